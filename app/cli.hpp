@@ -1,0 +1,77 @@
+#pragma once
+#include "player/buttons.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace marvex {
+
+// A keyboard key that `--remap` can name. Escape exists but can never be bound.
+enum class HostKey : std::uint8_t {
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Up, Down, Left, Right,
+    Space, Enter, Tab, Backspace, Delete, Home, End, PageUp, PageDown,
+    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+    Escape,
+};
+
+struct Remapping {
+    PlaydiaButton button = PlaydiaButton::Up;
+    HostKey key = HostKey::Up;
+    bool operator==(const Remapping&) const = default;
+};
+
+struct PressAt {
+    std::uint32_t frame = 0;
+    ButtonSet buttons; // exactly one button set
+    bool operator==(const PressAt&) const = default;
+};
+
+// Every option of the command line, validated.
+struct Cli {
+    std::optional<std::filesystem::path> disc;
+    std::uint32_t scale = 1;
+    bool fullscreen = false;
+    std::uint32_t fps = 30;
+    std::uint8_t volume = 100;
+    std::vector<Remapping> remappings;
+    bool swap_ab = false;
+    bool no_gamepad = false;
+    bool show_gamepad = false;
+    bool debug_logging = false;
+    bool headless = false;
+    std::uint32_t frames = 180;
+    std::optional<std::filesystem::path> screenshot;
+    std::uint32_t screenshot_frames = 30;
+    std::optional<std::uint32_t> dump_every;
+    std::filesystem::path dump_dir = "tmp/out";
+    std::vector<PressAt> press_at;
+    std::optional<std::filesystem::path> export_wav;
+    std::optional<std::filesystem::path> export_y4m;
+};
+
+// The two value parsers: a value or the error text that the parser shows for the option.
+std::variant<Remapping, std::string> parse_remapping(std::string_view text);
+std::variant<PressAt, std::string> parse_press_at(std::string_view text);
+
+// Looks a `--remap` key name up (already trimmed and lower-cased); none when unknown.
+std::optional<HostKey> host_key_from_name(std::string_view name);
+
+// Outcome of parsing: the options, or an exit status after help/version/error output was printed.
+struct ParseOutcome {
+    std::optional<Cli> cli;
+    int exit_status = 0;
+};
+
+// Parses argv. Help and version print to stdout (status 0); errors print the parser's message and
+// a usage hint to stderr (status 2).
+ParseOutcome parse_command_line(int argc, const char* const* argv);
+
+} // namespace marvex

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace marvex {
+
+// A frontend error: the outermost message and the chain of causes below it.
+struct AppError {
+    std::string message;
+    std::vector<std::string> causes;
+
+    static AppError plain(std::string text) { return AppError{std::move(text), {}}; }
+    // Wraps `cause` (message and its own causes) under a context line.
+    static AppError wrap(std::string context, const AppError& cause)
+    {
+        AppError e{std::move(context), {cause.message}};
+        e.causes.insert(e.causes.end(), cause.causes.begin(), cause.causes.end());
+        return e;
+    }
+    static AppError wrap(std::string context, std::string cause)
+    {
+        return AppError{std::move(context), {std::move(cause)}};
+    }
+};
+
+// "Error: <message>", then a blank line, "Caused by:" and each cause indented, when there are any.
+std::string format_error_report(const AppError& error);
+
+} // namespace marvex

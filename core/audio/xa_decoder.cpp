@@ -1,0 +1,1 @@
+#include "audio/xa_decoder.hpp"

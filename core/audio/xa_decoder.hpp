@@ -1,0 +1,28 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace marvex {
+
+// The two most recent decoded samples of one channel.
+struct ChannelHistory {
+    std::int32_t s1 = 0; // the last sample
+    std::int32_t s2 = 0; // the one before
+};
+
+// Decoder history for channel 0 (left) and channel 1 (right); kept across sectors and jumps.
+struct AdpcmHistory {
+    std::array<ChannelHistory, 2> channels{};
+};
+
+inline constexpr std::size_t kXaSoundBytes = 18 * 128; // 2,304
+
+// Decodes one XA ADPCM sector (the first 2,304 payload bytes; `payload` must hold at least that
+// many) with the coding byte's mono/stereo and rate bits, resamples it to 44,100 Hz and appends
+// stereo-interleaved 16-bit pairs to `out`.
+void decode_xa_sector(std::span<const std::uint8_t> payload, std::uint8_t coding, AdpcmHistory& history,
+                      std::vector<std::int16_t>& out);
+
+} // namespace marvex

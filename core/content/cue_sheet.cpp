@@ -1,0 +1,1 @@
+#include "content/cue_sheet.hpp"

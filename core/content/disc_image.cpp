@@ -1,0 +1,1 @@
+#include "content/disc_image.hpp"

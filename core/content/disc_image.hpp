@@ -1,0 +1,73 @@
+#pragma once
+#include "common/result.hpp"
+#include "content/content_error.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace marvex {
+
+// Sector address, 0 at the image's first sector (of the first track for a track list).
+using LBA = std::uint32_t;
+
+inline constexpr std::size_t kRawSectorSize = 2352;
+inline constexpr std::size_t kIsoSectorSize = 2048;
+
+enum class ImageKind : std::uint8_t {
+    Raw2352 = 0,
+    Iso2048 = 1,
+    CueTracks = 2,
+};
+
+struct SingleBuffer {
+    std::vector<std::uint8_t> bytes;
+    bool raw_sectors = false; // 2352-byte sectors when true, 2048-byte sectors when false
+};
+
+struct DiscTrack {
+    std::vector<std::uint8_t> data; // length is always a multiple of 2352
+    std::uint32_t sector_count = 0;
+    std::uint8_t number = 0; // from the sheet's TRACK statement, 0 when none
+};
+
+using SectorView = std::span<const std::uint8_t>;
+
+// A loaded disc, wholly in memory and immutable once built.
+class DiscImage {
+public:
+    ImageKind kind() const { return m_kind; }
+    std::uint32_t sector_count() const { return m_sector_count; }
+    const std::vector<DiscTrack>& tracks() const { return m_tracks; }
+    const std::optional<SingleBuffer>& data() const { return m_data; }
+
+    // Single-buffer images: the whole stored sector at `lba`, or none.
+    std::optional<SectorView> sector(LBA lba) const;
+    // Track lists: the track with the longest data, the last of equals; none when empty.
+    const DiscTrack* stream_track() const;
+    // The first track numbered `number`, or none.
+    const DiscTrack* track_by_number(std::uint8_t number) const;
+    // Sum of sector counts before the first track numbered `number` (all tracks when none is).
+    LBA track_start_lba(std::uint8_t number) const;
+    // The 2352 bytes of sector `index` of `track`, or none.
+    static std::optional<SectorView> track_sector(const DiscTrack& track, std::uint32_t index);
+
+private:
+    friend Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes);
+    friend Result<DiscImage, ContentError> image_from_tracks(std::vector<DiscTrack> tracks);
+
+    std::vector<DiscTrack> m_tracks;
+    std::optional<SingleBuffer> m_data;
+    std::uint32_t m_sector_count = 0;
+    ImageKind m_kind = ImageKind::Raw2352;
+};
+
+// Classifies a whole image file by its length: raw 2352-byte sectors first, then 2048-byte ones.
+Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes);
+// One track file; its length must be a multiple of 2352.
+Result<DiscTrack, ContentError> make_track(std::vector<std::uint8_t> data, std::uint8_t number);
+// A track-list image; an empty list is `Cue("no tracks")`.
+Result<DiscImage, ContentError> image_from_tracks(std::vector<DiscTrack> tracks);
+
+} // namespace marvex
