@@ -76,6 +76,8 @@ public:
     std::vector<std::int16_t> take_audio_samples();
 
 private:
+    friend class PlayerProbe; // white-box access for the player's own tests
+
     // Where the stream of a CueTracks disc lies; worked out once when the disc is loaded, since
     // the image never changes.
     struct StreamTrack {
