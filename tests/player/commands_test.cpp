@@ -172,8 +172,10 @@ TEST(Commands, SelfLoopAndHeldButton)
     EXPECT_EQ(player.audio_sec(), 0u);
     EXPECT_EQ(player.interactive(), 18u);
     player.set_buttons(ButtonSet::only(PlaydiaButton::Select));
+    player.step_frame(); // falls through: reading goes on right after the command, next step
+    EXPECT_EQ(player.read_lba(), 6u);
+    EXPECT_EQ(player.audio_sec(), 0u);
     player.step_frame();
-    EXPECT_GT(player.read_lba(), 5u);
     EXPECT_EQ(player.audio_sec(), 1u);
 }
 

@@ -74,7 +74,7 @@ std::vector<TrackSpec> file1_at_five()
     sectors[5] = sound_sector(std::vector<std::uint8_t>(2324, 0), 0x00);
     sectors[6] = sound_sector(std::vector<std::uint8_t>(2324, 0), 0x00);
     sectors[7] = command_sector(0x40, msf_for(10));
-    sectors[12] = command_sector(0x40, msf_for(0)); // back to the track's sector 0
+    sectors[12] = command_sector(0x40, msf_for(5)); // back to the track's sector 0 (LBA 5)
     // A short lead-in track first, so the stream does not start at LBA 0.
     return {{1, blank_disc(5)}, {2, sectors}};
 }
