@@ -1,14 +1,28 @@
 #include "player/buttons.hpp"
 
-#include <array>
-
 namespace marvex {
 
 std::string_view button_name(PlaydiaButton button)
 {
-    static constexpr std::array<std::string_view, kButtonCount> names{"up", "down",  "left",  "right",
-                                                                      "a",  "b",     "start", "select"};
-    return names[static_cast<std::size_t>(button)];
+    switch (button) {
+    case PlaydiaButton::Up:
+        return "up";
+    case PlaydiaButton::Down:
+        return "down";
+    case PlaydiaButton::Left:
+        return "left";
+    case PlaydiaButton::Right:
+        return "right";
+    case PlaydiaButton::A:
+        return "a";
+    case PlaydiaButton::B:
+        return "b";
+    case PlaydiaButton::Start:
+        return "start";
+    case PlaydiaButton::Select:
+        return "select";
+    }
+    return "";
 }
 
 } // namespace marvex
