@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +42,34 @@ private:
     bool m_had_value = false;
     std::string m_old;
 };
+
+// Runs a shell command; returns its exit status and standard output.
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+CommandResult run_command(const std::string& command);
+
+// X11 helpers for window tests (they need $DISPLAY, see window_xvfb.sh).
+
+// The id of the first top-level window titled exactly `title`, waiting up to 10 s for it; empty if none.
+std::string find_window(const std::string& title);
+
+struct WindowGeometry {
+    int x = 0; // absolute position of the client area
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+std::optional<WindowGeometry> window_geometry(const std::string& id);
+
+// The window's pixels read back from the X server (xwd), 0x00RRGGBB.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+std::optional<Screenshot> capture_window(const std::string& id);
 
 } // namespace marvex::test
