@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kSampleRate = 44100;
 constexpr std::uint16_t kChannels = 2;
 constexpr std::uint16_t kBytesPerSample = 2;
-constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36; // the RIFF size field is 32 bits
+constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 60; // the RIFF size field is 32 bits
 
 void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
 {
@@ -21,21 +21,32 @@ void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
     }
 }
 
-std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes)
+// RIFF/WAVE with a WAVE_FORMAT_EXTENSIBLE format chunk: 16-bit PCM, two channels, with the
+// front-left/front-right channel mask so that readers need not guess the layout.
+constexpr std::size_t kWavHeaderBytes = 68;
+
+std::array<std::uint8_t, kWavHeaderBytes> wav_header(std::uint32_t data_bytes)
 {
-    std::array<std::uint8_t, 44> h{};
+    // KSDATAFORMAT_SUBTYPE_PCM: 00000001-0000-0010-8000-00aa00389b71
+    static constexpr std::array<std::uint8_t, 16> kPcmSubFormat{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                                0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    std::array<std::uint8_t, kWavHeaderBytes> h{};
     std::memcpy(h.data(), "RIFF", 4);
-    put_le(h.data() + 4, 36 + data_bytes, 4);
+    put_le(h.data() + 4, static_cast<std::uint32_t>(kWavHeaderBytes - 8) + data_bytes, 4);
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    put_le(h.data() + 16, 16, 4);
-    put_le(h.data() + 20, 1, 2); // PCM
+    put_le(h.data() + 16, 40, 4);     // format chunk size
+    put_le(h.data() + 20, 0xFFFE, 2); // WAVE_FORMAT_EXTENSIBLE
     put_le(h.data() + 22, kChannels, 2);
     put_le(h.data() + 24, kSampleRate, 4);
     put_le(h.data() + 28, kSampleRate * kChannels * kBytesPerSample, 4);
     put_le(h.data() + 32, kChannels * kBytesPerSample, 2);
-    put_le(h.data() + 34, 16, 2);
-    std::memcpy(h.data() + 36, "data", 4);
-    put_le(h.data() + 40, data_bytes, 4);
+    put_le(h.data() + 34, 16, 2);     // bits per sample
+    put_le(h.data() + 36, 22, 2);     // size of the extension
+    put_le(h.data() + 38, 16, 2);     // valid bits per sample
+    put_le(h.data() + 40, 0x3, 4);    // front left, front right
+    std::memcpy(h.data() + 44, kPcmSubFormat.data(), kPcmSubFormat.size());
+    std::memcpy(h.data() + 60, "data", 4);
+    put_le(h.data() + 64, data_bytes, 4);
     return h;
 }
 

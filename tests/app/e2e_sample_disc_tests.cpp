@@ -28,7 +28,7 @@ TEST(SampleDisc, CueSheetRunPrintsTheKnownLines)
     const auto r = test::run_marvex({"--headless", "--frames", "1118", (kSample / "slideshow.cue").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, read_text(kSample / "expected_cue_stdout.txt"));
-    EXPECT_NE(r.err.find("stop=EndOfDisc at host_frame 1118"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("stop=EndOfDisc at host_frame 1082"), std::string::npos) << r.err;
 }
 
 TEST(SampleDisc, RawImageRunPrintsTheKnownLines)

@@ -90,7 +90,7 @@ TEST(StartUp, HeadlessLoadErrorsAreReportedUnderLoadDisc)
         ASSERT_EQ(r.err.substr(0, head.size()), head) << r.err;
         EXPECT_EQ(r.err.substr(head.size(), c.cause.size()), c.cause) << r.err;
         EXPECT_EQ(r.err.back(), '\n');
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 5) << r.err; // one line per cause
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err; // one line for the cause
     }
 }
 

@@ -30,18 +30,21 @@ TEST(WavExport, HeaderSizesAndSamplesInOrder)
     ASSERT_TRUE(wav->finish().has_value());
 
     const auto bytes = test::read_file(path);
-    ASSERT_EQ(bytes.size(), 44u + 12u);
+    ASSERT_EQ(bytes.size(), 68u + 12u);
     EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
-    EXPECT_EQ(le32(bytes, 4), 36u + 12u);
+    EXPECT_EQ(le32(bytes, 4), 60u + 12u);
     EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
-    EXPECT_EQ(le32(bytes, 16), 16u);
-    EXPECT_EQ(le32(bytes, 20), 1u | 2u << 16);      // PCM, two channels
+    EXPECT_EQ(le32(bytes, 16), 40u);
+    EXPECT_EQ(le32(bytes, 20), 0xFFFEu | 2u << 16); // extensible format, two channels
     EXPECT_EQ(le32(bytes, 24), 44100u);             // sample rate
     EXPECT_EQ(le32(bytes, 28), 44100u * 4);         // byte rate
     EXPECT_EQ(le32(bytes, 32), 4u | 16u << 16);     // block align, bits per sample
-    EXPECT_EQ(std::memcmp(bytes.data() + 36, "data", 4), 0);
-    EXPECT_EQ(le32(bytes, 40), 12u);
-    const std::vector<std::uint8_t> data(bytes.begin() + 44, bytes.end());
+    EXPECT_EQ(le32(bytes, 36), 22u | 16u << 16);    // extension size, valid bits
+    EXPECT_EQ(le32(bytes, 40), 3u);                 // front left and right
+    EXPECT_EQ(le32(bytes, 44), 1u);                 // PCM sub-format
+    EXPECT_EQ(std::memcmp(bytes.data() + 60, "data", 4), 0);
+    EXPECT_EQ(le32(bytes, 64), 12u);
+    const std::vector<std::uint8_t> data(bytes.begin() + 68, bytes.end());
     EXPECT_EQ(data, (std::vector<std::uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x34, 0x12, 0xFE,
                                                0xFF}));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wav.partial"));
