@@ -247,3 +247,41 @@ TEST(Headless, DiscWithoutAPictureFailsAfterTheSummary)
 
 } // namespace
 } // namespace marvex
+
+namespace marvex {
+namespace {
+
+TEST(Logging, FilterVariableReplacesTheDefaultAndStyleChoosesColours)
+{
+    test::TempDir dir;
+    const auto path = test::write_raw_disc(dir, choice_disc());
+    const std::vector<std::string> args{"--headless", "--frames", "400", path.string()};
+    const std::string timeout = "F2 choice timeout after 300 frames";
+    const std::string stop = "stop=EndOfDisc";
+
+    const auto plain = run_marvex(args, {{"MARVEX_LOG_STYLE", "never"}});
+    EXPECT_NE(plain.err.find(timeout), std::string::npos);
+    EXPECT_NE(plain.err.find(stop), std::string::npos);
+    EXPECT_NE(plain.err.find(" marvex_core::player] "), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find('\x1b'), std::string::npos);
+
+    const auto off = run_marvex(args, {{"SPDLOG_LEVEL", "off"}});
+    EXPECT_EQ(off.err, "");
+    EXPECT_EQ(off.out, plain.out);
+
+    const auto player_only = run_marvex(args, {{"SPDLOG_LEVEL", "marvex_core::player=info"}});
+    EXPECT_NE(player_only.err.find(timeout), std::string::npos);
+    EXPECT_EQ(player_only.err.find(stop), std::string::npos) << "targets not named are off";
+
+    const auto warnings = run_marvex(args, {{"SPDLOG_LEVEL", "warn"}});
+    EXPECT_EQ(warnings.err.find(timeout), std::string::npos) << "the time-out message is information";
+    EXPECT_NE(warnings.err.find(stop), std::string::npos);
+
+    const auto coloured = run_marvex(args, {{"MARVEX_LOG_STYLE", "always"}, {"NO_COLOR", "1"}});
+    EXPECT_NE(coloured.err.find('\x1b'), std::string::npos);
+    const auto no_color = run_marvex(args, {{"NO_COLOR", "1"}});
+    EXPECT_EQ(no_color.err.find('\x1b'), std::string::npos);
+}
+
+} // namespace
+} // namespace marvex
