@@ -70,6 +70,21 @@ std::string reader_message(int code)
     return message;
 }
 
+// libzip reads an entry's local header only when its data is first read; these failures on the first read
+// mean that the header could not be used to find the data, which is a failure to open the entry.
+bool locating_failed(zip_error_t* error)
+{
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_INVAL:
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Takes ownership of `source` in every case.
 Result<zip*, std::string> open_source(zip_source_t* source)
 {
@@ -228,6 +243,10 @@ Result<std::vector<std::uint8_t>, ContentError> ZipArchive::read_entry(std::uint
         std::uint8_t extra = 0;
         const bool full = got == bytes.size();
         const zip_int64_t n = full ? zip_fread(file, &extra, 1) : zip_fread(file, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && got == 0 && locating_failed(zip_file_get_error(file))) {
+            zip_fclose(file);
+            return fail(ContentError::zip(fmt::format("entry {}: invalid Zip archive: bad local file header", name)));
+        }
         if (n < 0) {
             std::string message = reader_message(zip_file_get_error(file));
             zip_fclose(file);
