@@ -12,15 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto error = find_utf8_error(bytes);
     const std::span<const std::uint8_t> lossy_bytes(reinterpret_cast<const std::uint8_t*>(lossy.data()), lossy.size());
     // Lenient decoding always yields valid text, and leaves valid text unchanged.
-    if (find_utf8_error(lossy_bytes) || (!error && lossy != std::string_view(reinterpret_cast<const char*>(data), size))) {
+    if (find_utf8_error(lossy_bytes) ||
+        (!error && lossy != std::string_view(reinterpret_cast<const char*>(data), size))) {
         std::abort();
     }
     if (error && (error->valid_up_to >= size || find_utf8_error(bytes.first(error->valid_up_to)))) {
         std::abort();
     }
     // The parser sees raw bytes (as a crafted caller might pass) and the decoded text (as the loader does).
-    for (const std::string_view text : {std::string_view(reinterpret_cast<const char*>(data), size),
-                                        std::string_view(lossy)}) {
+    for (const std::string_view text :
+         {std::string_view(reinterpret_cast<const char*>(data), size), std::string_view(lossy)}) {
         auto entries = parse_cue_sheet(text);
         if (entries) {
             for (const CueEntry& entry : *entries) {

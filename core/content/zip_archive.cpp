@@ -219,8 +219,7 @@ Result<ZipArchive::EntryInfo, ContentError> ZipArchive::entry_info(std::uint64_t
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE) {
         return entry_error(reader_message(ZIP_ER_NOPASSWD));
     }
-    if ((st.valid & ZIP_STAT_COMP_METHOD) != 0 && st.comp_method != ZIP_CM_STORE &&
-        st.comp_method != ZIP_CM_DEFLATE) {
+    if ((st.valid & ZIP_STAT_COMP_METHOD) != 0 && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) {
         return entry_error("compression method not supported: " + compression_name(st.comp_method));
     }
     if ((st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_COMP_SIZE) == 0) {
@@ -258,7 +257,8 @@ Result<std::vector<std::uint8_t>, ContentError> ZipArchive::read_entry(std::uint
     if (file == nullptr) {
         return fail(ContentError::zip(fmt::format("entry {}: {}", name, reader_message(zip_get_error(m_zip)))));
     }
-    auto bytes = read_open_entry(file, info->size, first_buffer_size(info->size, info->compressed_size, m_archive_size));
+    auto bytes =
+        read_open_entry(file, info->size, first_buffer_size(info->size, info->compressed_size, m_archive_size));
     zip_fclose(file);
     if (!bytes) {
         return fail(bytes.error().kind() == ContentError::Kind::Zip
@@ -283,7 +283,8 @@ Result<std::vector<std::uint8_t>, ContentError> ZipArchive::read_open_entry(zip_
             // libzip check the CRC-32.
             std::uint8_t extra = 0;
             const bool full = got == declared;
-            const zip_int64_t n = full ? zip_fread(file, &extra, 1) : zip_fread(file, bytes.data() + got, bytes.size() - got);
+            const zip_int64_t n =
+                full ? zip_fread(file, &extra, 1) : zip_fread(file, bytes.data() + got, bytes.size() - got);
             if (n < 0 && got == 0 && locating_failed(zip_file_get_error(file))) {
                 return fail(ContentError::zip("invalid Zip archive: bad local file header"));
             }

@@ -51,7 +51,7 @@ private:
     Result<EntryInfo, ContentError> entry_info(std::uint64_t index, const std::string& name) const;
     // Reads an open entry to its end. Failures to find its data are `Zip` (without the entry's name).
     static Result<std::vector<std::uint8_t>, ContentError> read_open_entry(zip_file* file, std::uint64_t declared,
-                                                                          std::size_t first_size);
+                                                                           std::size_t first_size);
 
     zip* m_zip = nullptr;
     std::uint64_t m_archive_size = 0;

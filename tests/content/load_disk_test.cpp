@@ -156,20 +156,28 @@ INSTANTIATE_TEST_SUITE_P(
     Sheets, LoadCueFailure,
     testing::Values(
         CueFailure{"missing_bin", "FILE gone.bin BINARY\n", {}, "missing bin for cue track: {dir}/gone.bin"},
-        CueFailure{"missing_second", "FILE a.bin\nFILE sub/gone.bin\n", {{"a.bin", 2352}},
+        CueFailure{"missing_second",
+                   "FILE a.bin\nFILE sub/gone.bin\n",
+                   {{"a.bin", 2352}},
                    "missing bin for cue track: {dir}/sub/gone.bin"},
-        CueFailure{"wave_file_length", "FILE a.bin BINARY\nFILE b.wav WAVE\n", {{"a.bin", 2352}, {"b.wav", 44 + 1000}},
+        CueFailure{"wave_file_length",
+                   "FILE a.bin BINARY\nFILE b.wav WAVE\n",
+                   {{"a.bin", 2352}, {"b.wav", 44 + 1000}},
                    "unsupported disc size 1044"},
         CueFailure{"wave_multiple_of_2352_loads", "FILE b.wav WAVE\n", {{"b.wav", 2352 * 2}}, "loaded"},
         CueFailure{"zero_length_track_loads", "FILE a.bin\n", {{"a.bin", 0}}, "loaded"},
-        CueFailure{"invalid_utf8", "FILE a.bin\nREM caf\xE9\n", {{"a.bin", 2352}},
+        CueFailure{"invalid_utf8",
+                   "FILE a.bin\nREM caf\xE9\n",
+                   {{"a.bin", 2352}},
                    "io: invalid utf-8 sequence of 1 bytes from index 18"},
-        CueFailure{"incomplete_utf8", "FILE a.bin\n\xE2\x82", {{"a.bin", 2352}},
+        CueFailure{"incomplete_utf8",
+                   "FILE a.bin\n\xE2\x82",
+                   {{"a.bin", 2352}},
                    "io: incomplete utf-8 byte sequence from index 11"},
         CueFailure{"empty_sheet", "REM only a remark\n", {}, "cue parse: no tracks"},
         CueFailure{"empty_name", "FILE \"\"\n", {}, "cue parse: empty FILE name"},
-        CueFailure{"bad_track", "FILE a.bin\nTRACK 300 AUDIO\n", {{"a.bin", 2352}},
-                   "cue parse: bad TRACK: TRACK 300 AUDIO"},
+        CueFailure{
+            "bad_track", "FILE a.bin\nTRACK 300 AUDIO\n", {{"a.bin", 2352}}, "cue parse: bad TRACK: TRACK 300 AUDIO"},
         CueFailure{"track_is_a_directory", "FILE .\n", {}, "io: not a regular file: {dir}/."},
         CueFailure{"track_is_a_device", "FILE /dev/zero\n", {}, "io: not a regular file: /dev/zero"}),
     [](const testing::TestParamInfo<CueFailure>& param_info) { return std::string(param_info.param.name); });
@@ -184,12 +192,9 @@ TEST(LoadCue, BackslashesAndLetterCaseFindTheFile)
         bool found;
     };
     const Case cases[] = {
-        {"Bins\\Disc\\Track01.BIN", true},
-        {"bins\\disc\\track01.bin", true},
-        {"BINS/DISC/TRACK01.bin", true},
-        {".\\Bins\\Disc\\..\\Disc\\track01.bin", true},
-        {"Bins\\Disc\\Track02.BIN", false},
-        {"Bins\\Track01.BIN", false},
+        {"Bins\\Disc\\Track01.BIN", true},  {"bins\\disc\\track01.bin", true},
+        {"BINS/DISC/TRACK01.bin", true},    {".\\Bins\\Disc\\..\\Disc\\track01.bin", true},
+        {"Bins\\Disc\\Track02.BIN", false}, {"Bins\\Track01.BIN", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -46,11 +46,11 @@ std::vector<std::uint8_t> marked(std::size_t sectors, std::uint8_t mark)
 TEST(LoadZip, SheetWithTracksStoredAndDeflated)
 {
     TempDir dir;
-    auto image = load_both({text_member("Game/game.cue", "FILE \"Track 01.bin\" BINARY\nTRACK 1 MODE2/2352\n"
-                                                         "FILE track02.bin BINARY\nTRACK 2 AUDIO\n"),
-                            deflated_member("Game/TRACK 01.BIN", marked(6, 1)),
-                            stored_member("Game/Track02.bin", marked(2, 2))},
-                           dir / "game.zip");
+    auto image =
+        load_both({text_member("Game/game.cue", "FILE \"Track 01.bin\" BINARY\nTRACK 1 MODE2/2352\n"
+                                                "FILE track02.bin BINARY\nTRACK 2 AUDIO\n"),
+                   deflated_member("Game/TRACK 01.BIN", marked(6, 1)), stored_member("Game/Track02.bin", marked(2, 2))},
+                  dir / "game.zip");
     ASSERT_TRUE(image) << image.error().to_string();
     ASSERT_EQ(image->kind(), ImageKind::CueTracks);
     ASSERT_EQ(image->tracks().size(), 2u);
@@ -91,8 +91,8 @@ TEST(LoadZip, MemberMatching)
         auto image = load_both(members, dir / "m.zip");
         if (c.chosen < 0) {
             ASSERT_FALSE(image);
-            EXPECT_EQ(image.error().to_string(),
-                      "missing zip entry for cue track: " + std::string(c.file) + " (in " + (dir / "m.zip").string() + ")");
+            EXPECT_EQ(image.error().to_string(), "missing zip entry for cue track: " + std::string(c.file) + " (in " +
+                                                     (dir / "m.zip").string() + ")");
             continue;
         }
         ASSERT_TRUE(image) << image.error().to_string();
@@ -178,17 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
         ZipFailure{"broken_sheet_no_fallback",
                    {text_member("d.cue", "FILE a.bin\nTRACK 1000\n"), stored_member("a.bin", marked(1, 0))},
                    "cue parse: bad TRACK: TRACK 1000"},
-        ZipFailure{"empty_sheet", {text_member("d.cue", ""), stored_member("a.bin", marked(1, 0))},
-                   "cue parse: no tracks"},
+        ZipFailure{
+            "empty_sheet", {text_member("d.cue", ""), stored_member("a.bin", marked(1, 0))}, "cue parse: no tracks"},
         ZipFailure{"lenient_sheet_loads",
                    {text_member("d.cue", "REM caf\xE9\nFILE a.bin\n\xF0\x9F"), stored_member("a.bin", marked(1, 0))},
                    "loaded"},
-        ZipFailure{"track_length", {text_member("d.cue", "FILE a.bin\n"), stored_member("a.bin", sector_bytes(1, 2048))},
+        ZipFailure{"track_length",
+                   {text_member("d.cue", "FILE a.bin\n"), stored_member("a.bin", sector_bytes(1, 2048))},
                    "unsupported disc size 2048"},
         ZipFailure{"raw_member_empty", {stored_member("a.iso", {})}, "empty content"},
-        ZipFailure{"raw_member_odd", {stored_member("a.iso", std::vector<std::uint8_t>(1000, 1))},
+        ZipFailure{"raw_member_odd",
+                   {stored_member("a.iso", std::vector<std::uint8_t>(1000, 1))},
                    "unsupported disc size 1000"},
-        ZipFailure{"bad_crc_stored", {with(stored_member("a.bin", marked(2, 0)), [](ZipMember& m) { m.bad_crc = true; })},
+        ZipFailure{"bad_crc_stored",
+                   {with(stored_member("a.bin", marked(2, 0)), [](ZipMember& m) { m.bad_crc = true; })},
                    "io: Invalid checksum"},
         ZipFailure{"bad_crc_deflated",
                    {with(deflated_member("a.bin", marked(2, 0)), [](ZipMember& m) { m.bad_crc = true; })},
@@ -196,14 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
         ZipFailure{"larger_than_declared",
                    {with(deflated_member("a.bin", marked(2, 0)), [](ZipMember& m) { m.declared_size = 2352; })},
                    "io: File is larger than its declared uncompressed size"},
-        ZipFailure{"encrypted", {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.encrypted = true; })},
+        ZipFailure{"encrypted",
+                   {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.encrypted = true; })},
                    "zip: entry a.bin: Password required to decrypt file"},
         ZipFailure{"encrypted_sheet",
                    {with(text_member("a.cue", "FILE a.bin\n"), [](ZipMember& m) { m.encrypted = true; })},
                    "zip: entry a.cue: Password required to decrypt file"},
-        ZipFailure{"bzip2_method", {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.method = 12; })},
+        ZipFailure{"bzip2_method",
+                   {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.method = 12; })},
                    "zip: entry a.bin: compression method not supported: Bzip2"},
-        ZipFailure{"unknown_method", {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.method = 77; })},
+        ZipFailure{"unknown_method",
+                   {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.method = 77; })},
                    "zip: entry a.bin: compression method not supported: Unsupported(77)"},
         ZipFailure{"shorter_than_declared",
                    {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.declared_size = 1u << 30; })},
@@ -248,7 +254,8 @@ TEST(LoadZip, DamagedLocalHeaderIsAnEntryError)
     bytes[26] = 0xFF; // the local header's name length: the data would start past the archive's end
     bytes[27] = 0x7F;
     test::write_file(dir / "d.zip", bytes);
-    EXPECT_EQ(result_text(load_disc_image(dir / "d.zip")), "zip: entry a.bin: invalid Zip archive: bad local file header");
+    EXPECT_EQ(result_text(load_disc_image(dir / "d.zip")),
+              "zip: entry a.bin: invalid Zip archive: bad local file header");
 }
 
 TEST(LoadZip, NamesInCodePage437AreDecoded)

@@ -62,13 +62,13 @@ TEST(Utf8, StrictMessagesAndLossyDecoding)
 
 TEST(Utf8, WhiteSpaceSet)
 {
-    const char32_t spaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000,
-                               0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    const char32_t spaces[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,
+                               0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     for (const char32_t c : spaces) {
         EXPECT_TRUE(is_unicode_white_space(c)) << static_cast<unsigned>(c);
     }
-    const char32_t others[] = {0x00, 0x08, 0x0E, 0x1C, 0x1F, 0x21, 0x84, 0x86, 0x180E, 0x1FFF,
-                               0x200B, 0x2027, 0x202A, 0x2060, 0xFEFF, 0x3001};
+    const char32_t others[] = {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,   0x84,   0x86,
+                               0x180E, 0x1FFF, 0x200B, 0x2027, 0x202A, 0x2060, 0xFEFF, 0x3001};
     for (const char32_t c : others) {
         EXPECT_FALSE(is_unicode_white_space(c)) << static_cast<unsigned>(c);
     }
@@ -77,13 +77,21 @@ TEST(Utf8, WhiteSpaceSet)
 TEST(Utf8, TrimAndWords)
 {
     EXPECT_EQ(trim_white_space("\xE3\x80\x80 \t a b \xC2\x85\xE2\x80\xA8"), "a b");
-    EXPECT_EQ(trim_white_space("\xEF\xBB\xBF" "a"), "\xEF\xBB\xBF" "a");
-    EXPECT_EQ(trim_white_space(" \x80 "), "\x80");       // a stray byte is not space
+    EXPECT_EQ(trim_white_space("\xEF\xBB\xBF"
+                               "a"),
+              "\xEF\xBB\xBF"
+              "a");
+    EXPECT_EQ(trim_white_space(" \x80 "), "\x80");         // a stray byte is not space
     EXPECT_EQ(trim_white_space("a\xE3\x80"), "a\xE3\x80"); // nor an incomplete tail
     EXPECT_EQ(trim_white_space(" \xE2\x80\x80 "), "");
-    EXPECT_EQ(nth_word("TRACK\xC2\xA0\xC2\xA0" "12 AUDIO", 1), "12");
+    EXPECT_EQ(nth_word("TRACK\xC2\xA0\xC2\xA0"
+                       "12 AUDIO",
+                       1),
+              "12");
     EXPECT_EQ(nth_word("  one  ", 1), std::nullopt);
-    EXPECT_EQ(first_word_length("ab\xE2\x80\x83" "cd"), 2u);
+    EXPECT_EQ(first_word_length("ab\xE2\x80\x83"
+                                "cd"),
+              2u);
 }
 
 } // namespace

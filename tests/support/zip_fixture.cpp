@@ -56,8 +56,8 @@ void put_common(std::vector<std::uint8_t>& out, const ZipMember& member, const W
     put16(out, 20); // version needed to extract
     put16(out, flags);
     put16(out, member.method);
-    put16(out, 0);      // modification time
-    put16(out, 0x21);   // modification date: 1980-01-01
+    put16(out, 0);    // modification time
+    put16(out, 0x21); // modification date: 1980-01-01
     put32(out, written.crc);
     put32(out, written.compressed_size);
     put32(out, member.declared_size.value_or(static_cast<std::uint32_t>(member.data.size())));
@@ -93,8 +93,8 @@ std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members)
     std::vector<Written> written;
     for (const ZipMember& member : members) {
         const std::vector<std::uint8_t> payload = member.method == 8 ? raw_deflate(member.data) : member.data;
-        std::uint32_t crc = static_cast<std::uint32_t>(
-            crc32(0, member.data.data(), static_cast<uInt>(member.data.size())));
+        std::uint32_t crc =
+            static_cast<std::uint32_t>(crc32(0, member.data.data(), static_cast<uInt>(member.data.size())));
         if (member.bad_crc) {
             crc ^= 0xFFFFFFFF;
         }

@@ -11,12 +11,12 @@
 namespace marvex::test {
 
 struct ZipMember {
-    std::string name;                        // stored as these bytes
-    std::vector<std::uint8_t> data;          // the uncompressed content
-    std::uint16_t method = 0;                // 0 stored, 8 DEFLATE; any other number labels stored bytes
-    bool encrypted = false;                  // sets the "encrypted" flag (the data stays plain)
-    bool bad_crc = false;                    // records a wrong CRC-32
-    bool utf8_flag = false;                  // sets the "name is UTF-8" flag
+    std::string name;                           // stored as these bytes
+    std::vector<std::uint8_t> data;             // the uncompressed content
+    std::uint16_t method = 0;                   // 0 stored, 8 DEFLATE; any other number labels stored bytes
+    bool encrypted = false;                     // sets the "encrypted" flag (the data stays plain)
+    bool bad_crc = false;                       // records a wrong CRC-32
+    bool utf8_flag = false;                     // sets the "name is UTF-8" flag
     std::optional<std::uint32_t> declared_size; // records this uncompressed size instead of the real one
 };
 
