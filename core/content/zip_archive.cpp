@@ -80,7 +80,6 @@ bool locating_failed(zip_error_t* error)
     switch (zip_error_code_zip(error)) {
     case ZIP_ER_INVAL:
     case ZIP_ER_NOZIP:
-    case ZIP_ER_INCONS:
     case ZIP_ER_EOF:
         return true;
     default:

@@ -214,6 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
         ZipFailure{"shorter_than_declared",
                    {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.declared_size = 1u << 30; })},
                    "io: invalid Zip archive: inconsistent archive structure"},
+        ZipFailure{"no_data_forged_size", // the recorded CRC-32 of the empty data is right; only the size lies
+                   {with(stored_member("a.bin", {}), [](ZipMember& m) { m.declared_size = 4704; })},
+                   "io: invalid Zip archive: inconsistent archive structure"},
         ZipFailure{"over_one_gibibyte",
                    {with(stored_member("a.bin", marked(1, 0)), [](ZipMember& m) { m.declared_size = (1u << 30) + 1; })},
                    "zip: entry a.bin: declared size of 1073741825 bytes is over the 1 GiB limit"},
