@@ -45,7 +45,7 @@ std::vector<std::uint8_t> dense_packet()
     for (test::CodedBlock& block : content.blocks) {
         for (int k = 0; k < 16; ++k) {
             const int roll = pick(random);
-            block[k] = roll < 55 ? small(random) : (roll < 60 ? large(random) : 0);
+            block[k] = roll < 80 ? small(random) : (roll < 96 ? large(random) : 0);
         }
     }
     return test::encode_picture(content);
