@@ -55,8 +55,7 @@ std::string_view file_name_of(std::string_view operand)
 }
 
 // Splits at LF; a CR directly before the LF goes with it.
-template <class LineFn>
-void for_each_line(std::string_view text, LineFn&& fn)
+template <class LineFn> void for_each_line(std::string_view text, LineFn&& fn)
 {
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');

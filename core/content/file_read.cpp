@@ -1,5 +1,6 @@
 #include "content/file_read.hpp"
 
+#include "content/byte_buffer.hpp"
 #include "content/path_names.hpp"
 
 #include <fmt/format.h>
@@ -109,7 +110,7 @@ Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all()
 {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(m_size));
+        bytes = make_byte_buffer(static_cast<std::size_t>(m_size));
         auto got = read_fully(m_fd, bytes.data(), bytes.size());
         if (!got) {
             return fail(std::move(got.error()));

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
 namespace marvex {
 
 namespace {
@@ -120,14 +123,10 @@ std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes)
 
 bool is_unicode_white_space(char32_t c)
 {
-    switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
+    // U+2000..U+200A are tested as a range below.
+    static constexpr std::array<char32_t, 14> kSingles = {0x09, 0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,
+                                                          0xA0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    return (c >= 0x2000 && c <= 0x200A) || std::find(kSingles.begin(), kSingles.end(), c) != kSingles.end();
 }
 
 std::string_view trim_white_space(std::string_view text)

@@ -1,8 +1,11 @@
 #include "content/zip_archive.hpp"
 
+#include "content/byte_buffer.hpp"
+
 #include <fmt/format.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +73,20 @@ std::string reader_message(int code)
     return message;
 }
 
+// libzip reads an entry's local header only when its data is first read; these failures on the first read
+// mean that the header could not be used to find the data, which is a failure to open the entry.
+bool locating_failed(zip_error_t* error)
+{
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_INVAL:
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_EOF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Takes ownership of `source` in every case.
 Result<zip*, std::string> open_source(zip_source_t* source)
 {
@@ -97,6 +114,7 @@ Result<zip*, std::string> open_source(zip_source_t* source)
 
 Result<ZipArchive, std::string> ZipArchive::open_file(RegularFile file)
 {
+    const std::uint64_t archive_size = file.size();
     const int fd = file.release();
     FILE* stream = ::fdopen(fd, "rb");
     if (stream == nullptr) {
@@ -118,7 +136,7 @@ Result<ZipArchive, std::string> ZipArchive::open_file(RegularFile file)
     if (!archive) {
         return fail(std::move(archive.error()));
     }
-    return ZipArchive(*archive);
+    return ZipArchive(*archive, archive_size);
 }
 
 Result<ZipArchive, std::string> ZipArchive::open_bytes(std::span<const std::uint8_t> bytes)
@@ -136,10 +154,10 @@ Result<ZipArchive, std::string> ZipArchive::open_bytes(std::span<const std::uint
     if (!archive) {
         return fail(std::move(archive.error()));
     }
-    return ZipArchive(*archive);
+    return ZipArchive(*archive, bytes.size());
 }
 
-ZipArchive::ZipArchive(ZipArchive&& other) noexcept : m_zip(other.m_zip)
+ZipArchive::ZipArchive(ZipArchive&& other) noexcept : m_zip(other.m_zip), m_archive_size(other.m_archive_size)
 {
     other.m_zip = nullptr;
 }
@@ -151,6 +169,7 @@ ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept
             zip_discard(m_zip);
         }
         m_zip = other.m_zip;
+        m_archive_size = other.m_archive_size;
         other.m_zip = nullptr;
     }
     return *this;
@@ -179,6 +198,15 @@ Result<std::vector<std::string>, std::string> ZipArchive::entry_names() const
 
 Result<std::uint64_t, ContentError> ZipArchive::entry_size(std::uint64_t index, const std::string& name) const
 {
+    auto info = entry_info(index, name);
+    if (!info) {
+        return fail(std::move(info.error()));
+    }
+    return info->size;
+}
+
+Result<ZipArchive::EntryInfo, ContentError> ZipArchive::entry_info(std::uint64_t index, const std::string& name) const
+{
     const auto entry_error = [&](const std::string& message) {
         return fail(ContentError::zip(fmt::format("entry {}: {}", name, message)));
     };
@@ -190,62 +218,93 @@ Result<std::uint64_t, ContentError> ZipArchive::entry_size(std::uint64_t index, 
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE) {
         return entry_error(reader_message(ZIP_ER_NOPASSWD));
     }
-    if ((st.valid & ZIP_STAT_COMP_METHOD) != 0 && st.comp_method != ZIP_CM_STORE &&
-        st.comp_method != ZIP_CM_DEFLATE) {
+    if ((st.valid & ZIP_STAT_COMP_METHOD) != 0 && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) {
         return entry_error("compression method not supported: " + compression_name(st.comp_method));
     }
-    if ((st.valid & ZIP_STAT_SIZE) == 0) {
+    if ((st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_COMP_SIZE) == 0) {
         return entry_error(reader_message(ZIP_ER_INCONS));
     }
     if (st.size > kMaxZipMemberSize) {
         return entry_error(fmt::format("declared size of {} bytes is over the 1 GiB limit", st.size));
     }
-    return st.size;
+    return EntryInfo{st.size, st.comp_size};
 }
+
+namespace {
+
+// The first buffer size for an entry. The declared size is believed only as far as the entry's
+// compressed bytes (which lie inside the archive) could produce: DEFLATE expands at most about 1032:1.
+// A forged size thus costs no more memory than the data really delivered.
+std::size_t first_buffer_size(std::uint64_t declared, std::uint64_t compressed, std::uint64_t archive_size)
+{
+    // compressed <= archive_size < 2^47 in practice; the product stays far below 2^64 all the same
+    // because archive_size fits in memory and 1032 < 2^11.
+    const std::uint64_t plausible = std::min(compressed, archive_size) * 1032 + 65536;
+    return static_cast<std::size_t>(std::min(declared, plausible));
+}
+
+} // namespace
 
 Result<std::vector<std::uint8_t>, ContentError> ZipArchive::read_entry(std::uint64_t index,
                                                                        const std::string& name) const
 {
-    const auto size = entry_size(index, name);
-    if (!size) {
-        return fail(size.error());
+    const auto info = entry_info(index, name);
+    if (!info) {
+        return fail(info.error());
     }
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (file == nullptr) {
         return fail(ContentError::zip(fmt::format("entry {}: {}", name, reader_message(zip_get_error(m_zip)))));
     }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(*size));
-    } catch (const std::bad_alloc&) {
-        zip_fclose(file);
-        return fail(ContentError::io(fmt::format("{} ({} bytes)", std::strerror(ENOMEM), *size)));
-    }
-    std::size_t got = 0;
-    for (;;) {
-        // After the declared size, one more byte is asked for: it must be the end, which also makes
-        // libzip check the CRC-32.
-        std::uint8_t extra = 0;
-        const bool full = got == bytes.size();
-        const zip_int64_t n = full ? zip_fread(file, &extra, 1) : zip_fread(file, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            std::string message = reader_message(zip_file_get_error(file));
-            zip_fclose(file);
-            return fail(ContentError::io(std::move(message)));
-        }
-        if (n == 0) {
-            break;
-        }
-        if (full) {
-            zip_fclose(file);
-            return fail(ContentError::io("File is larger than its declared uncompressed size"));
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    auto bytes =
+        read_open_entry(file, info->size, first_buffer_size(info->size, info->compressed_size, m_archive_size));
     zip_fclose(file);
-    if (got != bytes.size()) {
+    if (!bytes) {
+        return fail(bytes.error().kind() == ContentError::Kind::Zip
+                        ? ContentError::zip(fmt::format("entry {}: {}", name, bytes.error().text()))
+                        : bytes.error());
+    }
+    return bytes;
+}
+
+Result<std::vector<std::uint8_t>, ContentError> ZipArchive::read_open_entry(zip_file* file, std::uint64_t declared,
+                                                                            std::size_t first_size)
+{
+    std::vector<std::uint8_t> bytes;
+    std::size_t got = 0;
+    try {
+        bytes = make_byte_buffer(first_size);
+        for (;;) {
+            if (got == bytes.size() && bytes.size() < declared) {
+                bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(declared, bytes.size() * 2 + 65536)));
+            }
+            // At the declared size one more byte is asked for: it must be the end, which also makes
+            // libzip check the CRC-32.
+            std::uint8_t extra = 0;
+            const bool full = got == declared;
+            const zip_int64_t n =
+                full ? zip_fread(file, &extra, 1) : zip_fread(file, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && got == 0 && locating_failed(zip_file_get_error(file))) {
+                return fail(ContentError::zip("invalid Zip archive: bad local file header"));
+            }
+            if (n < 0) {
+                return fail(ContentError::io(reader_message(zip_file_get_error(file))));
+            }
+            if (n == 0) {
+                break;
+            }
+            if (full) {
+                return fail(ContentError::io("File is larger than its declared uncompressed size"));
+            }
+            got += static_cast<std::size_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(ContentError::io(fmt::format("{} ({} bytes)", std::strerror(ENOMEM), declared)));
+    }
+    if (got != declared) {
         return fail(ContentError::io(reader_message(ZIP_ER_INCONS)));
     }
+    bytes.resize(got);
     return bytes;
 }
 

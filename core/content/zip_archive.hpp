@@ -12,6 +12,7 @@
 #include <vector>
 
 struct zip;
+struct zip_file;
 
 namespace marvex {
 
@@ -41,9 +42,19 @@ public:
     Result<std::vector<std::uint8_t>, ContentError> read_entry(std::uint64_t index, const std::string& name) const;
 
 private:
-    explicit ZipArchive(zip* archive) : m_zip(archive) {}
+    struct EntryInfo {
+        std::uint64_t size;            // declared uncompressed size
+        std::uint64_t compressed_size; // declared compressed size
+    };
+
+    ZipArchive(zip* archive, std::uint64_t archive_size) : m_zip(archive), m_archive_size(archive_size) {}
+    Result<EntryInfo, ContentError> entry_info(std::uint64_t index, const std::string& name) const;
+    // Reads an open entry to its end. Failures to find its data are `Zip` (without the entry's name).
+    static Result<std::vector<std::uint8_t>, ContentError> read_open_entry(zip_file* file, std::uint64_t declared,
+                                                                           std::size_t first_size);
 
     zip* m_zip = nullptr;
+    std::uint64_t m_archive_size = 0;
 };
 
 } // namespace marvex
