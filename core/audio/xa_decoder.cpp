@@ -77,6 +77,7 @@ std::size_t decode_xa_adpcm(std::span<const std::uint8_t> payload, bool stereo, 
     if (payload.size() < kXaSoundBytes) {
         return 0;
     }
+    work.mono = !stereo;
     for (std::size_t g = 0; g < kGroups; ++g) {
         const std::uint8_t* group = payload.data() + kGroupBytes * g;
         for (std::size_t u = 0; u < kUnitsPerGroup; ++u) {

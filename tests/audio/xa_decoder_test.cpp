@@ -290,12 +290,16 @@ TEST(XaResample, MatchesThePlainRuleOnEveryKind)
     for (const auto& [n, rate] : {std::pair<std::size_t, std::uint32_t>{4032, 37800}, {4032, 18900}, {2016, 37800},
                                   {2016, 18900}, {100, 37800}, {1, 18900}}) {
         SCOPED_TRACE(::testing::Message() << n << " at " << rate);
-        for (int trial = 0; trial < 4; ++trial) {
+        for (int trial = 0; trial < 5; ++trial) {
             XaWorkBuffers work;
             for (std::size_t i = 0; i < n; ++i) {
                 // Trial 0: full-scale swings, where rounding near the limits matters.
                 work.left[i] = trial == 0 ? (i % 2 ? 32767 : -32768) : static_cast<std::int16_t>(random());
                 work.right[i] = trial == 0 ? (i % 3 ? -32768 : 32767) : static_cast<std::int16_t>(random() % 2001 - 1000);
+            }
+            if (trial == 4) { // a mono sector: both channels the same
+                work.right = work.left;
+                work.mono = true;
             }
             std::vector<std::int16_t> out{5, 6}; // appended after what is there
             resample_to_44100(work, n, rate, out);
