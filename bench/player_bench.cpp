@@ -59,7 +59,8 @@ std::vector<std::uint8_t> mixed_stream(Pictures pictures_kept)
             while ((image.size() / kSector) % 5 != 4) {
                 append_sector(image, test::blank_sector());
             }
-            append_sector(image, test::command_sector(0x40, test::msf_for(static_cast<LBA>(image.size() / kSector + 1))));
+            append_sector(image,
+                          test::command_sector(0x40, test::msf_for(static_cast<LBA>(image.size() / kSector + 1))));
             break;
         }
     }

@@ -39,8 +39,9 @@ std::optional<marvex::DiscImage> build_image(std::uint8_t form, std::span<const 
     default: {
         const std::size_t half = bytes.size() / 2;
         std::vector<marvex::DiscTrack> tracks;
-        for (const auto& [part, number] : {std::pair{bytes.first(half), static_cast<std::uint8_t>((form >> 2) & 3)},
-                                           std::pair{bytes.subspan(half), static_cast<std::uint8_t>((form >> 4) & 3)}}) {
+        for (const auto& [part, number] :
+             {std::pair{bytes.first(half), static_cast<std::uint8_t>((form >> 2) & 3)},
+              std::pair{bytes.subspan(half), static_cast<std::uint8_t>((form >> 4) & 3)}}) {
             auto track = marvex::make_track(padded(part), number);
             if (track) {
                 tracks.push_back(std::move(*track));

@@ -84,8 +84,7 @@ std::size_t decode_xa_adpcm(std::span<const std::uint8_t> payload, bool stereo, 
             if (stereo) {
                 const std::size_t channel = u & 1;
                 auto& dest = channel == 0 ? work.left : work.right;
-                decode_unit(group, u, history.channels[channel],
-                            dest.data() + 112 * g + kSamplesPerUnit * (u / 2));
+                decode_unit(group, u, history.channels[channel], dest.data() + 112 * g + kSamplesPerUnit * (u / 2));
             } else {
                 const std::size_t pos = 224 * g + kSamplesPerUnit * u;
                 decode_unit(group, u, history.channels[0], work.left.data() + pos);

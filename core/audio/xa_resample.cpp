@@ -56,8 +56,8 @@ namespace {
 using Samples = std::array<double, kXaWorkSamples>;
 
 // The outputs between two source samples (all but the last one or two), from a position table.
-std::size_t interpolate_from_table(std::span<const SourcePosition> positions, const Samples& left,
-                                   const Samples& right, bool mono, std::size_t count, std::int16_t* dest)
+std::size_t interpolate_from_table(std::span<const SourcePosition> positions, const Samples& left, const Samples& right,
+                                   bool mono, std::size_t count, std::int16_t* dest)
 {
     std::size_t i = 0;
     if (mono) {
@@ -81,8 +81,7 @@ std::size_t interpolate_from_table(std::span<const SourcePosition> positions, co
 
 } // namespace
 
-void resample_to_44100(const XaWorkBuffers& work, std::size_t count, std::uint32_t rate,
-                       std::vector<std::int16_t>& out)
+void resample_to_44100(const XaWorkBuffers& work, std::size_t count, std::uint32_t rate, std::vector<std::int16_t>& out)
 {
     count = std::min(count, kXaWorkSamples);
     if (count == 0 || rate == 0) {

@@ -40,8 +40,8 @@ Destination Player::decode_destination(std::span<const std::uint8_t> payload, st
 {
     const std::size_t at = 3 + 4 * index;
     // At most 255 x 4500 + 255 x 75 + 255 x 5: far below 2^32.
-    const std::uint32_t v = std::uint32_t{payload[at]} * 4500 + std::uint32_t{payload[at + 1]} * 75 +
-                            std::uint32_t{payload[at + 2]} * 5;
+    const std::uint32_t v =
+        std::uint32_t{payload[at]} * 4500 + std::uint32_t{payload[at + 1]} * 75 + std::uint32_t{payload[at + 2]} * 5;
     if (v < kLeadIn) {
         return Destination{false, 0};
     }

@@ -81,10 +81,10 @@ private:
     // Where the stream of a CueTracks disc lies; worked out once when the disc is loaded, since
     // the image never changes.
     struct StreamTrack {
-        std::size_t data_track = 0;      // index of the track whose bytes are read (first with the number)
-        std::uint32_t sector_count = 0;  // limit of `track_index`: the stream track's own count
-        LBA start = 0;                   // LBA of the stream's sector 0
-        std::uint32_t first_file1 = 0;   // index of the first sector with file number 1, 0 when none
+        std::size_t data_track = 0;     // index of the track whose bytes are read (first with the number)
+        std::uint32_t sector_count = 0; // limit of `track_index`: the stream track's own count
+        LBA start = 0;                  // LBA of the stream's sector 0
+        std::uint32_t first_file1 = 0;  // index of the first sector with file number 1, 0 when none
     };
     static std::optional<StreamTrack> find_stream_track(const DiscImage& disc);
 

@@ -44,8 +44,8 @@ void reach_choice(Player& player)
 
 TEST(Choices, ChoiceByEachButton)
 {
-    const PlaydiaButton order[] = {PlaydiaButton::Start, PlaydiaButton::Up,    PlaydiaButton::Down, PlaydiaButton::Left,
-                                   PlaydiaButton::Right, PlaydiaButton::A,     PlaydiaButton::B};
+    const PlaydiaButton order[] = {PlaydiaButton::Start, PlaydiaButton::Up, PlaydiaButton::Down, PlaydiaButton::Left,
+                                   PlaydiaButton::Right, PlaydiaButton::A,  PlaydiaButton::B};
     for (const std::uint8_t code : {0x44, 0x50}) {
         for (std::size_t i = 0; i < 7; ++i) {
             SCOPED_TRACE(button_name(order[i]));
@@ -110,8 +110,8 @@ TEST(Choices, ChoiceTimeoutWithoutTarget)
     player.step_frame();
     player.step_frame();
     const std::string again = warning("F2 choice timeout has no valid target after 301 frames");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               warning("F2 choice timeout has no valid target after 300 frames"), again, again}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{warning("F2 choice timeout has no valid target after 300 frames"),
+                                                     again, again}));
     EXPECT_TRUE(player.waiting());
     EXPECT_EQ(player.read_lba(), 3u);
     EXPECT_EQ(player.host_frames(), 2u + 302u);

@@ -56,7 +56,7 @@ TEST(Commands, CueDestinationsMustBeInTheStreamTrack)
 {
     auto stream = blank_disc(30);
     stream[0].subheader.file = 1;
-    stream[2] = command_sector(0x40, msf_for(0)); // LBA 0 is in the lead-in track
+    stream[2] = command_sector(0x40, msf_for(0));  // LBA 0 is in the lead-in track
     stream[7] = command_sector(0x40, msf_for(25)); // index 20
     Player player = player_with_tracks(std::vector<TrackSpec>{{1, blank_disc(5)}, {2, stream}});
     LogCapture log;
@@ -77,7 +77,7 @@ TEST(Commands, JumpCodes)
         std::uint8_t argument;
         bool jumps;
     };
-    const Case cases[] = {{0x40, 0, true}, {0x60, 0, true}, {0x90, 0, true}, {0xA0, 0, true},
+    const Case cases[] = {{0x40, 0, true},     {0x60, 0, true},    {0x90, 0, true},   {0xA0, 0, true},
                           {0xA0, 0xF0, false}, {0x40, 0xF0, true}, {0xA0, 0xF1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << int(c.code) << " " << int(c.argument));
@@ -106,7 +106,8 @@ TEST(Commands, UnknownCodesAreWarnedAndSkipped)
         LogCapture log;
         player.step_frame();
         player.step_frame();
-        EXPECT_EQ(log.lines(), std::vector<std::string>{warning(fmt::format("unknown F2 command 0x{:02x} at LBA 3", code))});
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{warning(fmt::format("unknown F2 command 0x{:02x} at LBA 3", code))});
         EXPECT_EQ(player.read_lba(), 5u);
         EXPECT_EQ(player.audio_sec(), 1u);
     }

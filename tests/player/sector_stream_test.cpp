@@ -94,11 +94,11 @@ TEST(SectorStream, ReadingStartsAtTheFirstFileOneSector)
 TEST(SectorStream, ScanRunsAgainAfterAJumpToIndexZero)
 {
     Player player = player_with_tracks(file1_at_five());
-    player.step_frame();                  // [5 6]
-    player.step_frame();                  // [7 ...]: jump to LBA 10 = index 5
+    player.step_frame(); // [5 6]
+    player.step_frame(); // [7 ...]: jump to LBA 10 = index 5
     EXPECT_EQ(player.track_index(), 5u);
-    player.step_frame();                  // [5 6]
-    player.step_frame();                  // [7]: jumps again
+    player.step_frame(); // [5 6]
+    player.step_frame(); // [7]: jumps again
     EXPECT_EQ(player.audio_sec(), 4u);
 
     // From index 10 on: [10 11] then [12 ...] jumps to LBA 5 = index 0.
