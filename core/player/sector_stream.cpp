@@ -2,18 +2,15 @@
 // that interactive commands make.
 #include "player/player.hpp"
 
+#include "common/xa_sector.hpp"
+
 #include <algorithm>
 #include <array>
 
 namespace marvex {
 namespace {
 
-constexpr std::size_t kSubheaderFile = 16;
-constexpr std::size_t kModeByte = 15;
-constexpr std::size_t kUserData = 24;
-constexpr std::uint8_t kSubmodeForm2 = 0x20;
-constexpr std::size_t kForm1Bytes = 2048;
-constexpr std::size_t kForm2Bytes = 2324;
+using namespace xa;
 
 } // namespace
 
@@ -38,7 +35,7 @@ std::optional<Player::StreamTrack> Player::find_stream_track(const DiscImage& di
     // every reading step that starts from index 0.
     for (std::uint32_t i = 0; i < found.sector_count; ++i) {
         const auto sector = DiscImage::track_sector(*data, i);
-        if (sector && (*sector)[kSubheaderFile] == 1) {
+        if (sector && (*sector)[kFileByte] == 1) {
             found.first_file1 = i;
             break;
         }
@@ -118,10 +115,10 @@ std::optional<SectorPacket> Player::extract_packet(LBA lba, SectorView sector) c
     if (sector.size() < kRawSectorSize) {
         return std::nullopt;
     }
-    packet.file = sector[16];
-    packet.channel = sector[17];
-    packet.submode = sector[18];
-    packet.coding = sector[19];
+    packet.file = sector[kFileByte];
+    packet.channel = sector[kChannelByte];
+    packet.submode = sector[kSubmodeByte];
+    packet.coding = sector[kCodingByte];
     const bool form2 = (packet.submode & kSubmodeForm2) != 0;
     if (m_disc->kind() == ImageKind::CueTracks) {
         packet.payload = sector.subspan(kUserData, form2 ? kForm2Bytes : kForm1Bytes);
@@ -129,7 +126,7 @@ std::optional<SectorPacket> Player::extract_packet(LBA lba, SectorView sector) c
     }
     const std::uint8_t mode = sector[kModeByte];
     if (mode == 1 || !form2) {
-        packet.payload = sector.subspan(mode == 1 ? 16 : kUserData, kForm1Bytes);
+        packet.payload = sector.subspan(mode == 1 ? kMode1UserData : kUserData, kForm1Bytes);
     } else {
         packet.payload = sector.subspan(kUserData, kForm2Bytes);
     }
