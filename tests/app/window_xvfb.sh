@@ -18,6 +18,8 @@ display=$(head -n1 "$fdfile")
 export DISPLAY=":$display"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
 export SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-/dev/null}
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
 "$@" || status=$?
 exit "$status"
