@@ -1,0 +1,115 @@
+// --export-wav and --export-y4m on real runs: the exact samples, frame counts that standard tools
+// read back, and no file left behind when the run cannot write.
+#include "headless_discs.hpp"
+#include "support/run_process.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace marvex {
+namespace {
+
+using test::run_marvex;
+
+const std::filesystem::path kSample = std::filesystem::path(MARVEX_TEST_DATA_DIR) / "slideshow";
+
+std::vector<std::int16_t> wav_samples(const std::filesystem::path& path)
+{
+    const auto bytes = test::read_file(path);
+    std::vector<std::int16_t> samples;
+    for (std::size_t at = 68; at + 1 < bytes.size(); at += 2) {
+        samples.push_back(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
+    }
+    return samples;
+}
+
+// "key=value" lines of ffprobe's default writer without section wrappers.
+std::string probe(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{"ffprobe", "-v", "error"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto r = test::run_process(argv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+TEST(Export, WavHoldsThePlayersSamplesAndY4mOneFramePerHostFrame)
+{
+    std::vector<test::SectorSpec> disc;
+    test::append(disc, test::flat_picture(10));
+    disc.push_back(test::constant_sound(5));
+    disc.push_back(test::constant_sound(-3));
+    test::append(disc, test::flat_picture(20));
+    disc.push_back(test::end_of_file_sector());
+    test::TempDir dir;
+    const auto path = test::write_raw_disc(dir, disc);
+    const auto wav = dir / "run.wav";
+    const auto y4m = dir / "run.y4m";
+    const auto r = run_marvex({"--headless", "--export-wav", wav.string(), "--export-y4m", y4m.string(),
+                               path.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("audio_samples=18816 "), std::string::npos) << r.out;
+
+    // Filter 0 with shift 0 decodes every nibble to itself; resampling a constant keeps it.
+    const auto samples = wav_samples(wav);
+    ASSERT_EQ(samples.size(), 18816u);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i], i < 9408 ? 5 : -3) << i;
+    }
+    // Host frames 0 (2 sectors), 1 (3), 2 (2: the end-of-file sector) ran: three pictures' worth.
+    const std::size_t frame_bytes = 6 + 3 * 248 * 216;
+    const std::size_t header = std::string("YUV4MPEG2 W248 H216 F30:1 Ip A36:31 C444 XCOLORRANGE=FULL\n").size();
+    EXPECT_EQ(std::filesystem::file_size(y4m), header + 3 * frame_bytes);
+    EXPECT_TRUE(std::filesystem::exists(wav) && !std::filesystem::exists(dir / "run.wav.partial"));
+}
+
+TEST(Export, SampleDiscFilesAreReadByStandardTools)
+{
+    test::TempDir dir;
+    const auto wav = dir / "slideshow.wav";
+    const auto y4m = dir / "slideshow.y4m";
+    const auto r = run_marvex({"--headless", "--frames", "1118", "--export-wav", wav.string(), "--export-y4m",
+                               y4m.string(), (kSample / "slideshow.cue").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("audio_samples=3175200 "), std::string::npos);
+    EXPECT_EQ(wav_samples(wav).size(), 3175200u);
+
+    EXPECT_EQ(probe({"-show_entries", "stream=codec_name,sample_rate,channels,duration_ts", "-of",
+                     "default=noprint_wrappers=1", wav.string()}),
+              "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\nduration_ts=1587600\n");
+    // The run stopped at host frame 1082 (end of disc), so 1082 pictures at 30 per second.
+    EXPECT_EQ(probe({"-count_frames", "-show_entries", "stream=width,height,r_frame_rate,nb_read_frames,"
+                     "sample_aspect_ratio", "-of", "default=noprint_wrappers=1", y4m.string()}),
+              "width=248\nheight=216\nsample_aspect_ratio=36:31\nr_frame_rate=30/1\nnb_read_frames=1082\n");
+
+    const auto muxed = test::run_process({"ffmpeg", "-v", "warning", "-nostdin", "-i", y4m.string(), "-i",
+                                          wav.string(), "-c:v", "rawvideo", "-c:a", "pcm_s16le", "-f", "null", "-"});
+    EXPECT_EQ(muxed.status, 0);
+    EXPECT_EQ(muxed.err, "") << "ffmpeg warned while muxing";
+}
+
+TEST(Export, UnwritableExportFailsWithoutLeavingAFile)
+{
+    test::TempDir dir;
+    const auto target = dir / "missing" / "run.wav";
+    const auto r = run_marvex({"--headless", "--export-wav", target.string(),
+                               (kSample / "slideshow.cue").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: cannot create WAV file " + target.string() + ": No such file or directory\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Export, FilesAreCompleteAlsoWhenTheRunFindsNoPicture)
+{
+    std::vector<test::SectorSpec> disc{test::constant_sound(2), test::end_of_file_sector()};
+    test::TempDir dir;
+    const auto path = test::write_raw_disc(dir, disc);
+    const auto wav = dir / "run.wav";
+    const auto r = run_marvex({"--headless", "--export-wav", wav.string(), path.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(wav_samples(wav), std::vector<std::int16_t>(9408, 2));
+    EXPECT_EQ(std::filesystem::file_size(wav), 68u + 9408u * 2);
+}
+
+} // namespace
+} // namespace marvex
