@@ -30,7 +30,10 @@ public:
     explicit WindowRun(const std::string& args)
     {
         const std::string dir = m_dir.path().string();
-        test::run_command("( " + std::string(MARVEX_BINARY) + " " + args + " " + kDisc + " </dev/null >" + dir +
+        // Leak checking is left to the in-process window tests: in the program, the blocks that libdbus
+        // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks.
+        test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                          std::string(MARVEX_BINARY) + " " + args + " " + kDisc + " </dev/null >" + dir +
                           "/out 2>" + dir + "/err; echo $? >" + dir + "/status.tmp; mv " + dir + "/status.tmp " +
                           dir + "/status ) >/dev/null 2>&1 &");
         m_id = test::find_window("Marvex");
@@ -86,8 +89,15 @@ TEST(WindowProgram, HeldKeyLightsItsOverlaySquare)
     WindowRun run("--show-gamepad --no-gamepad --swap-ab --remap start:q");
     ASSERT_FALSE(run.id().empty()) << run.err();
     run.xdotool("windowfocus --sync " + run.id() + " keydown z keydown q");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const auto shot = test::capture_window(run.id());
+    // Read the window back until the program has drawn the held square (bounded: 10 s).
+    std::optional<test::Screenshot> shot;
+    for (int i = 0; i < 100; ++i) {
+        shot = test::capture_window(run.id());
+        if (shot && shot->width == 288 && shot->at(267, 203) == 0xFF9F1Au) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     run.xdotool("keyup z keyup q");
     ASSERT_TRUE(shot.has_value());
     ASSERT_EQ(shot->width, 288);
