@@ -1,6 +1,7 @@
 #include "cli.hpp"
 
 #include "cli_values.hpp"
+#include "content/utf8_text.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -75,13 +76,13 @@ std::variant<Remapping, std::string> parse_remapping(std::string_view text)
     if (colon == std::string_view::npos) {
         return std::string("expected BUTTON:KEY, for example a:space");
     }
-    const std::string_view button_text = trim_unicode(text.substr(0, colon));
+    const std::string_view button_text = trim_white_space(text.substr(0, colon));
     const std::optional<PlaydiaButton> button = button_from_name(ascii_lower(button_text), true);
     if (!button) {
         return fmt::format("unknown Playdia button '{}'; expected up, down, left, right, a, b, start, or select",
                            button_text);
     }
-    const std::string_view key_text = trim_unicode(text.substr(colon + 1));
+    const std::string_view key_text = trim_white_space(text.substr(colon + 1));
     const std::string key_name = ascii_lower(key_text);
     if (key_name == "esc" || key_name == "escape") {
         return std::string("escape is reserved for exiting the emulator");

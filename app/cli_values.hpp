@@ -1,5 +1,6 @@
 #pragma once
-// Small text helpers of the command line: strict decimal numbers, Unicode trimming, UTF-8 checks.
+// Small text helpers of the command line: strict decimal numbers and ASCII lower case. Unicode
+// trimming and UTF-8 checks come from the content subsystem's text helpers.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,9 +10,6 @@ namespace marvex {
 
 // A decimal unsigned number: one optional leading '+', then digits only, at most `max`.
 std::optional<std::uint64_t> parse_decimal(std::string_view text, std::uint64_t max);
-
-// Removes leading and trailing Unicode white space from UTF-8 text.
-std::string_view trim_unicode(std::string_view text);
 
 // Lower-cases the ASCII letters only.
 std::string ascii_lower(std::string_view text);

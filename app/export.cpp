@@ -1,6 +1,6 @@
 #include "export.hpp"
 
-#include "path_text.hpp"
+#include "content/path_names.hpp"
 
 #include <array>
 #include <cerrno>
@@ -63,7 +63,7 @@ Result<PendingFile, AppError> PendingFile::create(const std::filesystem::path& p
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (file == nullptr) {
         const int error = errno;
-        return fail(AppError::plain("cannot create " + std::string(what) + " " + path_text(path) + ": " +
+        return fail(AppError::plain("cannot create " + std::string(what) + " " + display_path(path) + ": " +
                                     std::strerror(error)));
     }
     return PendingFile(path, std::move(temp), std::string(what), file);
@@ -87,11 +87,14 @@ PendingFile::~PendingFile()
 
 AppError PendingFile::io_error(int error) const
 {
-    return AppError::plain("cannot write " + m_what + " " + path_text(m_path) + ": " + std::strerror(error));
+    return AppError::plain("cannot write " + m_what + " " + display_path(m_path) + ": " + std::strerror(error));
 }
 
 Result<void, AppError> PendingFile::write(std::span<const std::uint8_t> bytes)
 {
+    if (bytes.empty()) {
+        return {}; // nothing to write (and fwrite must not see the empty span's null pointer)
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
         return fail(io_error(errno));
     }

@@ -3,7 +3,7 @@
 #include "common/log.hpp"
 #include "export.hpp"
 #include "image_files.hpp"
-#include "path_text.hpp"
+#include "content/path_names.hpp"
 #include "player/player.hpp"
 #include "presentation.hpp"
 
@@ -46,7 +46,7 @@ Result<void, AppError> save_screenshot(const std::filesystem::path& path, const 
     if (auto written = write_png(path, image); !written) {
         return fail(AppError::wrap("save screenshot", written.error()));
     }
-    print_line("wrote " + path_text(path));
+    print_line("wrote " + display_path(path));
     return {};
 }
 
@@ -72,7 +72,7 @@ Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t 
             if (auto written = write_ppm(path, player.frame_buffer()); !written) {
                 return fail(AppError::plain(written.error()));
             }
-            print_line("wrote " + path_text(path));
+            print_line("wrote " + display_path(path));
             ++dump_counter;
         }
         if (status != StopReason::Ok) {

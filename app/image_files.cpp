@@ -1,6 +1,6 @@
 #include "image_files.hpp"
 
-#include "path_text.hpp"
+#include "content/path_names.hpp"
 
 #include <png.h>
 
@@ -20,7 +20,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string io_error(const char* what, const std::filesystem::path& path, int error)
 {
-    return std::string(what) + " " + path_text(path) + ": " + std::strerror(error);
+    return std::string(what) + " " + display_path(path) + ": " + std::strerror(error);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ Result<void, std::string> write_png(const std::filesystem::path& path, const Pre
     const std::string png_message = png.message;
     png_image_free(&png);
     if (!ok) {
-        return fail("cannot write " + path_text(path) + ": " + png_message);
+        return fail("cannot write " + display_path(path) + ": " + png_message);
     }
     if (std::fclose(file.release()) != 0) {
         return fail(io_error("cannot write", path, errno));

@@ -2,7 +2,7 @@
 
 #include "common/log.hpp"
 #include "headless.hpp"
-#include "path_text.hpp"
+#include "content/path_names.hpp"
 #include "player/player.hpp"
 #include "window_frontend.hpp"
 
@@ -23,9 +23,9 @@ Result<void, AppError> run(const Cli& cli)
     std::error_code ec;
     const auto status = std::filesystem::status(disc, ec);
     if (ec || !std::filesystem::exists(status)) {
-        return fail(AppError::plain("disc not found: " + path_text(disc)));
+        return fail(AppError::plain("disc not found: " + display_path(disc)));
     }
-    named_logger(kLogMain)->info("Loading {}", path_text(disc));
+    named_logger(kLogMain)->info("Loading {}", display_path(disc));
 
     Player player;
     if (auto loaded = player.load_disc(disc); !loaded) {

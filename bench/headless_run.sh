@@ -13,7 +13,7 @@ frames=18000
 
 run() {
   local label=$1; shift
-  /usr/bin/time -f "$label: %e s wall, %M KiB peak" "$marvex" --headless --frames "$frames" "$@" "$work/long.bin" \
+  /usr/bin/time -f "$label: %e s wall, %U s user, %S s system, %M KiB peak" "$marvex" --headless --frames "$frames" "$@" "$work/long.bin" \
     > "$work/out.txt" 2> "$work/err.txt" || true
   tail -n 1 "$work/err.txt"
   grep '^DONE' "$work/out.txt"
@@ -29,7 +29,7 @@ sample=tests/data/slideshow/slideshow.cue
 for label in plain export; do
   extra=()
   [ "$label" = export ] && extra=(--export-wav "$work/run.wav" --export-y4m "$work/run.y4m")
-  TIMEFORMAT="sample disc, $label: %R s wall"
+  TIMEFORMAT="sample disc, $label: %R s wall, %U s user, %S s system"
   for _ in 1 2 3; do
     time "$marvex" --headless --frames 1118 "${extra[@]}" "$sample" > /dev/null 2>&1
   done

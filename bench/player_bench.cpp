@@ -21,8 +21,12 @@ void append_sector(std::vector<std::uint8_t>& image, const test::SectorSpec& spe
     image.insert(image.end(), raw.begin(), raw.end());
 }
 
+enum class Pictures { Kept, Blanked };
+
 // The sample disc's sectors from its first picture on, a command after every tenth picture end.
-std::vector<std::uint8_t> mixed_stream()
+// With `Blanked` every picture sector is replaced by one that routing drops, which leaves the
+// player's own work: reading, routing, sound and commands.
+std::vector<std::uint8_t> mixed_stream(Pictures pictures_kept)
 {
     const auto source = test::read_file(MARVEX_TEST_DATA_DIR "/slideshow/slideshow.bin");
     std::vector<std::uint8_t> image;
@@ -33,8 +37,13 @@ std::vector<std::uint8_t> mixed_stream()
         if (s[18] & 0x80) {
             continue; // the end-of-file sector: this stream loops instead
         }
-        image.insert(image.end(), s, s + kSector);
         const bool picture_end = s[17] == 0 && (s[18] & 0x09) == 0x08 && s[24] == 0xF2;
+        const bool picture = s[17] == 0 && (s[18] & 0x08) != 0 && (s[24] == 0xF1 || s[24] == 0xF2);
+        if (picture && pictures_kept == Pictures::Blanked) {
+            append_sector(image, test::blank_sector());
+        } else {
+            image.insert(image.end(), s, s + kSector);
+        }
         if (!picture_end || ++pictures % 10 != 0) {
             continue;
         }
@@ -50,7 +59,8 @@ std::vector<std::uint8_t> mixed_stream()
             while ((image.size() / kSector) % 5 != 4) {
                 append_sector(image, test::blank_sector());
             }
-            append_sector(image, test::command_sector(0x40, test::msf_for(static_cast<LBA>(image.size() / kSector + 1))));
+            append_sector(image,
+                          test::command_sector(0x40, test::msf_for(static_cast<LBA>(image.size() / kSector + 1))));
             break;
         }
     }
@@ -60,7 +70,7 @@ std::vector<std::uint8_t> mixed_stream()
 
 void step_mixed_stream(benchmark::State& state)
 {
-    auto image = image_from_bytes(mixed_stream());
+    auto image = image_from_bytes(mixed_stream(state.range(0) != 0 ? Pictures::Kept : Pictures::Blanked));
     if (!image) {
         std::abort();
     }
@@ -99,7 +109,7 @@ void play_sample_disc(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(step_mixed_stream)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(step_mixed_stream)->ArgName("pictures")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(play_sample_disc)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

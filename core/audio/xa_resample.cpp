@@ -51,8 +51,37 @@ std::int16_t to_sample(double value)
 
 } // namespace
 
-void resample_to_44100(const XaWorkBuffers& work, std::size_t count, std::uint32_t rate,
-                       std::vector<std::int16_t>& out)
+namespace {
+
+using Samples = std::array<double, kXaWorkSamples>;
+
+// The outputs between two source samples (all but the last one or two), from a position table.
+std::size_t interpolate_from_table(std::span<const SourcePosition> positions, const Samples& left, const Samples& right,
+                                   bool mono, std::size_t count, std::int16_t* dest)
+{
+    std::size_t i = 0;
+    if (mono) {
+        for (; i < positions.size() && positions[i].k + 1 < count; ++i) {
+            const std::size_t k = positions[i].k;
+            const double t = positions[i].t;
+            const std::int16_t sample = to_sample(left[k] * (1.0 - t) + left[k + 1] * t);
+            dest[2 * i] = sample;
+            dest[2 * i + 1] = sample;
+        }
+        return i;
+    }
+    for (; i < positions.size() && positions[i].k + 1 < count; ++i) {
+        const std::size_t k = positions[i].k;
+        const double t = positions[i].t;
+        dest[2 * i] = to_sample(left[k] * (1.0 - t) + left[k + 1] * t);
+        dest[2 * i + 1] = to_sample(right[k] * (1.0 - t) + right[k + 1] * t);
+    }
+    return i;
+}
+
+} // namespace
+
+void resample_to_44100(const XaWorkBuffers& work, std::size_t count, std::uint32_t rate, std::vector<std::int16_t>& out)
 {
     count = std::min(count, kXaWorkSamples);
     if (count == 0 || rate == 0) {
@@ -64,33 +93,26 @@ void resample_to_44100(const XaWorkBuffers& work, std::size_t count, std::uint32
     out.resize(base + 2 * outputs);
     std::int16_t* dest = out.data() + base;
 
-    // Each source sample is used by up to three outputs: convert it once.
-    std::array<double, kXaWorkSamples> left;
-    std::array<double, kXaWorkSamples> right;
-    for (std::size_t i = 0; i < count; ++i) {
-        left[i] = work.left[i];
-        right[i] = work.right[i];
+    // Each source sample serves up to three outputs: convert it once. A mono sector's channels
+    // are the same samples, worked out once.
+    Samples left;
+    Samples right;
+    std::copy_n(work.left.begin(), count, left.begin());
+    if (!work.mono) {
+        std::copy_n(work.right.begin(), count, right.begin());
     }
+    const Samples& right_values = work.mono ? left : right;
 
-    const std::vector<SourcePosition>* table = fixed_table(rate);
     std::size_t written = 0;
-    if (table != nullptr) {
-        // Outputs between two source samples, the bulk of them.
-        const SourcePosition* positions = table->data();
-        const std::size_t limit = std::min(outputs, table->size());
-        for (; written < limit && positions[written].k + 1 < count; ++written) {
-            const std::size_t k = positions[written].k;
-            const double t = positions[written].t;
-            dest[2 * written] = to_sample(left[k] * (1.0 - t) + left[k + 1] * t);
-            dest[2 * written + 1] = to_sample(right[k] * (1.0 - t) + right[k + 1] * t);
-        }
+    if (const std::vector<SourcePosition>* table = fixed_table(rate)) {
+        const auto positions = std::span(*table).first(std::min(outputs, table->size()));
+        written = interpolate_from_table(positions, left, right_values, work.mono, count, dest);
     }
     for (; written < outputs; ++written) {
-        const SourcePosition pos = source_position(written, source_rate);
-        const std::size_t k = pos.k;
+        const auto [k, t] = source_position(written, source_rate);
         if (k + 1 < count) {
-            dest[2 * written] = to_sample(left[k] * (1.0 - pos.t) + left[k + 1] * pos.t);
-            dest[2 * written + 1] = to_sample(right[k] * (1.0 - pos.t) + right[k + 1] * pos.t);
+            dest[2 * written] = to_sample(left[k] * (1.0 - t) + left[k + 1] * t);
+            dest[2 * written + 1] = to_sample(right_values[k] * (1.0 - t) + right_values[k + 1] * t);
         } else if (k < count) {
             dest[2 * written] = work.left[k];
             dest[2 * written + 1] = work.right[k];

@@ -64,42 +64,43 @@ std::optional<SectorView> Player::stream_sector(std::uint32_t index) const
     return DiscImage::track_sector(m_disc->tracks()[m_stream->data_track], index);
 }
 
-void Player::read_and_route(std::uint32_t count)
+std::size_t Player::read_sectors(std::uint32_t count, ReadBatch& batch)
 {
-    struct ReadSector {
-        LBA lba = 0;
-        std::optional<SectorView> bytes;
-    };
-    std::array<ReadSector, 3> read{};
-    std::size_t read_count = 0;
-
+    std::size_t read = 0;
     const bool cue = m_disc->kind() == ImageKind::CueTracks;
     if (cue && m_track_index == 0) {
         m_track_index = m_stream->first_file1;
     }
-    for (std::uint32_t n = 0; n < count && read_count < read.size(); ++n) {
+    for (std::uint32_t n = 0; n < count && read < batch.size(); ++n) {
         if (cue) {
             if (m_track_index >= m_stream->sector_count) {
                 m_end_reached = true;
                 break;
             }
-            read[read_count++] = {m_stream->start + m_track_index, stream_sector(m_track_index)};
+            batch[read++] = {m_stream->start + m_track_index, stream_sector(m_track_index)};
             ++m_track_index;
         } else {
             if (m_read_lba >= m_disc->sector_count()) {
                 m_end_reached = true;
                 break;
             }
-            read[read_count++] = {m_read_lba, m_disc->sector(m_read_lba)};
+            // A sector missing from the buffer still moves the position; routing skips it.
+            batch[read++] = {m_read_lba, m_disc->sector(m_read_lba)};
             ++m_read_lba;
         }
     }
+    return read;
+}
 
-    for (std::size_t i = 0; i < read_count; ++i) {
-        if (!read[i].bytes) {
-            continue; // missing sector: skipped
+void Player::read_and_route(std::uint32_t count)
+{
+    ReadBatch batch{};
+    const std::size_t read = read_sectors(count, batch);
+    for (std::size_t i = 0; i < read; ++i) {
+        if (!batch[i].bytes) {
+            continue;
         }
-        const auto packet = extract_packet(read[i].lba, *read[i].bytes);
+        const auto packet = extract_packet(batch[i].lba, *batch[i].bytes);
         if (packet && route_sector(*packet)) {
             return; // a command moved the read position: the rest of this step is dropped
         }

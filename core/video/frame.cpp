@@ -22,50 +22,110 @@ constexpr std::int32_t kNarrowChromaLimit = 1 << 14;
 
 bool fits_narrow(const std::vector<std::int32_t>& plane)
 {
-    bool fits = true;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
     for (const std::int32_t v : plane) {
-        fits &= v > -kNarrowChromaLimit && v < kNarrowChromaLimit;
+        low = std::min(low, v);
+        high = std::max(high, v);
     }
-    return fits;
+    return low > -kNarrowChromaLimit && high < kNarrowChromaLimit;
 }
+
+// The chroma terms of one chroma row, each repeated for the two pixel columns it covers.
+struct ChromaTerms {
+    std::int32_t red[Planes::kLumaWidth];
+    std::int32_t green[Planes::kLumaWidth];
+    std::int32_t blue[Planes::kLumaWidth];
+};
+
+// 32-bit path (|Cb|, |Cr| < 2^14). Luma is at most about 2^26 in size for any packet, so
+// Yp plus a chroma term (below 2^15) stays inside 32 bits too.
+inline void chroma_terms_narrow(const std::int32_t* cb, const std::int32_t* cr, ChromaTerms& terms)
+{
+    for (int half = 0; half < Planes::kChromaWidth; ++half) {
+        const std::int32_t red = (cr[half] * static_cast<std::int32_t>(kCrToR)) >> 16;
+        const std::int32_t green =
+            (cb[half] * static_cast<std::int32_t>(kCbToG) + cr[half] * static_cast<std::int32_t>(kCrToG)) >> 16;
+        const std::int32_t blue = (cb[half] * static_cast<std::int32_t>(kCbToB)) >> 16;
+        terms.red[2 * half] = terms.red[2 * half + 1] = red;
+        terms.green[2 * half] = terms.green[2 * half + 1] = green;
+        terms.blue[2 * half] = terms.blue[2 * half + 1] = blue;
+    }
+}
+
+// One pixel row: clamp to 0..255 and interleave R, G, B. Written so that the compiler turns it
+// into vector code.
+inline void pixel_row_narrow(const std::int32_t* __restrict luma, const ChromaTerms& terms,
+                             std::uint8_t* __restrict out)
+{
+    for (int x = 0; x < Planes::kLumaWidth; ++x) {
+        const std::int32_t yp = luma[x] + 128;
+        out[3 * x] = static_cast<std::uint8_t>(std::clamp(yp + terms.red[x], 0, 255));
+        out[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(yp - terms.green[x], 0, 255));
+        out[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(yp + terms.blue[x], 0, 255));
+    }
+}
+
+inline void convert_narrow_body(const Planes& planes, std::uint8_t* out)
+{
+    constexpr int kWidth = Planes::kLumaWidth;
+    ChromaTerms terms;
+    for (int row = 0; row < Planes::kChromaHeight; ++row) {
+        chroma_terms_narrow(planes.cb.data() + row * Planes::kChromaWidth,
+                            planes.cr.data() + row * Planes::kChromaWidth, terms);
+        for (int dy = 0; dy < 2; ++dy) {
+            const int y = 2 * row + dy;
+            pixel_row_narrow(planes.luma.data() + y * kWidth, terms, out + y * kWidth * 3);
+        }
+    }
+}
+
+void convert_narrow_generic(const Planes& planes, std::uint8_t* out)
+{
+    convert_narrow_body(planes, out);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same code compiled for AVX2, chosen at run time on processors that have it.
+__attribute__((target("avx2"), flatten)) void convert_narrow_avx2(const Planes& planes, std::uint8_t* out)
+{
+    convert_narrow_body(planes, out);
+}
+
+void convert_narrow(const Planes& planes, std::uint8_t* out)
+{
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2) {
+        convert_narrow_avx2(planes, out);
+    } else {
+        convert_narrow_generic(planes, out);
+    }
+}
+#else
+void convert_narrow(const Planes& planes, std::uint8_t* out)
+{
+    convert_narrow_generic(planes, out);
+}
+#endif
 
 inline std::uint8_t clamp_byte(std::int64_t v)
 {
     return static_cast<std::uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : v));
 }
 
-// Converts one chroma row's worth of pixels: two luma rows sharing one row of chroma samples.
-// T is the arithmetic width (int32 when the values allow it, else int64); >> is arithmetic.
-template <class T>
-void convert_row_pair(const std::int32_t* luma, const std::int32_t* cb, const std::int32_t* cr, std::uint8_t* out)
+// 64-bit path for any plane values: the arithmetic exactly as stated, pixel by pixel.
+void convert_wide(const Planes& planes, std::uint8_t* out)
 {
-    constexpr int kWidth = Planes::kLumaWidth;
-    for (int half = 0; half < Planes::kChromaWidth; ++half) {
-        const T b_chroma = static_cast<T>(cb[half]);
-        const T r_chroma = static_cast<T>(cr[half]);
-        const T red = (r_chroma * static_cast<T>(kCrToR)) >> 16;
-        const T green = (b_chroma * static_cast<T>(kCbToG) + r_chroma * static_cast<T>(kCrToG)) >> 16;
-        const T blue = (b_chroma * static_cast<T>(kCbToB)) >> 16;
-        for (int dy = 0; dy < 2; ++dy) {
-            for (int dx = 0; dx < 2; ++dx) {
-                const int x = 2 * half + dx;
-                const T yp = static_cast<T>(luma[dy * kWidth + x]) + 128;
-                std::uint8_t* pixel = out + (dy * kWidth + x) * 3;
-                pixel[0] = clamp_byte(yp + red);
-                pixel[1] = clamp_byte(yp - green);
-                pixel[2] = clamp_byte(yp + blue);
-            }
+    for (int y = 0; y < Planes::kLumaHeight; ++y) {
+        for (int x = 0; x < Planes::kLumaWidth; ++x) {
+            const std::size_t chroma = static_cast<std::size_t>(Planes::kChromaWidth * (y / 2) + x / 2);
+            const std::int64_t yp = std::int64_t{planes.luma[static_cast<std::size_t>(Planes::kLumaWidth * y + x)]} + 128;
+            const std::int64_t cb = planes.cb[chroma];
+            const std::int64_t cr = planes.cr[chroma];
+            *out++ = clamp_byte(yp + ((cr * kCrToR) >> 16));
+            *out++ = clamp_byte(yp - ((cb * kCbToG + cr * kCrToG) >> 16));
+            *out++ = clamp_byte(yp + ((cb * kCbToB) >> 16));
         }
-    }
-}
-
-template <class T>
-void convert(const Planes& planes, std::uint8_t* out)
-{
-    for (int row = 0; row < Planes::kChromaHeight; ++row) {
-        convert_row_pair<T>(planes.luma.data() + 2 * row * Planes::kLumaWidth,
-                            planes.cb.data() + row * Planes::kChromaWidth,
-                            planes.cr.data() + row * Planes::kChromaWidth, out + 2 * row * Planes::kLumaWidth * 3);
     }
 }
 
@@ -75,9 +135,9 @@ void to_rgb_frame(const Planes& planes, RgbFrame& frame)
 {
     frame.resize(kRgbFrameBytes);
     if (fits_narrow(planes.cb) && fits_narrow(planes.cr)) {
-        convert<std::int32_t>(planes, frame.data());
+        convert_narrow(planes, frame.data());
     } else {
-        convert<std::int64_t>(planes, frame.data());
+        convert_wide(planes, frame.data());
     }
 }
 

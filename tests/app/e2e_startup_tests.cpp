@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "support/run_process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,13 @@ TEST(StartUp, HeadlessLoadErrorsAreReportedUnderLoadDisc)
     test::write_file(dir / "missing.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE2/2352\n");
     test::write_file(dir / "invalid.cue", "FILE \"a.bin\" BINARY\n\xC3\x28\n");
     test::write_file(dir / "notzip.zip", "this is not an archive");
+    test::write_zip(dir / "readme.zip", {test::text_member("README.txt", "no disc here")});
+    test::write_zip(dir / "sheetonly.zip", {test::text_member("game.cue", "FILE \"Track 01.bin\" BINARY\n")});
+    test::write_zip(dir / "crc.zip", {[] {
+                        auto m = test::stored_member("disc.bin", test::sector_bytes(2, 2352));
+                        m.bad_crc = true;
+                        return m;
+                    }()});
     const std::vector<LoadErrorCase> cases = {
         {"empty raw", "empty.iso", "empty content"},
         {"bad size", "odd.img", "unsupported disc size 2353"},
@@ -80,6 +88,10 @@ TEST(StartUp, HeadlessLoadErrorsAreReportedUnderLoadDisc)
         {"invalid utf-8", "invalid.cue", "io: invalid utf-8 sequence of 1 bytes from index 20"},
         {"not found", "absent.bin", "io: "},
         {"not a zip", "notzip.zip", "zip: " + (dir / "notzip.zip").string() + ": invalid Zip archive"},
+        {"no disc in zip", "readme.zip", "no disc image in zip"},
+        {"missing zip entry", "sheetonly.zip",
+         "missing zip entry for cue track: Track 01.bin (in " + (dir / "sheetonly.zip").string() + ")"},
+        {"bad checksum", "crc.zip", "io: Invalid checksum"},
     };
     for (const LoadErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -223,10 +223,14 @@ TEST(RoutingSmallPictures, CommandShowsTheNewestOfTwoQueuedFrames)
     };
     auto b_command = b[1];
     b_command[1] = 0x80; // set the time-out destination: no jump, no message
-    std::vector<SectorSpec> disc{sector(a[0], kSubmodeVideoData), blank_sector(),          // [0 1]
-                                 sector(a[1], kSubmodeVideoData), sector(b[0], kSubmodeVideoData),
-                                 sector(b_command, kSubmodeCommand),                       // [2 3 4]
-                                 blank_sector(), blank_sector(), blank_sector()};
+    std::vector<SectorSpec> disc{sector(a[0], kSubmodeVideoData),
+                                 blank_sector(), // [0 1]
+                                 sector(a[1], kSubmodeVideoData),
+                                 sector(b[0], kSubmodeVideoData),
+                                 sector(b_command, kSubmodeCommand), // [2 3 4]
+                                 blank_sector(),
+                                 blank_sector(),
+                                 blank_sector()};
     Player player = player_with(disc);
     player.step_frame();
     player.step_frame();
@@ -236,12 +240,12 @@ TEST(RoutingSmallPictures, CommandShowsTheNewestOfTwoQueuedFrames)
     player.step_frame();
     EXPECT_EQ(player.frames(), 1u);
 
-    Player only_b = player_with(std::vector<SectorSpec>{sector(b[0], kSubmodeVideoData),
-                                                        sector(b[1], kSubmodeVideoData), blank_sector()});
+    Player only_b = player_with(
+        std::vector<SectorSpec>{sector(b[0], kSubmodeVideoData), sector(b[1], kSubmodeVideoData), blank_sector()});
     only_b.step_frame();
     ASSERT_EQ(only_b.frames(), 1u);
-    Player only_a = player_with(std::vector<SectorSpec>{sector(a[0], kSubmodeVideoData),
-                                                        sector(a[1], kSubmodeVideoData), blank_sector()});
+    Player only_a = player_with(
+        std::vector<SectorSpec>{sector(a[0], kSubmodeVideoData), sector(a[1], kSubmodeVideoData), blank_sector()});
     only_a.step_frame();
     ASSERT_EQ(only_a.frames(), 1u);
     ASSERT_NE(crc32_of(only_a.frame_buffer()), crc32_of(only_b.frame_buffer()));

@@ -70,6 +70,59 @@ TEST(BitReader, PeekAgreesWithReadAtEveryPosition)
     }
 }
 
+// The bits of `data` from `position`, `width` of them, taken one by one.
+std::uint32_t naive_bits(const std::vector<std::uint8_t>& data, std::uint64_t position, unsigned width)
+{
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < width; ++i) {
+        const std::uint64_t p = position + i;
+        value = (value << 1) | ((data[p / 8] >> (7 - p % 8)) & 1u);
+    }
+    return value;
+}
+
+TEST(BitReader, SequentialReadsOfEveryWidthMatchTheBitString)
+{
+    // Mixed widths walk the window through many refills, up to the very last bit.
+    std::vector<std::uint8_t> data(41);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 89 + 7);
+    }
+    for (unsigned seed = 0; seed < 33; ++seed) {
+        BitReader reader(data);
+        std::uint64_t position = 0;
+        for (unsigned step = 0;; ++step) {
+            const unsigned width = (seed + step * 7) % 33;
+            const std::uint64_t left = data.size() * 8 - position;
+            ASSERT_EQ(reader.remaining(), left);
+            if (width > left) {
+                EXPECT_FALSE(reader.read_bits(width).has_value());
+                EXPECT_EQ(reader.position(), position);
+                break;
+            }
+            ASSERT_EQ(reader.read_bits(width).value(), naive_bits(data, position, width))
+                << "seed " << seed << " position " << position << " width " << width;
+            position += width;
+        }
+    }
+}
+
+TEST(BitReader, SkipLandsOnTheRightBit)
+{
+    std::vector<std::uint8_t> data(30);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 53 + 1);
+    }
+    BitReader reader(data);
+    std::uint64_t position = 0;
+    for (const std::uint64_t n : {3u, 61u, 1u, 100u, 7u, 13u}) {
+        reader.skip(n);
+        position += n;
+        ASSERT_EQ(reader.position(), position);
+        ASSERT_EQ(reader.peek13(), naive_bits(data, position, 13)) << position;
+    }
+}
+
 TEST(BitReader, SignificantBitsIgnoreTrailingFill)
 {
     struct Case {

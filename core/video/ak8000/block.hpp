@@ -29,6 +29,10 @@ struct Quantisers {
     std::array<std::uint8_t, 16> chroma{};
     std::array<std::int64_t, 16> luma_step{};
     std::array<std::int64_t, 16> chroma_step{};
+    // The same with entry 0 set to 1: the factor a coefficient gets when it is read, before the
+    // DC difference has its predictor.
+    std::array<std::int64_t, 16> luma_arrival{};
+    std::array<std::int64_t, 16> chroma_arrival{};
 };
 
 Quantisers make_quantisers(std::uint8_t scale, const std::array<std::uint8_t, 16>& luma,
@@ -55,5 +59,9 @@ SampleBlock inverse_transform(const ScaledBlock& scaled);
 // samples written at (x, y) of the block's plane.
 Result<void, PictureError> decode_block(BitReader& reader, BlockKind kind, DcPredictors& predictors,
                                         const Quantisers& quantisers, Planes& planes, int x, int y);
+
+// Decodes the 31 macroblocks of row `row` (the row marker already read), DC predictors from 0.
+Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
+                                                 Planes& planes);
 
 } // namespace marvex::ak8000

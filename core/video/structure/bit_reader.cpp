@@ -11,17 +11,4 @@ std::uint64_t BitReader::significant_bits() const
     return static_cast<std::uint64_t>(end) * 8;
 }
 
-std::uint64_t BitReader::peek64_near_end(std::uint64_t byte, unsigned shift) const
-{
-    // Fewer than 8 bytes left: gather what there is, zeros after the end.
-    std::uint64_t word = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-        word <<= 8;
-        if (byte + i < m_data.size()) {
-            word |= m_data[byte + i];
-        }
-    }
-    return word << shift;
-}
-
 } // namespace marvex

@@ -12,16 +12,22 @@ namespace marvex {
 struct EndOfData {};
 
 // Reads a picture packet as one bit string, most significant bit of byte 0 first. Every read is
-// tested against the end of the data before a byte is touched; nothing is ever read outside it.
+// tested against the end of the data before it is taken; no byte outside the data is ever loaded.
 //
 // Positions are 64-bit bit counts. The limit is 8 x length; a span cannot hold more than 2^61 bytes
 // on any machine we build for, so the limit itself cannot overflow, and reads compare the field
 // width with `remaining()` instead of forming position + width.
+//
+// For speed the reader keeps the bits that follow the position in a 64-bit window, most
+// significant first, with at least 32 of them valid at all times (bits past the end of the data
+// count as zeros). Consuming bits shifts the window; the window is topped up from the data a few
+// bytes at a time, never from beyond its end.
 class BitReader {
 public:
     explicit BitReader(std::span<const std::uint8_t> data)
         : m_data(data), m_limit(static_cast<std::uint64_t>(data.size()) * 8)
     {
+        refill();
     }
 
     // The next n bits (0 to 32) as an unsigned value, MSB first; the position moves by n. A field
@@ -34,51 +40,100 @@ public:
         if (n == 0) {
             return 0u;
         }
-        const auto value = static_cast<std::uint32_t>(peek64() >> (64 - n));
-        m_position += n;
+        const auto value = static_cast<std::uint32_t>(m_window >> (64 - n));
+        consume(n);
         return value;
     }
 
     // The next 13 bits without moving; bits past the end of the data read as zeros.
-    std::uint32_t peek13() const { return static_cast<std::uint32_t>(peek64() >> 51); }
+    std::uint32_t peek13() const { return static_cast<std::uint32_t>(m_window >> 51); }
 
-    // The next 57 bits (at least) in the top of a 64-bit word, without moving; bits past the end
-    // of the data read as zeros. Lets the block decoder take a code and its sign bit in one look.
-    std::uint64_t peek64() const
-    {
-        const std::uint64_t byte = m_position >> 3;
-        const unsigned shift = static_cast<unsigned>(m_position & 7);
-        if (byte + 8 <= m_data.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, m_data.data() + byte, 8);
-            return from_big_endian(word) << shift;
-        }
-        return peek64_near_end(byte, shift);
-    }
+    // The next 32 bits (at least) in the top of a 64-bit word, without moving; bits past the end
+    // of the data read as zeros. Lets the block decoder take a code and what follows it in one look.
+    std::uint64_t peek64() const { return m_window; }
 
     // Moves the position by n; the caller has checked that n <= remaining().
-    void skip(std::uint64_t n) { m_position += n; }
+    void skip(std::uint64_t n)
+    {
+        if (n <= m_valid) {
+            consume(static_cast<unsigned>(n));
+        } else {
+            seek(position() + n);
+        }
+    }
 
-    std::uint64_t position() const { return m_position; }
-    std::uint64_t remaining() const { return m_position >= m_limit ? 0 : m_limit - m_position; }
+    // The window's bits end at byte m_next_byte, so the position is 8 x m_next_byte - m_valid.
+    // skip() for a field of at most 32 bits (the window always holds more).
+    void skip_short(unsigned n) { consume(n); }
+
+    std::uint64_t position() const { return 8 * m_next_byte - m_valid; }
+    std::uint64_t remaining() const
+    {
+        const std::uint64_t position = this->position();
+        return position >= m_limit ? 0 : m_limit - position;
+    }
 
     // 8 x (index of the last byte that is not 0xFF, plus one); 0 when every byte is 0xFF.
     std::uint64_t significant_bits() const;
 
 private:
-    static std::uint64_t from_big_endian(std::uint64_t word)
+    static constexpr std::uint64_t kMinValid = 32;
+
+    // n <= m_valid < 64, so the shift is defined.
+    void consume(unsigned n)
     {
-        if constexpr (std::endian::native == std::endian::little) {
-            return __builtin_bswap64(word);
-        } else {
-            return word;
+        m_window <<= n;
+        m_valid -= n;
+        if (m_valid < kMinValid) {
+            refill();
         }
     }
-    std::uint64_t peek64_near_end(std::uint64_t byte, unsigned shift) const;
+
+    // Tops the window up to at least 56 valid bits (called below 32). The bits beyond the counted ones that a load
+    // brings along are the data's own bits (or zeros), so OR-ing them in again later is harmless.
+    void refill()
+    {
+        if (m_data.size() >= 8 && m_next_byte <= m_data.size() - 8) {
+            std::uint64_t word;
+            std::memcpy(&word, m_data.data() + m_next_byte, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = __builtin_bswap64(word);
+            }
+            m_window |= word >> m_valid;        // m_valid < 32 here
+            m_next_byte += (63 - m_valid) >> 3; // whole bytes that fitted
+            m_valid |= 56;                      // = m_valid + 8 x those bytes
+        } else {
+            refill_near_end();
+        }
+    }
+    void refill_near_end()
+    {
+        // Fewer than 8 bytes left: add them one at a time, zeros after the end.
+        while (m_valid <= 56) {
+            const std::uint64_t byte = m_next_byte < m_data.size() ? m_data[m_next_byte] : 0;
+            m_window |= byte << (56 - m_valid);
+            ++m_next_byte;
+            m_valid += 8;
+        }
+    }
+
+    void seek(std::uint64_t position)
+    {
+        m_next_byte = position >> 3;
+        m_window = 0;
+        m_valid = 0;
+        refill();
+        // Drop the bits of the first byte that lie before the position.
+        const unsigned offset = static_cast<unsigned>(position & 7);
+        m_window <<= offset;
+        m_valid -= offset;
+    }
 
     std::span<const std::uint8_t> m_data;
-    std::uint64_t m_limit = 0;    // 8 x data length, in bits
-    std::uint64_t m_position = 0; // index of the next bit
+    std::uint64_t m_limit = 0;     // 8 x data length, in bits
+    std::uint64_t m_window = 0;    // bits from the position on, most significant first
+    std::uint64_t m_valid = 0;     // how many leading bits of m_window are exact
+    std::uint64_t m_next_byte = 0; // first byte not yet counted in m_window (may pass the end)
 };
 
 } // namespace marvex

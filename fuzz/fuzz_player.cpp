@@ -1,6 +1,7 @@
 // Plays a disc image made from the fuzzer's bytes for a few hundred host frames with buttons the
 // fuzzer chooses. Input layout: byte 0 picks the image form, bytes 1-32 are the button schedule
 // (one ButtonSet per step, repeated), the rest is the image.
+#include "common/log.hpp"
 #include "content/disc_image.hpp"
 #include "player/player.hpp"
 
@@ -9,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+#include <spdlog/sinks/null_sink.h>
 
 namespace {
 
@@ -36,8 +39,9 @@ std::optional<marvex::DiscImage> build_image(std::uint8_t form, std::span<const 
     default: {
         const std::size_t half = bytes.size() / 2;
         std::vector<marvex::DiscTrack> tracks;
-        for (const auto& [part, number] : {std::pair{bytes.first(half), static_cast<std::uint8_t>((form >> 2) & 3)},
-                                           std::pair{bytes.subspan(half), static_cast<std::uint8_t>((form >> 4) & 3)}}) {
+        for (const auto& [part, number] :
+             {std::pair{bytes.first(half), static_cast<std::uint8_t>((form >> 2) & 3)},
+              std::pair{bytes.subspan(half), static_cast<std::uint8_t>((form >> 4) & 3)}}) {
             auto track = marvex::make_track(padded(part), number);
             if (track) {
                 tracks.push_back(std::move(*track));
@@ -50,6 +54,16 @@ std::optional<marvex::DiscImage> build_image(std::uint8_t form, std::span<const 
 }
 
 } // namespace
+
+// The player's warnings are still formatted, but go nowhere: printing them would dominate the run.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    auto log = marvex::player_log();
+    log->sinks().clear();
+    log->sinks().push_back(std::make_shared<spdlog::sinks::null_sink_mt>());
+    log->set_level(spdlog::level::trace);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

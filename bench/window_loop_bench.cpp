@@ -1,7 +1,7 @@
 // Whole-run figures of the window loop on a real SDL window (run it under Xvfb with
 // SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE set): process CPU use, the spread of the intervals
 // between presents, and whether the audio device received every host frame's sound.
-// usage: window_loop_run DISC SECONDS [FPS]
+// usage: window_loop_bench DISC SECONDS [FPS]
 #include "audio_output.hpp"
 #include "window.hpp"
 
@@ -85,7 +85,7 @@ std::vector<float> nonzero(std::vector<float> v)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_loop_run DISC SECONDS [FPS]\n");
+        std::fprintf(stderr, "usage: window_loop_bench DISC SECONDS [FPS]\n");
         return 2;
     }
     Cli cli;
