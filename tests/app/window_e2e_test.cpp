@@ -89,11 +89,12 @@ TEST(WindowProgram, HeldKeyLightsItsOverlaySquare)
     WindowRun run("--show-gamepad --no-gamepad --swap-ab --remap start:q");
     ASSERT_FALSE(run.id().empty()) << run.err();
     run.xdotool("windowfocus --sync " + run.id() + " keydown z keydown q");
-    // Read the window back until the program has drawn the held square (bounded: 10 s).
+    // Read the window back until the program has drawn both held squares (bounded: 10 s); the two
+    // key presses may reach it in different frames.
     std::optional<test::Screenshot> shot;
     for (int i = 0; i < 100; ++i) {
         shot = test::capture_window(run.id());
-        if (shot && shot->width == 288 && shot->at(267, 203) == 0xFF9F1Au) {
+        if (shot && shot->width == 288 && shot->at(267, 203) == 0xFF9F1Au && shot->at(163, 207) == 0x00D8FFu) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
