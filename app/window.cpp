@@ -68,13 +68,14 @@ public:
         if (m_last_present) {
             std::this_thread::sleep_until(*m_last_present + m_interval);
         }
+        // The present happens now; drawing time does not add to the next wait.
+        m_last_present = Clock::now();
         if (SDL_UpdateTexture(m_texture, nullptr, pixels.data(), kPresentationWidth * 4) != 0 ||
             SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(m_renderer) != 0 ||
             SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
             return fail(sdl_error());
         }
         SDL_RenderPresent(m_renderer);
-        m_last_present = Clock::now();
         process_events();
         return {};
     }

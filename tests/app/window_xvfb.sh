@@ -18,6 +18,9 @@ display=$(head -n1 "$fdfile")
 export DISPLAY=":$display"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
 export SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-/dev/null}
+here=$(cd "$(dirname "$0")" && pwd)
+# Last, so that these suppressions hold whatever the caller set.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/window_lsan.supp"
 status=0
 "$@" || status=$?
 exit "$status"

@@ -1,0 +1,115 @@
+// The built program in window mode on a private X server (run through window_xvfb.sh): window
+// size, keys through the key map into the overlay, Escape, exit status and log lines.
+#include "window_test_support.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace marvex {
+namespace {
+
+const std::string kDisc = std::string(MARVEX_TEST_DATA_DIR) + "/slideshow/slideshow.cue";
+
+std::string read_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One marvex process in window mode, started in the background with its output in files.
+class WindowRun {
+public:
+    explicit WindowRun(const std::string& args)
+    {
+        const std::string dir = m_dir.path().string();
+        // Leak checking is left to the in-process window tests: in the program, the blocks that libdbus
+        // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks.
+        test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                          std::string(MARVEX_BINARY) + " " + args + " " + kDisc + " </dev/null >" + dir +
+                          "/out 2>" + dir + "/err; echo $? >" + dir + "/status.tmp; mv " + dir + "/status.tmp " +
+                          dir + "/status ) >/dev/null 2>&1 &");
+        m_id = test::find_window("Marvex");
+    }
+    ~WindowRun()
+    {
+        if (!finished()) {
+            quit();
+        }
+    }
+    const std::string& id() const { return m_id; }
+    void xdotool(const std::string& args) const { test::run_command("xdotool " + args + " >/dev/null 2>&1"); }
+    bool finished() const { return std::filesystem::exists(m_dir / "status"); }
+    // Holds Escape until the program ends (at most 20 s); returns its exit status.
+    int quit()
+    {
+        xdotool("windowfocus --sync " + m_id + " keydown Escape");
+        for (int i = 0; i < 400 && !finished(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        xdotool("keyup Escape");
+        return finished() ? std::stoi(read_text(m_dir / "status")) : -1;
+    }
+    std::string err() const { return read_text(m_dir / "err"); }
+
+private:
+    test::TempDir m_dir;
+    std::string m_id;
+};
+
+TEST(WindowProgram, OpensAtTheScaleAndEscapeQuitsWithStatusZero)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through window_xvfb.sh";
+    WindowRun run("--scale 2");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    const auto g = test::window_geometry(run.id());
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->width, 576);
+    EXPECT_EQ(g->height, 432);
+    EXPECT_EQ(run.quit(), 0) << run.err();
+    const std::string err = run.err();
+    EXPECT_NE(err.find("Loading " + kDisc), std::string::npos) << err;
+    EXPECT_NE(err.find("Window 576x432 fps=30 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Gamepad support enabled"), std::string::npos) << err;
+    EXPECT_NE(err.find("exit frames="), std::string::npos) << err;
+    EXPECT_EQ(err.find("end of disc"), std::string::npos) << err;
+}
+
+TEST(WindowProgram, HeldKeyLightsItsOverlaySquare)
+{
+    WindowRun run("--show-gamepad --no-gamepad --swap-ab --remap start:q");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    run.xdotool("windowfocus --sync " + run.id() + " keydown z keydown q");
+    // Read the window back until the program has drawn both held squares (bounded: 10 s); the two
+    // key presses may reach it in different frames.
+    std::optional<test::Screenshot> shot;
+    for (int i = 0; i < 100; ++i) {
+        shot = test::capture_window(run.id());
+        if (shot && shot->width == 288 && shot->at(267, 203) == 0xFF9F1Au && shot->at(163, 207) == 0x00D8FFu) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    run.xdotool("keyup z keyup q");
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 288);
+    // Z with --swap-ab drives b (square at 264,200); Q drives start (160,204); a and up stay idle.
+    EXPECT_EQ(shot->at(267, 203), 0xFF9F1Au);
+    EXPECT_EQ(shot->at(163, 207), 0x00D8FFu);
+    EXPECT_EQ(shot->at(279, 191), 0x404040u);
+    EXPECT_EQ(shot->at(27, 179), 0x404040u);
+    EXPECT_EQ(run.quit(), 0) << run.err();
+    EXPECT_EQ(run.err().find("Gamepad"), std::string::npos) << "--no-gamepad: no gamepad line";
+}
+
+} // namespace
+} // namespace marvex

@@ -1,0 +1,278 @@
+// The window loop over a scripted window: set-up order and texts, buttons, overlay, pacing
+// settings, the end conditions and the errors, with a real player on small mastered discs.
+#include "window.hpp"
+
+#include "common/log.hpp"
+#include "headless_discs.hpp"
+#include "window_test_support.hpp"
+
+#include <SDL.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace marvex {
+namespace {
+
+// What the scripted window saw and what it does.
+struct Script {
+    // Keys held while the given number of presents has been made.
+    std::function<std::set<HostKey>(std::size_t presents)> keys = [](std::size_t) { return std::set<HostKey>{}; };
+    std::size_t close_after = SIZE_MAX;      // the user closes the window after this many presents
+    std::size_t fail_present_at = SIZE_MAX;  // this present (counted from 0) fails
+    bool fail_create = false;
+    bool fail_screen = false;
+
+    std::vector<PresentationImage> presented;
+    std::vector<WindowSpec> created;
+    std::chrono::duration<double> interval{};
+    bool topmost = false;
+};
+
+class ScriptedWindow final : public Window {
+public:
+    explicit ScriptedWindow(Script& s) : m_s(s) {}
+    bool is_open() const override { return m_s.presented.size() < m_s.close_after; }
+    bool is_key_down(HostKey key) const override { return m_s.keys(m_s.presented.size()).contains(key); }
+    void set_update_interval(std::chrono::duration<double> interval) override { m_s.interval = interval; }
+    void make_topmost_at_origin() override { m_s.topmost = true; }
+    Result<void, std::string> present(std::span<const std::uint32_t> pixels) override
+    {
+        if (m_s.presented.size() == m_s.fail_present_at) {
+            return fail(std::string("device lost"));
+        }
+        m_s.presented.emplace_back(pixels.begin(), pixels.end());
+        return {};
+    }
+
+private:
+    Script& m_s;
+};
+
+class ScriptedPlatform final : public WindowPlatform {
+public:
+    explicit ScriptedPlatform(Script& s) : m_s(s) {}
+    Result<ClientSize, std::string> primary_screen_size() override
+    {
+        if (m_s.fail_screen) {
+            return fail(std::string("no screen"));
+        }
+        return ClientSize{1600, 1200};
+    }
+    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& spec) override
+    {
+        if (m_s.fail_create) {
+            return fail(std::string("no display"));
+        }
+        m_s.created.push_back(spec);
+        return std::unique_ptr<Window>(std::make_unique<ScriptedWindow>(m_s));
+    }
+
+private:
+    Script& m_s;
+};
+
+Cli quick_cli()
+{
+    Cli cli;
+    cli.fps = 1000; // 1 ms frames keep the runs short
+    cli.volume = 0;
+    cli.no_gamepad = true;
+    return cli;
+}
+
+// A picture whose end sector also ends the file: the disc ends on the first host frame.
+Player one_frame_disc()
+{
+    std::vector<test::SectorSpec> disc = test::flat_picture(10);
+    disc.back().subheader.submode |= 0x80;
+    Player player;
+    player.load_image(test::raw_image(disc));
+    return player;
+}
+
+std::uint32_t at(const PresentationImage& image, int x, int y)
+{
+    return image[static_cast<std::size_t>(y * kPresentationWidth + x)];
+}
+
+TEST(WindowLoop, DiscEndingOnTheFirstFrameStillRunsNineFrames)
+{
+    test::LogCapture log;
+    Script s;
+    Player player = one_frame_disc();
+    ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    EXPECT_EQ(s.presented.size(), 9u);
+    const std::vector<std::string> expected{
+        "Window 288x216 fps=1000 volume=0  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", "end of disc",
+        "exit " + player.stats_line()};
+    EXPECT_EQ(log.messages(kLogMain), expected);
+    EXPECT_TRUE(log.messages(kLogGamepad).empty()) << "--no-gamepad: no gamepad line at all";
+    // The presented image is the stretched frame buffer.
+    const FrameBuffer fb = test::flat_frame(10);
+    EXPECT_EQ(at(s.presented.back(), 0, 0), fb.pixels[0]);
+    EXPECT_EQ(at(s.presented.back(), 287, 215), fb.pixels[215 * 248 + 247]);
+}
+
+TEST(WindowLoop, EscapeOrCloseEndsTheLoopAtTheNextIteration)
+{
+    struct Case {
+        const char* name;
+        std::size_t escape_from; // presents after which Escape is held
+        std::size_t close_after;
+        std::size_t expected_presents;
+    };
+    const Case cases[] = {{"escape_at_start", 0, SIZE_MAX, 0}, {"escape_after_3", 3, SIZE_MAX, 3},
+                          {"closed_after_2", SIZE_MAX, 2, 2}};
+    for (const Case& c : cases) {
+        test::LogCapture log;
+        Script s;
+        s.keys = [&](std::size_t n) { return n >= c.escape_from ? std::set{HostKey::Escape} : std::set<HostKey>{}; };
+        s.close_after = c.close_after;
+        Player player; // no disc: NoStream every frame, which never ends the loop by itself
+        ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+        EXPECT_EQ(s.presented.size(), c.expected_presents) << c.name;
+        EXPECT_EQ(log.messages(kLogMain).back(), "exit " + player.stats_line()) << c.name;
+    }
+}
+
+TEST(WindowLoop, StatisticsEverySixtyFrames)
+{
+    test::LogCapture log;
+    Script s;
+    s.close_after = 121;
+    Player player;
+    ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    const auto lines = log.messages(kLogMain);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "f60 " + player.stats_line());
+    EXPECT_EQ(lines[2], "f120 " + player.stats_line());
+}
+
+TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
+{
+    struct Case {
+        bool swap;
+        std::set<HostKey> held;
+        std::vector<std::pair<int, int>> lit; // top-left corners of squares that must be lit
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {false, {}, {}, 0},
+        {false, {HostKey::Z}, {{276, 188}}, 0xFF9F1A},
+        {true, {HostKey::Z}, {{264, 200}}, 0xFF9F1A},
+        {false, {HostKey::Up, HostKey::Enter}, {{24, 176}, {160, 204}}, 0x00D8FF},
+    };
+    const std::pair<int, int> squares[] = {{24, 176}, {12, 188}, {36, 188}, {24, 200},
+                                           {128, 204}, {160, 204}, {276, 188}, {264, 200}};
+    for (const Case& c : cases) {
+        Script s;
+        s.keys = [&](std::size_t) { return c.held; };
+        s.close_after = 2;
+        Cli cli = quick_cli();
+        cli.show_gamepad = true;
+        cli.swap_ab = c.swap;
+        Player player;
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+        ASSERT_EQ(s.presented.size(), 2u);
+        for (const auto& [x, y] : squares) {
+            const bool lit = std::find(c.lit.begin(), c.lit.end(), std::pair{x, y}) != c.lit.end();
+            EXPECT_EQ(at(s.presented[1], x + 7, y + 7), lit ? c.colour : 0x404040u) << x << "," << y;
+        }
+        EXPECT_EQ(at(s.presented[1], 0, 0), 0u) << "the rest is the (black) frame buffer";
+    }
+}
+
+TEST(WindowLoop, WindowSettingsFollowTheOptions)
+{
+    Script s;
+    s.close_after = 0;
+    Cli cli = quick_cli();
+    cli.scale = 2;
+    cli.fps = 0;
+    Player player;
+    test::LogCapture log;
+    ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    ASSERT_EQ(s.created.size(), 1u);
+    EXPECT_EQ(s.created[0].title, "Marvex");
+    EXPECT_EQ(s.created[0].size, (ClientSize{576, 432}));
+    EXPECT_EQ(s.created[0].resizable, Resizable::Yes);
+    EXPECT_FALSE(s.topmost);
+    EXPECT_EQ(s.interval.count(), 1.0) << "fps 0 paces like 1";
+    EXPECT_EQ(log.messages(kLogMain).front(),
+              "Window 576x432 fps=0 volume=0  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select");
+
+    Script full;
+    full.close_after = 0;
+    cli.fullscreen = true;
+    cli.fps = 30;
+    ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(full)).has_value());
+    EXPECT_EQ(full.created[0].size, (ClientSize{1600, 1200}));
+    EXPECT_EQ(full.created[0].resizable, Resizable::No);
+    EXPECT_TRUE(full.topmost);
+    EXPECT_EQ(full.interval.count(), 1.0 / 30);
+}
+
+TEST(WindowLoop, PlatformFailuresAreWrappedWithTheirContext)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Script&, Cli&)> arrange;
+        std::string message;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"create", [](Script& s, Cli&) { s.fail_create = true; }, "failed to create window", "no display"},
+        {"screen",
+         [](Script& s, Cli& c) {
+             s.fail_screen = true;
+             c.fullscreen = true;
+         },
+         "failed to create window", "no screen"},
+        {"present", [](Script& s, Cli&) { s.fail_present_at = 1; }, "update window", "device lost"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        Cli cli = quick_cli();
+        c.arrange(s, cli);
+        Player player;
+        const auto r = run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s));
+        ASSERT_FALSE(r.has_value()) << c.name;
+        EXPECT_EQ(r.error().message, c.message) << c.name;
+        EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause}) << c.name;
+    }
+}
+
+TEST(WindowLoop, SamplesAreTakenEveryFrameWithoutAudio)
+{
+    std::vector<test::SectorSpec> disc;
+    for (int i = 0; i < 6; ++i) {
+        disc.push_back(test::constant_sound(3));
+    }
+    Player player;
+    player.load_image(test::raw_image(disc));
+    Script s;
+    s.close_after = 2;
+    ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    EXPECT_GT(player.audio_sec(), 0u) << "the frames decoded sound";
+    EXPECT_TRUE(player.audio_samples().empty()) << "volume 0: taken and discarded";
+}
+
+TEST(WindowLoop, GamepadIsStartedUnlessDisabled)
+{
+    test::ScopedEnv no_real_pads("SDL_JOYSTICK_DISABLE_UDEV", "1");
+    test::LogCapture log;
+    Script s;
+    s.close_after = 1;
+    Player player;
+    Cli cli = quick_cli();
+    cli.no_gamepad = false;
+    ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    EXPECT_EQ(log.messages(kLogGamepad), std::vector<std::string>{"Gamepad support enabled"});
+    SDL_Quit();
+}
+
+} // namespace
+} // namespace marvex
