@@ -92,6 +92,9 @@ AppError PendingFile::io_error(int error) const
 
 Result<void, AppError> PendingFile::write(std::span<const std::uint8_t> bytes)
 {
+    if (bytes.empty()) {
+        return {}; // nothing to write (and fwrite must not see the empty span's null pointer)
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
         return fail(io_error(errno));
     }

@@ -77,14 +77,14 @@ std::size_t decode_xa_adpcm(std::span<const std::uint8_t> payload, bool stereo, 
     if (payload.size() < kXaSoundBytes) {
         return 0;
     }
+    work.mono = !stereo;
     for (std::size_t g = 0; g < kGroups; ++g) {
         const std::uint8_t* group = payload.data() + kGroupBytes * g;
         for (std::size_t u = 0; u < kUnitsPerGroup; ++u) {
             if (stereo) {
                 const std::size_t channel = u & 1;
                 auto& dest = channel == 0 ? work.left : work.right;
-                decode_unit(group, u, history.channels[channel],
-                            dest.data() + 112 * g + kSamplesPerUnit * (u / 2));
+                decode_unit(group, u, history.channels[channel], dest.data() + 112 * g + kSamplesPerUnit * (u / 2));
             } else {
                 const std::size_t pos = 224 * g + kSamplesPerUnit * u;
                 decode_unit(group, u, history.channels[0], work.left.data() + pos);

@@ -15,6 +15,7 @@ inline constexpr std::size_t kXaWorkSamples = 4096;
 struct XaWorkBuffers {
     std::array<std::int16_t, kXaWorkSamples> left{};
     std::array<std::int16_t, kXaWorkSamples> right{};
+    bool mono = false; // both buffers hold the same samples: the resampler works them out once
 };
 
 // Decodes the 18 sound groups of an XA ADPCM payload into `work` and returns the number of

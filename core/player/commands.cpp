@@ -40,8 +40,8 @@ Destination Player::decode_destination(std::span<const std::uint8_t> payload, st
 {
     const std::size_t at = 3 + 4 * index;
     // At most 255 x 4500 + 255 x 75 + 255 x 5: far below 2^32.
-    const std::uint32_t v = std::uint32_t{payload[at]} * 4500 + std::uint32_t{payload[at + 1]} * 75 +
-                            std::uint32_t{payload[at + 2]} * 5;
+    const std::uint32_t v =
+        std::uint32_t{payload[at]} * 4500 + std::uint32_t{payload[at + 1]} * 75 + std::uint32_t{payload[at + 2]} * 5;
     if (v < kLeadIn) {
         return Destination{false, 0};
     }
@@ -51,107 +51,121 @@ Destination Player::decode_destination(std::span<const std::uint8_t> payload, st
 
 bool Player::execute_command(const SectorPacket& packet)
 {
-    auto log = player_log();
     if (packet.payload.size() < kMinCommandBytes) {
-        log->warn("short F2 command at LBA {}", packet.lba);
+        player_log()->warn("short F2 command at LBA {}", packet.lba);
         return false;
     }
-    std::array<Destination, kDestinations> dest{};
+    Destinations dest{};
     for (std::size_t i = 0; i < kDestinations; ++i) {
         dest[i] = decode_destination(packet.payload, i);
     }
     const std::uint8_t code = packet.payload[1];
-    const std::uint8_t argument = packet.payload[2];
     switch (code) {
     case 0x40:
     case 0x60:
     case 0x90:
-    case 0xA0: {
-        if (code == 0xA0 && argument == 0xF0) {
-            return false;
+    case 0xA0:
+        if (code == 0xA0 && packet.payload[2] == 0xF0) {
+            return false; // no operation
         }
-        if (!dest[0].valid) {
-            log->warn("F2 jump without valid destination at LBA {}", packet.lba);
-            return false;
-        }
-        resume_after(packet.lba);
-        // A backward (or same-place) jump closes a loop; a button held now or pressed since the
-        // loop began leaves it by reading on after the command instead.
-        const bool backward = dest[0].lba <= packet.lba;
-        if (backward && (m_held.any() || m_loop_exit_requested)) {
-            m_loop_exit_requested = false;
-            reset_video();
-        } else {
-            jump_to(dest[0].lba);
-        }
-        return true;
-    }
+        return execute_jump(packet.lba, dest[0]);
     case 0x44:
-    case 0x50: {
-        const bool any_valid = std::any_of(dest.begin(), dest.end(), [](const Destination& d) { return d.valid; });
-        if (!any_valid) {
-            log->warn("F2 choice without valid destinations at LBA {}", packet.lba);
-            return false;
-        }
-        resume_after(packet.lba);
-        m_pending_choice = dest;
-        m_wait_frames = 0;
-        return true;
-    }
-    case 0x64: {
-        const auto held = first_held_choice(m_held);
-        Destination picked = held ? dest[*held] : dest[0];
-        if (!picked.valid) {
-            picked = dest[0];
-        }
-        if (!picked.valid) {
-            log->warn("F2 64 without valid destination at LBA {}", packet.lba);
-            return false;
-        }
-        resume_after(packet.lba);
-        jump_to(picked.lba);
-        return true;
-    }
+    case 0x50:
+        return execute_choice(packet.lba, dest);
+    case 0x64:
+        return execute_button_jump(packet.lba, dest);
     case 0x80:
-        m_timeout_destination = dest[0];
+        m_timeout_destination = dest[0]; // an invalid destination clears it
         return false;
     default:
-        log->warn("unknown F2 command {:#04x} at LBA {}", static_cast<unsigned>(code), packet.lba);
+        player_log()->warn("unknown F2 command {:#04x} at LBA {}", static_cast<unsigned>(code), packet.lba);
         return false;
     }
+}
+
+bool Player::execute_jump(LBA command_lba, Destination target)
+{
+    if (!target.valid) {
+        player_log()->warn("F2 jump without valid destination at LBA {}", command_lba);
+        return false;
+    }
+    resume_after(command_lba);
+    // A backward (or same-place) jump closes a loop; a button held now or pressed since the loop
+    // began leaves it, and reading goes on right after the command instead.
+    const bool backward = target.lba <= command_lba;
+    if (backward && (m_held.any() || m_loop_exit_requested)) {
+        m_loop_exit_requested = false;
+        reset_video();
+    } else {
+        jump_to(target.lba);
+    }
+    return true;
+}
+
+bool Player::execute_choice(LBA command_lba, const Destinations& dest)
+{
+    const bool any_valid = std::any_of(dest.begin(), dest.end(), [](const Destination& d) { return d.valid; });
+    if (!any_valid) {
+        player_log()->warn("F2 choice without valid destinations at LBA {}", command_lba);
+        return false;
+    }
+    resume_after(command_lba);
+    m_pending_choice = dest;
+    m_wait_frames = 0;
+    return true;
+}
+
+bool Player::execute_button_jump(LBA command_lba, const Destinations& dest)
+{
+    const auto held = first_held_choice(m_held);
+    Destination picked = held ? dest[*held] : dest[0];
+    if (!picked.valid) {
+        picked = dest[0];
+    }
+    if (!picked.valid) {
+        player_log()->warn("F2 64 without valid destination at LBA {}", command_lba);
+        return false;
+    }
+    resume_after(command_lba);
+    jump_to(picked.lba);
+    return true;
 }
 
 bool Player::wait_for_choice()
 {
     m_loop_exit_requested = false;
-    const auto& choice = *m_pending_choice;
     // Only the first held button counts: when its destination is unusable, later ones are not tried.
     if (const auto held = first_held_choice(m_held)) {
-        const Destination& d = choice[*held];
+        const Destination& d = (*m_pending_choice)[*held];
         if (d.valid && jump_to(d.lba)) {
             m_pending_choice.reset();
             m_wait_frames = 0;
             return false;
         }
     }
-
     ++m_wait_frames;
     if (m_wait_frames < kChoiceTimeoutSteps) {
         return true;
     }
+    return choice_timeout();
+}
+
+// The time-out target: the 0x80 destination when usable, else the choice's destination 0.
+bool Player::choice_timeout()
+{
+    const Destinations& choice = *m_pending_choice;
     std::optional<LBA> target;
     if (m_timeout_destination.valid && is_playable(m_timeout_destination.lba)) {
         target = m_timeout_destination.lba;
     } else if (choice[0].valid && is_playable(choice[0].lba)) {
         target = choice[0].lba;
     }
-    auto log = player_log();
     if (!target) {
-        log->warn("F2 choice timeout has no valid target after {} frames", m_wait_frames);
-        m_wait_frames = kChoiceTimeoutSteps;
+        player_log()->warn("F2 choice timeout has no valid target after {} frames", m_wait_frames);
+        m_wait_frames = kChoiceTimeoutSteps; // every later waiting step warns again, showing 301
         return true;
     }
-    log->info("F2 choice timeout after {} frames \u2192 {}", m_wait_frames, *target);
+    player_log()->info("F2 choice timeout after {} frames \u2192 {}", m_wait_frames, *target);
     if (!jump_to(*target)) {
         return true;
     }

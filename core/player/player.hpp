@@ -81,17 +81,23 @@ private:
     // Where the stream of a CueTracks disc lies; worked out once when the disc is loaded, since
     // the image never changes.
     struct StreamTrack {
-        std::size_t data_track = 0;      // index of the track whose bytes are read (first with the number)
-        std::uint32_t sector_count = 0;  // limit of `track_index`: the stream track's own count
-        LBA start = 0;                   // LBA of the stream's sector 0
-        std::uint32_t first_file1 = 0;   // index of the first sector with file number 1, 0 when none
+        std::size_t data_track = 0;     // index of the track whose bytes are read (first with the number)
+        std::uint32_t sector_count = 0; // limit of `track_index`: the stream track's own count
+        LBA start = 0;                  // LBA of the stream's sector 0
+        std::uint32_t first_file1 = 0;  // index of the first sector with file number 1, 0 when none
     };
     static std::optional<StreamTrack> find_stream_track(const DiscImage& disc);
 
     void reset_playback();
     void present_oldest_frame();
 
-    // Sector stream (reading and routing).
+    // Sector stream (reading and routing). A reading step takes at most 3 sectors.
+    struct ReadSector {
+        LBA lba = 0;
+        std::optional<SectorView> bytes; // none when missing from the image
+    };
+    using ReadBatch = std::array<ReadSector, 3>;
+    std::size_t read_sectors(std::uint32_t count, ReadBatch& batch);
     bool has_stream() const;
     std::optional<SectorView> stream_sector(std::uint32_t index) const;
     void read_and_route(std::uint32_t count);
@@ -104,9 +110,14 @@ private:
     LBA stream_start() const;
 
     // Interactive commands.
+    using Destinations = std::array<Destination, 7>;
     Destination decode_destination(std::span<const std::uint8_t> payload, std::size_t index) const;
     bool execute_command(const SectorPacket& packet);
+    bool execute_jump(LBA command_lba, Destination target);
+    bool execute_choice(LBA command_lba, const Destinations& dest);
+    bool execute_button_jump(LBA command_lba, const Destinations& dest);
     bool wait_for_choice();
+    bool choice_timeout();
     bool jump_to(LBA lba);
     void reset_video();
 

@@ -2,22 +2,14 @@
 // the XA decoder, commands to the interpreter, everything else dropped.
 #include "player/player.hpp"
 
+#include "common/xa_sector.hpp"
+
 #include <algorithm>
 
 namespace marvex {
 namespace {
 
-constexpr std::uint8_t kSubmodeEndOfRecord = 0x01;
-constexpr std::uint8_t kSubmodeAudio = 0x04;
-constexpr std::uint8_t kSubmodeData = 0x08;
-constexpr std::uint8_t kSubmodeEndOfFile = 0x80;
-
-constexpr std::uint8_t kMarkerPictureData = 0xF1;
-constexpr std::uint8_t kMarkerPictureEnd = 0xF2;
-constexpr std::uint8_t kMarkerVideoReset = 0xF3;
-
-constexpr std::uint8_t kFilePictureData = 0x61; // 'a'
-constexpr std::uint8_t kFileAudio = 0x62;       // 'b'
+using namespace xa;
 
 enum class SectorClass : std::uint8_t {
     Audio,

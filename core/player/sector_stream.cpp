@@ -2,18 +2,15 @@
 // that interactive commands make.
 #include "player/player.hpp"
 
+#include "common/xa_sector.hpp"
+
 #include <algorithm>
 #include <array>
 
 namespace marvex {
 namespace {
 
-constexpr std::size_t kSubheaderFile = 16;
-constexpr std::size_t kModeByte = 15;
-constexpr std::size_t kUserData = 24;
-constexpr std::uint8_t kSubmodeForm2 = 0x20;
-constexpr std::size_t kForm1Bytes = 2048;
-constexpr std::size_t kForm2Bytes = 2324;
+using namespace xa;
 
 } // namespace
 
@@ -38,7 +35,7 @@ std::optional<Player::StreamTrack> Player::find_stream_track(const DiscImage& di
     // every reading step that starts from index 0.
     for (std::uint32_t i = 0; i < found.sector_count; ++i) {
         const auto sector = DiscImage::track_sector(*data, i);
-        if (sector && (*sector)[kSubheaderFile] == 1) {
+        if (sector && (*sector)[kFileByte] == 1) {
             found.first_file1 = i;
             break;
         }
@@ -64,42 +61,43 @@ std::optional<SectorView> Player::stream_sector(std::uint32_t index) const
     return DiscImage::track_sector(m_disc->tracks()[m_stream->data_track], index);
 }
 
-void Player::read_and_route(std::uint32_t count)
+std::size_t Player::read_sectors(std::uint32_t count, ReadBatch& batch)
 {
-    struct ReadSector {
-        LBA lba = 0;
-        std::optional<SectorView> bytes;
-    };
-    std::array<ReadSector, 3> read{};
-    std::size_t read_count = 0;
-
+    std::size_t read = 0;
     const bool cue = m_disc->kind() == ImageKind::CueTracks;
     if (cue && m_track_index == 0) {
         m_track_index = m_stream->first_file1;
     }
-    for (std::uint32_t n = 0; n < count && read_count < read.size(); ++n) {
+    for (std::uint32_t n = 0; n < count && read < batch.size(); ++n) {
         if (cue) {
             if (m_track_index >= m_stream->sector_count) {
                 m_end_reached = true;
                 break;
             }
-            read[read_count++] = {m_stream->start + m_track_index, stream_sector(m_track_index)};
+            batch[read++] = {m_stream->start + m_track_index, stream_sector(m_track_index)};
             ++m_track_index;
         } else {
             if (m_read_lba >= m_disc->sector_count()) {
                 m_end_reached = true;
                 break;
             }
-            read[read_count++] = {m_read_lba, m_disc->sector(m_read_lba)};
+            // A sector missing from the buffer still moves the position; routing skips it.
+            batch[read++] = {m_read_lba, m_disc->sector(m_read_lba)};
             ++m_read_lba;
         }
     }
+    return read;
+}
 
-    for (std::size_t i = 0; i < read_count; ++i) {
-        if (!read[i].bytes) {
-            continue; // missing sector: skipped
+void Player::read_and_route(std::uint32_t count)
+{
+    ReadBatch batch{};
+    const std::size_t read = read_sectors(count, batch);
+    for (std::size_t i = 0; i < read; ++i) {
+        if (!batch[i].bytes) {
+            continue;
         }
-        const auto packet = extract_packet(read[i].lba, *read[i].bytes);
+        const auto packet = extract_packet(batch[i].lba, *batch[i].bytes);
         if (packet && route_sector(*packet)) {
             return; // a command moved the read position: the rest of this step is dropped
         }
@@ -117,10 +115,10 @@ std::optional<SectorPacket> Player::extract_packet(LBA lba, SectorView sector) c
     if (sector.size() < kRawSectorSize) {
         return std::nullopt;
     }
-    packet.file = sector[16];
-    packet.channel = sector[17];
-    packet.submode = sector[18];
-    packet.coding = sector[19];
+    packet.file = sector[kFileByte];
+    packet.channel = sector[kChannelByte];
+    packet.submode = sector[kSubmodeByte];
+    packet.coding = sector[kCodingByte];
     const bool form2 = (packet.submode & kSubmodeForm2) != 0;
     if (m_disc->kind() == ImageKind::CueTracks) {
         packet.payload = sector.subspan(kUserData, form2 ? kForm2Bytes : kForm1Bytes);
@@ -128,7 +126,7 @@ std::optional<SectorPacket> Player::extract_packet(LBA lba, SectorView sector) c
     }
     const std::uint8_t mode = sector[kModeByte];
     if (mode == 1 || !form2) {
-        packet.payload = sector.subspan(mode == 1 ? 16 : kUserData, kForm1Bytes);
+        packet.payload = sector.subspan(mode == 1 ? kMode1UserData : kUserData, kForm1Bytes);
     } else {
         packet.payload = sector.subspan(kUserData, kForm2Bytes);
     }

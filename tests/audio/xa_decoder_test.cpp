@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace marvex {
@@ -27,8 +30,8 @@ Decoded decode(const XaPayload& payload, bool stereo, AdpcmHistory& history)
 
 struct KindCase {
     std::uint8_t coding;
-    std::size_t decoded;  // samples per channel
-    std::size_t pairs;    // output pairs at 44,100 Hz
+    std::size_t decoded; // samples per channel
+    std::size_t pairs;   // output pairs at 44,100 Hz
 };
 
 class XaKinds : public ::testing::TestWithParam<KindCase> {};
@@ -256,6 +259,62 @@ TEST(XaResample, LinearInterpolationTruncatesTowardZero)
     ASSERT_EQ(slow.size(), 2u * 9408);
     EXPECT_EQ(slow[2], 32);
     EXPECT_EQ(slow[3], -32);
+}
+
+// The rule written plainly, one output at a time, as the reference for the resampler's tables.
+std::vector<std::int16_t> reference_resample(const XaWorkBuffers& work, std::size_t n, std::uint32_t rate)
+{
+    std::vector<std::int16_t> out;
+    const auto count = static_cast<std::size_t>(std::floor(static_cast<double>(n) * 44100 / rate));
+    const auto convert = [](double v) {
+        return static_cast<std::int16_t>(std::trunc(std::clamp(v, -32768.0, 32767.0)));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const double p = static_cast<double>(i) * rate / 44100;
+        const auto k = static_cast<std::size_t>(std::floor(p));
+        if (k + 1 < n) {
+            const double t = p - static_cast<double>(k);
+            out.push_back(convert(work.left[k] * (1 - t) + work.left[k + 1] * t));
+            out.push_back(convert(work.right[k] * (1 - t) + work.right[k + 1] * t));
+        } else if (k < n) {
+            out.push_back(work.left[k]);
+            out.push_back(work.right[k]);
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(XaResample, MatchesThePlainRuleOnEveryKind)
+{
+    std::mt19937 random(7);
+    for (const auto& [n, rate] : {std::pair<std::size_t, std::uint32_t>{4032, 37800},
+                                  {4032, 18900},
+                                  {2016, 37800},
+                                  {2016, 18900},
+                                  {100, 37800},
+                                  {1, 18900}}) {
+        SCOPED_TRACE(::testing::Message() << n << " at " << rate);
+        for (int trial = 0; trial < 5; ++trial) {
+            XaWorkBuffers work;
+            for (std::size_t i = 0; i < n; ++i) {
+                // Trial 0: full-scale swings, where rounding near the limits matters.
+                work.left[i] = trial == 0 ? (i % 2 ? 32767 : -32768) : static_cast<std::int16_t>(random());
+                work.right[i] =
+                    trial == 0 ? (i % 3 ? -32768 : 32767) : static_cast<std::int16_t>(random() % 2001 - 1000);
+            }
+            if (trial == 4) { // a mono sector: both channels the same
+                work.right = work.left;
+                work.mono = true;
+            }
+            std::vector<std::int16_t> out{5, 6}; // appended after what is there
+            resample_to_44100(work, n, rate, out);
+            auto expected = reference_resample(work, n, rate);
+            expected.insert(expected.begin(), {5, 6});
+            ASSERT_EQ(out, expected);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "player_fixture.hpp"
 
 #include "common/crc32.hpp"
+#include "support/picture_encoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,66 @@ TEST_F(RoutingPictures, CommandShowsTheNewestFrameBeforeItsJump)
     EXPECT_EQ(player.frames(), 1u);
     EXPECT_EQ(crc32_of(player.frame_buffer()), crc32_of(reference.frame_buffer()));
     EXPECT_EQ(player.interactive(), 1u);
+}
+
+// The payloads of a picture in two sectors: a full 0xF1 piece of 2,047 bytes (a shorter one would
+// be padded with zeros inside the packet) and an end sector with the last 100 bytes, the rest of
+// it 0xFF fill. The packet is filled up with 0xFF after its end code to reach that size.
+std::array<std::vector<std::uint8_t>, 2> two_sector_picture(const PictureContent& content)
+{
+    const std::size_t bare = encode_picture(content).size();
+    const auto packet = encode_picture(content, 2047 + 100 - bare);
+    std::vector<std::uint8_t> first(2048, 0xF1);
+    std::copy(packet.begin(), packet.begin() + 2047, first.begin() + 1);
+    // The end sector's bytes after the packet are 0xFF fill, not zero padding.
+    std::vector<std::uint8_t> last(2048, 0xFF);
+    std::fill(last.begin(), last.begin() + 35, 0);
+    last[0] = 0xF2;
+    std::copy(packet.begin() + 2047, packet.end(), last.begin() + 35);
+    return {first, last};
+}
+
+// Two small pictures end in one step: A by its end sector, B by a command sector whose payload
+// carries B's last piece after the command bytes. The command shows B at once and drops A.
+TEST(RoutingSmallPictures, CommandShowsTheNewestOfTwoQueuedFrames)
+{
+    const auto a = two_sector_picture(PictureContent{});
+    PictureContent lit;
+    lit.luma_q.fill(8);
+    lit.block(0, 0, 0)[0] = 40;
+    const auto b = two_sector_picture(lit);
+    const auto sector = [](const std::vector<std::uint8_t>& payload, std::uint8_t submode) {
+        return SectorSpec{{1, 0, submode, 0}, payload};
+    };
+    auto b_command = b[1];
+    b_command[1] = 0x80; // set the time-out destination: no jump, no message
+    std::vector<SectorSpec> disc{sector(a[0], kSubmodeVideoData),
+                                 blank_sector(), // [0 1]
+                                 sector(a[1], kSubmodeVideoData),
+                                 sector(b[0], kSubmodeVideoData),
+                                 sector(b_command, kSubmodeCommand), // [2 3 4]
+                                 blank_sector(),
+                                 blank_sector(),
+                                 blank_sector()};
+    Player player = player_with(disc);
+    player.step_frame();
+    player.step_frame();
+    EXPECT_EQ(player.frames(), 1u) << player.stats_line();
+    EXPECT_EQ(player.interactive(), 1u);
+    EXPECT_EQ(PlayerProbe::queued_frames(player), 0u);
+    player.step_frame();
+    EXPECT_EQ(player.frames(), 1u);
+
+    Player only_b = player_with(
+        std::vector<SectorSpec>{sector(b[0], kSubmodeVideoData), sector(b[1], kSubmodeVideoData), blank_sector()});
+    only_b.step_frame();
+    ASSERT_EQ(only_b.frames(), 1u);
+    Player only_a = player_with(
+        std::vector<SectorSpec>{sector(a[0], kSubmodeVideoData), sector(a[1], kSubmodeVideoData), blank_sector()});
+    only_a.step_frame();
+    ASSERT_EQ(only_a.frames(), 1u);
+    ASSERT_NE(crc32_of(only_a.frame_buffer()), crc32_of(only_b.frame_buffer()));
+    EXPECT_EQ(crc32_of(player.frame_buffer()), crc32_of(only_b.frame_buffer()));
 }
 
 } // namespace

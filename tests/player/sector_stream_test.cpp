@@ -2,6 +2,8 @@
 // three image kinds, and the end of the stream.
 #include "player_fixture.hpp"
 
+#include "support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 namespace marvex {
@@ -92,11 +94,11 @@ TEST(SectorStream, ReadingStartsAtTheFirstFileOneSector)
 TEST(SectorStream, ScanRunsAgainAfterAJumpToIndexZero)
 {
     Player player = player_with_tracks(file1_at_five());
-    player.step_frame();                  // [5 6]
-    player.step_frame();                  // [7 ...]: jump to LBA 10 = index 5
+    player.step_frame(); // [5 6]
+    player.step_frame(); // [7 ...]: jump to LBA 10 = index 5
     EXPECT_EQ(player.track_index(), 5u);
-    player.step_frame();                  // [5 6]
-    player.step_frame();                  // [7]: jumps again
+    player.step_frame(); // [5 6]
+    player.step_frame(); // [7]: jumps again
     EXPECT_EQ(player.audio_sec(), 4u);
 
     // From index 10 on: [10 11] then [12 ...] jumps to LBA 5 = index 0.
@@ -171,6 +173,27 @@ TEST(SectorStream, PacketExtractionByKindAndMode)
         EXPECT_EQ(player.audio_sec(), c.audio_sec);
         EXPECT_EQ(player.audio_samples().size(), c.samples);
     }
+}
+
+// The same disc through a CUE sheet on disk: the loader builds the track list, the player picks
+// the stream and starts at its first file-1 sector.
+TEST(SectorStream, CueSheetOnDisk)
+{
+    TempDir dir;
+    const auto sheet = write_cue_disc(dir, file1_at_five());
+    Player player;
+    ASSERT_TRUE(player.load_disc(sheet));
+    LogCapture log;
+    player.step_frame();
+    EXPECT_EQ(player.track_index(), 7u);
+    EXPECT_EQ(player.audio_sec(), 2u);
+    auto tracks = file1_at_five();
+    tracks[1].sectors[7] = command_sector(0x40, kNoDestination);
+    const auto probe = write_cue_disc(dir, tracks, "probe");
+    ASSERT_TRUE(player.load_disc(probe));
+    player.step_frame();
+    player.step_frame();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"warning F2 jump without valid destination at LBA 12"});
 }
 
 } // namespace

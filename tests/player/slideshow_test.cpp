@@ -127,7 +127,9 @@ TEST_P(Slideshow, PlaysLikeTheRecordedRun)
 INSTANTIATE_TEST_SUITE_P(SampleDisc, Slideshow,
                          ::testing::Values(SlideshowCase{"slideshow.cue", &kCueLines, 2721},
                                            SlideshowCase{"slideshow.bin", &kBinLines, 0}),
-                         [](const auto& info) { return info.index == 0 ? std::string("cue") : std::string("bin"); });
+                         [](const auto& param_info) {
+                             return param_info.index == 0 ? std::string("cue") : std::string("bin");
+                         });
 
 } // namespace
 } // namespace marvex

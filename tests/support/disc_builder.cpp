@@ -1,5 +1,6 @@
 #include "support/disc_builder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fmt/format.h>
 
@@ -19,8 +20,9 @@ SectorSpec marker_sector(std::uint8_t marker, std::span<const std::uint8_t> rest
 {
     SectorSpec spec;
     spec.subheader = {1, 0, submode, 0};
-    spec.data.push_back(marker);
-    spec.data.insert(spec.data.end(), rest.begin(), rest.end());
+    spec.data.resize(1 + rest.size());
+    spec.data[0] = marker;
+    std::copy(rest.begin(), rest.end(), spec.data.begin() + 1);
     return spec;
 }
 

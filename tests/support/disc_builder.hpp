@@ -77,7 +77,6 @@ std::filesystem::path write_raw_disc(const TempDir& dir, std::span<const SectorS
 // The picture packets of a raw Mode 2 image, one entry per picture: the payloads (2048 bytes
 // each) of its 0xF1 sectors in order and last the 0xF2 end sector. Sound and other sectors are
 // skipped. Reads at most `pictures` pictures.
-std::vector<std::vector<SectorSpec>> picture_sectors_from_image(const std::filesystem::path& bin,
-                                                                std::size_t pictures);
+std::vector<std::vector<SectorSpec>> picture_sectors_from_image(const std::filesystem::path& bin, std::size_t pictures);
 
 } // namespace marvex::test

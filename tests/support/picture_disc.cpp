@@ -1,15 +1,13 @@
 #include "support/picture_disc.hpp"
 
+#include "common/xa_sector.hpp"
+
 #include "video/structure/payload_framing.hpp"
 
 namespace marvex::test {
 namespace {
 
-constexpr std::size_t kSectorBytes = 2352;
-constexpr std::size_t kUserDataOffset = 24;
-constexpr std::uint8_t kSubmodeEndOfRecord = 0x01;
-constexpr std::uint8_t kSubmodeData = 0x08;
-constexpr std::uint8_t kSubmodeForm2 = 0x20;
+using namespace xa;
 
 } // namespace
 
@@ -27,7 +25,7 @@ std::vector<VideoSector> video_sectors_of_disc(std::span<const std::uint8_t> ima
             continue;
         }
         const std::size_t size = (submode & kSubmodeForm2) ? 2324 : 2048;
-        const auto payload = sector.subspan(kUserDataOffset, size);
+        const auto payload = sector.subspan(kUserData, size);
         if (payload[0] == kPieceMarker) {
             sectors.push_back({VideoSectorKind::Continue, {payload.begin(), payload.end()}});
         } else if (payload[0] == kLastPieceMarker && (submode & kSubmodeEndOfRecord) == 0) {
