@@ -4,6 +4,11 @@
 // `video_bench --dump-ppm DIR [INDEX...]` writes the decoded sample pictures INDEX (default 0 90
 // 180 270) as DIR/picture_INDEX.ppm and prints each packet's size, for making JPEGs of the same
 // pictures (bench/video_vs_jpeg.sh), then exits.
+//
+// `video_bench --repeat N PICTURE` runs decode_picture + to_rgb_frame N times on one picture
+// (a sample index, `dense` or `minimal`) outside the benchmark framework and prints the CRC-32 of
+// the last frame: a fixed amount of work for instruction counting, e.g.
+// valgrind --tool=callgrind --toggle-collect='marvex::decode_and_convert_once*' video_bench --repeat 10 0
 #include "common/crc32.hpp"
 #include "support/picture_disc.hpp"
 #include "support/picture_encoder.hpp"
@@ -15,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -167,6 +173,31 @@ void BM_CacheHitCrcAndCopy(benchmark::State& state)
 }
 BENCHMARK(BM_CacheHitCrcAndCopy);
 
+// Out of line, so that an instruction counter can collect exactly this function.
+[[gnu::noinline]] void decode_and_convert_once(const std::vector<std::uint8_t>& packet, Planes& planes, RgbFrame& frame)
+{
+    if (!decode_picture(packet, planes)) {
+        std::fprintf(stderr, "picture failed to decode\n");
+        std::exit(1);
+    }
+    frame = to_rgb_frame(planes);
+}
+
+int repeat_decoding(const std::string& count, const std::string& which)
+{
+    const std::vector<std::uint8_t> packet =
+        which == "dense"     ? dense_packet()
+        : which == "minimal" ? test::encode_picture(test::PictureContent{})
+                             : sample_packets().at(std::stoul(which));
+    Planes planes;
+    RgbFrame frame;
+    for (unsigned long i = std::stoul(count); i > 0; --i) {
+        decode_and_convert_once(packet, planes, frame);
+    }
+    std::printf("%08x\n", crc32(frame));
+    return 0;
+}
+
 int dump_ppms(int argc, char** argv)
 {
     const std::string dir = argv[2];
@@ -200,6 +231,9 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--dump-ppm") == 0) {
         return marvex::dump_ppms(argc, argv);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) {
+        return marvex::repeat_decoding(argv[2], argv[3]);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,8 +3,12 @@
 #include "video/ak8000/picture.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <string>
+
+#if MARVEX_VIDEO_AVX2
+#include <immintrin.h>
+#endif
 
 namespace marvex {
 namespace {
@@ -15,50 +19,46 @@ constexpr std::int64_t kCbToG = 22554;
 constexpr std::int64_t kCrToG = 46802;
 constexpr std::int64_t kCbToB = 116130;
 
+constexpr int kWidth = Planes::kLumaWidth;
+constexpr std::size_t kRowBytes = 3 * kWidth;
+
 // With |Cb|, |Cr| below 2^14 every product and sum above stays below 2^31 (2^14 x 116,130 <
-// 1.91 x 10^9), so 32-bit arithmetic gives exactly the 64-bit result. Larger chroma values, which
-// only hand-made packets produce, take the 64-bit path.
+// 1.91 x 10^9), so 32-bit arithmetic gives exactly the 64-bit result, and every chroma term is
+// below 2^15 in size. Larger chroma values, which only hand-made packets produce, take the
+// 64-bit path.
 constexpr std::int32_t kNarrowChromaLimit = 1 << 14;
 
-bool fits_narrow(const std::vector<std::int32_t>& plane)
-{
-    std::int32_t low = 0;
-    std::int32_t high = 0;
-    for (const std::int32_t v : plane) {
-        low = std::min(low, v);
-        high = std::max(high, v);
-    }
-    return low > -kNarrowChromaLimit && high < kNarrowChromaLimit;
-}
+inline bool is_narrow(std::int32_t v) { return v > -kNarrowChromaLimit && v < kNarrowChromaLimit; }
 
 // The chroma terms of one chroma row, each repeated for the two pixel columns it covers.
 struct ChromaTerms {
-    std::int32_t red[Planes::kLumaWidth];
-    std::int32_t green[Planes::kLumaWidth];
-    std::int32_t blue[Planes::kLumaWidth];
+    std::int32_t red[kWidth];
+    std::int32_t green[kWidth];
+    std::int32_t blue[kWidth];
 };
 
-// 32-bit path (|Cb|, |Cr| < 2^14). Luma is at most about 2^26 in size for any packet, so
-// Yp plus a chroma term (below 2^15) stays inside 32 bits too.
-inline void chroma_terms_narrow(const std::int32_t* cb, const std::int32_t* cr, ChromaTerms& terms)
+// 32-bit path; false (and the terms unusable) when a chroma sample of the row is not narrow.
+bool chroma_terms_narrow(const std::int32_t* cb, const std::int32_t* cr, ChromaTerms& terms)
 {
+    bool narrow = true;
     for (int half = 0; half < Planes::kChromaWidth; ++half) {
-        const std::int32_t red = (cr[half] * static_cast<std::int32_t>(kCrToR)) >> 16;
-        const std::int32_t green =
-            (cb[half] * static_cast<std::int32_t>(kCbToG) + cr[half] * static_cast<std::int32_t>(kCrToG)) >> 16;
-        const std::int32_t blue = (cb[half] * static_cast<std::int32_t>(kCbToB)) >> 16;
+        narrow = narrow && is_narrow(cb[half]) && is_narrow(cr[half]);
+        // Computed in 64 bits and truncated so that values outside the narrow range cannot overflow.
+        const auto red = static_cast<std::int32_t>((cr[half] * kCrToR) >> 16);
+        const auto green = static_cast<std::int32_t>((cb[half] * kCbToG + cr[half] * kCrToG) >> 16);
+        const auto blue = static_cast<std::int32_t>((cb[half] * kCbToB) >> 16);
         terms.red[2 * half] = terms.red[2 * half + 1] = red;
         terms.green[2 * half] = terms.green[2 * half + 1] = green;
         terms.blue[2 * half] = terms.blue[2 * half + 1] = blue;
     }
+    return narrow;
 }
 
-// One pixel row: clamp to 0..255 and interleave R, G, B. Written so that the compiler turns it
-// into vector code.
-inline void pixel_row_narrow(const std::int32_t* __restrict luma, const ChromaTerms& terms,
-                             std::uint8_t* __restrict out)
+// One pixel row: clamp to 0..255 and interleave R, G, B. Luma is at most about 2^26 in size for
+// any packet, so Yp plus a chroma term (below 2^15) stays inside 32 bits.
+void pixel_row_narrow(const std::int32_t* luma, const ChromaTerms& terms, std::uint8_t* out)
 {
-    for (int x = 0; x < Planes::kLumaWidth; ++x) {
+    for (int x = 0; x < kWidth; ++x) {
         const std::int32_t yp = luma[x] + 128;
         out[3 * x] = static_cast<std::uint8_t>(std::clamp(yp + terms.red[x], 0, 255));
         out[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(yp - terms.green[x], 0, 255));
@@ -66,45 +66,171 @@ inline void pixel_row_narrow(const std::int32_t* __restrict luma, const ChromaTe
     }
 }
 
-inline void convert_narrow_body(const Planes& planes, std::uint8_t* out)
+// Appends the picture to `frame` row by row; false as soon as a chroma row is not narrow.
+bool append_narrow_portable(const Planes& planes, RgbFrame& frame)
 {
-    constexpr int kWidth = Planes::kLumaWidth;
     ChromaTerms terms;
-    for (int row = 0; row < Planes::kChromaHeight; ++row) {
-        chroma_terms_narrow(planes.cb.data() + row * Planes::kChromaWidth,
-                            planes.cr.data() + row * Planes::kChromaWidth, terms);
-        for (int dy = 0; dy < 2; ++dy) {
-            const int y = 2 * row + dy;
-            pixel_row_narrow(planes.luma.data() + y * kWidth, terms, out + y * kWidth * 3);
+    std::uint8_t row[kRowBytes];
+    for (int chroma_row = 0; chroma_row < Planes::kChromaHeight; ++chroma_row) {
+        const std::ptrdiff_t offset = chroma_row * Planes::kChromaWidth;
+        if (!chroma_terms_narrow(planes.cb.data() + offset, planes.cr.data() + offset, terms)) {
+            return false;
+        }
+        for (int y = 2 * chroma_row; y < 2 * chroma_row + 2; ++y) {
+            pixel_row_narrow(planes.luma.data() + y * kWidth, terms, row);
+            frame.insert(frame.end(), row, row + kRowBytes);
         }
     }
+    return true;
 }
 
-void convert_narrow_generic(const Planes& planes, std::uint8_t* out)
+#if MARVEX_VIDEO_AVX2
+// The same with AVX2, 32 pixels at a time. The chroma terms are the exact 32-bit values above,
+// stored as 16-bit (each below 2^15 in size). The pixel arithmetic runs in saturating 16-bit
+// lanes, which gives the clamped bytes exactly: Yp is taken as luma saturated to 16 bits plus 128
+// (saturated), then a term is added (saturated) and packus clamps to 0..255. Where a saturation
+// changes a value, the true sum and the 16-bit one are both below 0 or both above 255 (a term
+// is smaller than 29,100 in size), so they clamp alike; elsewhere they are equal.
+struct ChromaTerms16 {
+    std::int16_t red[kWidth];
+    std::int16_t green[kWidth];
+    std::int16_t blue[kWidth];
+};
+
+// Each 32-bit term t (below 2^15 in size) as the two 16-bit values t, t: the term of the two
+// pixels a chroma sample covers.
+[[gnu::target("avx2")]] inline __m256i doubled(__m256i term)
 {
-    convert_narrow_body(planes, out);
+    return _mm256_blend_epi16(term, _mm256_slli_epi32(term, 16), 0xAA);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// The same code compiled for AVX2, chosen at run time on processors that have it.
-__attribute__((target("avx2"), flatten)) void convert_narrow_avx2(const Planes& planes, std::uint8_t* out)
+[[gnu::target("avx2")]] inline __m256i all_narrow(__m256i inside, __m256i v)
 {
-    convert_narrow_body(planes, out);
+    const __m256i above_low = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(-kNarrowChromaLimit));
+    const __m256i below_high = _mm256_cmpgt_epi32(_mm256_set1_epi32(kNarrowChromaLimit), v);
+    return _mm256_and_si256(inside, _mm256_and_si256(above_low, below_high));
 }
 
-void convert_narrow(const Planes& planes, std::uint8_t* out)
+// False (and the terms unusable) when a chroma sample of the row is not narrow. Products of
+// samples that are not narrow wrap around; they are never used.
+[[gnu::target("avx2")]] bool chroma_terms_avx2(const std::int32_t* cb, const std::int32_t* cr, ChromaTerms16& terms)
 {
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2) {
-        convert_narrow_avx2(planes, out);
-    } else {
-        convert_narrow_generic(planes, out);
+    __m256i inside = _mm256_set1_epi32(-1);
+    // 124 samples: 15 vectors of 8 and a last one at 116 that overlaps the one before.
+    for (int start = 0; start < Planes::kChromaWidth; start += 8) {
+        const int half = std::min(start, Planes::kChromaWidth - 8);
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + half));
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + half));
+        inside = all_narrow(all_narrow(inside, b), r);
+        const __m256i red = _mm256_srai_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(kCrToR)), 16);
+        const __m256i green = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(b, _mm256_set1_epi32(kCbToG)),
+                             _mm256_mullo_epi32(r, _mm256_set1_epi32(kCrToG))),
+            16);
+        const __m256i blue = _mm256_srai_epi32(_mm256_mullo_epi32(b, _mm256_set1_epi32(kCbToB)), 16);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(terms.red + 2 * half), doubled(red));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(terms.green + 2 * half), doubled(green));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(terms.blue + 2 * half), doubled(blue));
+    }
+    return _mm256_movemask_epi8(inside) == -1;
+}
+
+// Byte shuffles that interleave 32 red, 32 green and 32 blue bytes into 96 bytes R G B R G B...:
+// kInterleave[3 v + c] places component c into output bytes 32 v to 32 v + 31. Output vector 0
+// takes its bytes from pixels 0 to 15 in both 128-bit lanes, vector 1 from pixels 0 to 15 in the
+// low lane and 16 to 31 in the high lane, vector 2 from pixels 16 to 31 in both; 0x80 gives 0.
+constexpr int kInterleaveBase[3][2] = {{0, 0}, {0, 16}, {16, 16}};
+alignas(32) constexpr auto kInterleave = [] {
+    std::array<std::array<std::uint8_t, 32>, 9> masks{};
+    for (int v = 0; v < 3; ++v) {
+        for (int c = 0; c < 3; ++c) {
+            for (int byte = 0; byte < 32; ++byte) {
+                const int out = 32 * v + byte;
+                const int lane = byte / 16;
+                masks[3 * v + c][byte] =
+                    out % 3 == c ? static_cast<std::uint8_t>(out / 3 - kInterleaveBase[v][lane]) : 0x80;
+            }
+        }
+    }
+    return masks;
+}();
+
+[[gnu::target("avx2")]] inline __m256i interleave_mask(int part, int component)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kInterleave[3 * part + component].data()));
+}
+
+// Output vector `part` (0 to 2) of the interleaved 32 pixels; r, g, b hold the source bytes laid
+// out for that part (see kInterleave).
+[[gnu::target("avx2")]] inline __m256i interleave_part(int part, __m256i r, __m256i g, __m256i b)
+{
+    const __m256i rg = _mm256_or_si256(_mm256_shuffle_epi8(r, interleave_mask(part, 0)),
+                                       _mm256_shuffle_epi8(g, interleave_mask(part, 1)));
+    return _mm256_or_si256(rg, _mm256_shuffle_epi8(b, interleave_mask(part, 2)));
+}
+
+// Luma of 16 pixels plus 128, as saturated 16-bit values in pixel order.
+[[gnu::target("avx2")]] inline __m256i luma_plus_128(const std::int32_t* luma)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma + 8));
+    // packs works per 128-bit lane; the 64-bit pieces are put back in pixel order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    return _mm256_adds_epi16(packed, _mm256_set1_epi16(128));
+}
+
+// Two vectors of 16 saturated 16-bit values as 32 bytes clamped to 0..255, in pixel order.
+[[gnu::target("avx2")]] inline __m256i clamped_bytes(__m256i first, __m256i second)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+}
+
+// 32 pixels from x on: 96 bytes at out.
+[[gnu::target("avx2")]] inline void pixels_avx2(const std::int32_t* luma, const ChromaTerms16& terms, int x,
+                                                std::uint8_t* out)
+{
+    const __m256i y0 = luma_plus_128(luma + x);
+    const __m256i y1 = luma_plus_128(luma + x + 16);
+    const auto term = [x](const std::int16_t* t) { return reinterpret_cast<const __m256i*>(t + x); };
+    const __m256i r = clamped_bytes(_mm256_adds_epi16(y0, _mm256_loadu_si256(term(terms.red))),
+                                    _mm256_adds_epi16(y1, _mm256_loadu_si256(term(terms.red) + 1)));
+    const __m256i g = clamped_bytes(_mm256_subs_epi16(y0, _mm256_loadu_si256(term(terms.green))),
+                                    _mm256_subs_epi16(y1, _mm256_loadu_si256(term(terms.green) + 1)));
+    const __m256i b = clamped_bytes(_mm256_adds_epi16(y0, _mm256_loadu_si256(term(terms.blue))),
+                                    _mm256_adds_epi16(y1, _mm256_loadu_si256(term(terms.blue) + 1)));
+    // Pixels 0 to 15 in both lanes, and 16 to 31 in both lanes.
+    const __m256i r_low = _mm256_permute2x128_si256(r, r, 0x00), r_high = _mm256_permute2x128_si256(r, r, 0x11);
+    const __m256i g_low = _mm256_permute2x128_si256(g, g, 0x00), g_high = _mm256_permute2x128_si256(g, g, 0x11);
+    const __m256i b_low = _mm256_permute2x128_si256(b, b, 0x00), b_high = _mm256_permute2x128_si256(b, b, 0x11);
+    auto* o = reinterpret_cast<__m256i*>(out + 3 * x);
+    _mm256_storeu_si256(o, interleave_part(0, r_low, g_low, b_low));
+    _mm256_storeu_si256(o + 1, interleave_part(1, r, g, b));
+    _mm256_storeu_si256(o + 2, interleave_part(2, r_high, g_high, b_high));
+}
+
+[[gnu::target("avx2")]] void pixel_row_avx2(const std::int32_t* luma, const ChromaTerms16& terms, std::uint8_t* out)
+{
+    // 248 pixels: 7 runs of 32 and a last one at 216 that overlaps the one before.
+    for (int start = 0; start < kWidth; start += 32) {
+        pixels_avx2(luma, terms, std::min(start, kWidth - 32), out);
     }
 }
-#else
-void convert_narrow(const Planes& planes, std::uint8_t* out)
+
+[[gnu::target("avx2")]] bool append_narrow_avx2(const Planes& planes, RgbFrame& frame)
 {
-    convert_narrow_generic(planes, out);
+    ChromaTerms16 terms;
+    std::uint8_t row[kRowBytes];
+    for (int chroma_row = 0; chroma_row < Planes::kChromaHeight; ++chroma_row) {
+        const std::ptrdiff_t offset = chroma_row * Planes::kChromaWidth;
+        if (!chroma_terms_avx2(planes.cb.data() + offset, planes.cr.data() + offset, terms)) {
+            return false;
+        }
+        for (int y = 2 * chroma_row; y < 2 * chroma_row + 2; ++y) {
+            pixel_row_avx2(planes.luma.data() + y * kWidth, terms, row);
+            frame.insert(frame.end(), row, row + kRowBytes);
+        }
+    }
+    return true;
 }
 #endif
 
@@ -114,31 +240,48 @@ inline std::uint8_t clamp_byte(std::int64_t v)
 }
 
 // 64-bit path for any plane values: the arithmetic exactly as stated, pixel by pixel.
-void convert_wide(const Planes& planes, std::uint8_t* out)
+void append_wide(const Planes& planes, RgbFrame& frame)
 {
     for (int y = 0; y < Planes::kLumaHeight; ++y) {
-        for (int x = 0; x < Planes::kLumaWidth; ++x) {
+        for (int x = 0; x < kWidth; ++x) {
             const std::size_t chroma = static_cast<std::size_t>(Planes::kChromaWidth * (y / 2) + x / 2);
-            const std::int64_t yp = std::int64_t{planes.luma[static_cast<std::size_t>(Planes::kLumaWidth * y + x)]} + 128;
+            const std::int64_t yp = std::int64_t{planes.luma[static_cast<std::size_t>(kWidth * y + x)]} + 128;
             const std::int64_t cb = planes.cb[chroma];
             const std::int64_t cr = planes.cr[chroma];
-            *out++ = clamp_byte(yp + ((cr * kCrToR) >> 16));
-            *out++ = clamp_byte(yp - ((cb * kCbToG + cr * kCrToG) >> 16));
-            *out++ = clamp_byte(yp + ((cb * kCbToB) >> 16));
+            frame.push_back(clamp_byte(yp + ((cr * kCrToR) >> 16)));
+            frame.push_back(clamp_byte(yp - ((cb * kCbToG + cr * kCrToG) >> 16)));
+            frame.push_back(clamp_byte(yp + ((cb * kCbToB) >> 16)));
         }
     }
 }
 
 } // namespace
 
+void to_rgb_frame(const Planes& planes, RgbFrame& frame, InstructionSet isa)
+{
+    // Built by appending whole rows to reserved storage: no pass that fills the frame with zeros.
+    frame.clear();
+    frame.reserve(kRgbFrameBytes);
+    bool narrow = false;
+#if MARVEX_VIDEO_AVX2
+    if (usable_instruction_set(isa) == InstructionSet::Avx2) {
+        narrow = append_narrow_avx2(planes, frame);
+    } else {
+        narrow = append_narrow_portable(planes, frame);
+    }
+#else
+    (void)isa;
+    narrow = append_narrow_portable(planes, frame);
+#endif
+    if (!narrow) {
+        frame.clear();
+        append_wide(planes, frame);
+    }
+}
+
 void to_rgb_frame(const Planes& planes, RgbFrame& frame)
 {
-    frame.resize(kRgbFrameBytes);
-    if (fits_narrow(planes.cb) && fits_narrow(planes.cr)) {
-        convert_narrow(planes, frame.data());
-    } else {
-        convert_wide(planes, frame.data());
-    }
+    to_rgb_frame(planes, frame, best_instruction_set());
 }
 
 RgbFrame to_rgb_frame(const Planes& planes)

@@ -1,4 +1,6 @@
 #pragma once
+#include "video/instruction_set.hpp"
+
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -25,6 +27,8 @@ struct Planes; // decoded luma and chroma planes, see ak8000/picture.hpp
 RgbFrame to_rgb_frame(const Planes& planes);
 // The same into an existing frame (resized to 160,704 bytes), so a caller can reuse its storage.
 void to_rgb_frame(const Planes& planes, RgbFrame& frame);
+// The same with a chosen instruction set (Portable, or Avx2 where available): identical bytes.
+void to_rgb_frame(const Planes& planes, RgbFrame& frame, InstructionSet isa);
 
 // Copies a frame of exactly 160,704 bytes into the frame buffer; any other length changes nothing.
 void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame);

@@ -34,34 +34,61 @@ SampleBlock direct_transform(const ScaledBlock& x)
     return out;
 }
 
+// The portable transform and the AVX2 one (where the processor has it) on the same blocks.
+constexpr InstructionSet kInstructionSets[] = {InstructionSet::Portable, InstructionSet::Avx2};
+
+const char* name_of(InstructionSet isa)
+{
+    return isa == InstructionSet::Avx2 ? "avx2" : "portable";
+}
+
 TEST(InverseTransform, MatchesTheDoubleSumOnEveryCoefficientPosition)
 {
-    for (int k = 0; k < 16; ++k) {
-        for (const std::int64_t value : {std::int64_t{1} << 20, std::int64_t{-777777}, std::int64_t{255}}) {
-            ScaledBlock x{};
-            x[k] = value;
-            EXPECT_EQ(inverse_transform(x), direct_transform(x)) << "k=" << k << " value=" << value;
+    for (const InstructionSet isa : kInstructionSets) {
+        for (int k = 0; k < 16; ++k) {
+            for (const std::int64_t value : {std::int64_t{1} << 20, std::int64_t{-777777}, std::int64_t{255}}) {
+                ScaledBlock x{};
+                x[k] = value;
+                EXPECT_EQ(inverse_transform(x, isa), direct_transform(x))
+                    << name_of(isa) << " k=" << k << " value=" << value;
+            }
         }
     }
 }
 
 TEST(InverseTransform, MatchesTheDoubleSumOnDenseBlocksUpToTheLargestValues)
 {
-    // The largest |X| a packet can produce: a DC of 16,384 times 255 x 255.
+    // The largest |X| a packet can produce: a DC of 16,384 times 255 x 255. Beyond it, up to 2^33,
+    // the 64-bit form that takes values outside 32 bits.
     constexpr std::int64_t kLargest = 16384LL * 255 * 255;
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::int64_t> any(-kLargest, kLargest);
+    std::uniform_int_distribution<std::int64_t> beyond(-(std::int64_t{1} << 33), std::int64_t{1} << 33);
     std::uniform_int_distribution<int> small(-600, 600);
-    for (int trial = 0; trial < 2000; ++trial) {
+    std::uniform_int_distribution<int> position(0, 15);
+    for (int trial = 0; trial < 3000; ++trial) {
         ScaledBlock x{};
         for (auto& v : x) {
-            v = trial % 2 ? any(random) : small(random);
+            v = trial % 3 == 0 ? small(random) : (trial % 3 == 1 ? any(random) : beyond(random));
         }
-        ASSERT_EQ(inverse_transform(x), direct_transform(x)) << "trial " << trial;
+        // Every fourth block keeps only a few coefficients, as real blocks do.
+        if (trial % 4 == 0) {
+            for (int k = 0; k < 16; ++k) {
+                x[k] = position(random) < 3 ? x[k] : 0;
+            }
+        }
+        const SampleBlock expected = direct_transform(x);
+        for (const InstructionSet isa : kInstructionSets) {
+            ASSERT_EQ(inverse_transform(x, isa), expected) << name_of(isa) << " trial " << trial;
+        }
     }
-    ScaledBlock extreme;
-    extreme.fill(kLargest);
-    EXPECT_EQ(inverse_transform(extreme), direct_transform(extreme));
+    for (const std::int64_t extreme : {kLargest, -kLargest}) {
+        ScaledBlock x;
+        x.fill(extreme);
+        for (const InstructionSet isa : kInstructionSets) {
+            EXPECT_EQ(inverse_transform(x, isa), direct_transform(x)) << name_of(isa);
+        }
+    }
 }
 
 TEST(InverseTransform, DcAloneGivesRoundedEighthBitShift)

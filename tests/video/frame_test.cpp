@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 namespace marvex {
 namespace {
+
+// The portable conversion and the AVX2 one (where the processor has it).
+constexpr InstructionSet kInstructionSets[] = {InstructionSet::Portable, InstructionSet::Avx2};
 
 Planes uniform_planes(std::int32_t luma, std::int32_t cb, std::int32_t cr)
 {
@@ -38,12 +42,70 @@ TEST(ToRgbFrame, ColourConversionExamples)
         {0, 4680200, -2255400, 0, 128, 255},
     };
     for (const Case& c : cases) {
-        const RgbFrame frame = to_rgb_frame(uniform_planes(c.luma, c.cb, c.cr));
-        ASSERT_EQ(frame.size(), kRgbFrameBytes);
-        for (std::size_t i = 0; i < kPicturePixels; i += 997) {
-            ASSERT_EQ(frame[3 * i], c.r) << c.luma << " " << c.cb << " " << c.cr;
-            ASSERT_EQ(frame[3 * i + 1], c.g) << c.luma << " " << c.cb << " " << c.cr;
-            ASSERT_EQ(frame[3 * i + 2], c.b) << c.luma << " " << c.cb << " " << c.cr;
+        for (const InstructionSet isa : kInstructionSets) {
+            RgbFrame frame;
+            to_rgb_frame(uniform_planes(c.luma, c.cb, c.cr), frame, isa);
+            ASSERT_EQ(frame.size(), kRgbFrameBytes);
+            for (std::size_t i = 0; i < kPicturePixels; i += 997) {
+                ASSERT_EQ(frame[3 * i], c.r) << c.luma << " " << c.cb << " " << c.cr;
+                ASSERT_EQ(frame[3 * i + 1], c.g) << c.luma << " " << c.cb << " " << c.cr;
+                ASSERT_EQ(frame[3 * i + 2], c.b) << c.luma << " " << c.cb << " " << c.cr;
+            }
+        }
+    }
+}
+
+// The conversion exactly as stated, pixel by pixel in 64-bit arithmetic.
+RgbFrame reference_frame(const Planes& planes)
+{
+    const auto clamp = [](std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255)); };
+    RgbFrame frame;
+    for (int y = 0; y < 216; ++y) {
+        for (int x = 0; x < 248; ++x) {
+            const std::int64_t yp = std::int64_t{planes.luma[248 * y + x]} + 128;
+            const std::int64_t cb = planes.cb[124 * (y / 2) + x / 2];
+            const std::int64_t cr = planes.cr[124 * (y / 2) + x / 2];
+            frame.push_back(clamp(yp + ((cr * 91881) >> 16)));
+            frame.push_back(clamp(yp - ((cb * 22554 + cr * 46802) >> 16)));
+            frame.push_back(clamp(yp + ((cb * 116130) >> 16)));
+        }
+    }
+    return frame;
+}
+
+// Random planes: mostly the values real pictures hold, a share at the edges where 16-bit and
+// 32-bit shortcuts could go wrong (luma beyond 16 bits, chroma next to 2^14), and in the last
+// trials one chroma sample beyond 2^14, which sends the whole picture down the 64-bit path.
+TEST(ToRgbFrame, EveryPathMatchesTheStatedArithmetic)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::uniform_int_distribution<std::int32_t> usual(-300, 300);
+    std::uniform_int_distribution<std::int32_t> luma_far(-70000, 70000);
+    std::uniform_int_distribution<std::int32_t> chroma_edge(-16383, 16383);
+    const auto draw = [&](std::uniform_int_distribution<std::int32_t>& far) {
+        const int roll = pick(random);
+        return roll < 70 ? usual(random) : (roll < 90 ? far(random) : (roll % 2 ? 16383 : -16383));
+    };
+    for (int trial = 0; trial < 4; ++trial) {
+        Planes planes;
+        for (auto& v : planes.luma) {
+            v = draw(luma_far);
+        }
+        for (auto* plane : {&planes.cb, &planes.cr}) {
+            for (auto& v : *plane) {
+                v = draw(chroma_edge);
+            }
+        }
+        if (trial >= 2) {
+            planes.cr[124 * 100 + 7 * trial] = trial == 2 ? 16384 : -16384;
+        }
+        const RgbFrame expected = reference_frame(planes);
+        for (const InstructionSet isa : kInstructionSets) {
+            RgbFrame frame(5, 0xEE); // whatever it held before is replaced
+            to_rgb_frame(planes, frame, isa);
+            ASSERT_EQ(frame.size(), kRgbFrameBytes);
+            EXPECT_TRUE(frame == expected) << "trial " << trial << (isa == InstructionSet::Avx2 ? " avx2" : " portable");
         }
     }
 }

@@ -162,9 +162,14 @@ TEST(DecodePicture, RandomPicturesMatchTheReference)
                 block[position(random)] = level(random) / (trial == 0 ? 40 : 1);
             }
         }
-        const auto planes = decode_picture(test::encode_picture(content, trial * 100));
-        ASSERT_TRUE(planes) << "trial " << trial;
-        expect_same_planes(*planes, reference_planes(content));
+        const auto packet = test::encode_picture(content, trial * 100);
+        const Planes expected = reference_planes(content);
+        // Both code paths: the portable one, and AVX2 where the processor has it.
+        for (const InstructionSet isa : {InstructionSet::Portable, InstructionSet::Avx2}) {
+            Planes planes;
+            ASSERT_TRUE(decode_picture(packet, planes, isa)) << "trial " << trial;
+            expect_same_planes(planes, expected);
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #include "video/ak8000/block.hpp"
 
 #include "video/ak8000/code_table.hpp"
+#include "video/ak8000/transform.hpp"
 
-#include <bit>
+#include <limits>
 
 namespace marvex::ak8000 {
 namespace {
@@ -10,109 +11,19 @@ namespace {
 // The block decoder is forced inline into the row loop so that the bit reader's window and the
 // predictors live in registers for a whole macroblock row.
 
+using detail::ColumnBlock;
+
 constexpr unsigned kEndOfBlockBits = 2;
 constexpr unsigned kEscapeBits = 6 + 4 + 10; // escape code, run, level
 
-// Basis values in units of 1/8192: rows 0 and 2 are +-8192, rows 1 and 3 use 10703 and 4433
-// (sqrt(2) cos(pi/8) and sqrt(2) cos(3 pi/8)).
-constexpr std::int64_t kC0 = 8192;
-constexpr std::int64_t kC1 = 10703;
-constexpr std::int64_t kC3 = 4433;
-constexpr std::int64_t kRounding = std::int64_t{1} << 33;
-
-// Sizes: |X| <= 16,384 x 255 x 255 < 2^31; one basis sum multiplies by at most
-// 2 x 8192 + 10703 + 4433 = 31,520 < 2^15, so a row pass stays below 2^46 and the column pass
-// below 2^61: every sum fits in signed 64 bits.
-struct Four {
-    std::int64_t v0, v1, v2, v3;
-};
-
-// out[m] = sum over v of B[v][m] x a[v], as even and odd halves.
-inline Four basis_sum(std::int64_t a0, std::int64_t a1, std::int64_t a2, std::int64_t a3)
-{
-    const std::int64_t even0 = kC0 * (a0 + a2);
-    const std::int64_t even1 = kC0 * (a0 - a2);
-    const std::int64_t odd0 = kC1 * a1 + kC3 * a3;
-    const std::int64_t odd1 = kC3 * a1 - kC1 * a3;
-    return Four{even0 + odd0, even1 + odd1, even1 - odd1, even0 - odd0};
-}
-
-inline std::int32_t round_out(std::int64_t sum)
-{
-    return static_cast<std::int32_t>((sum + kRounding) >> 34);
-}
-
-inline void store_row(std::int32_t* out, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)
-{
-    out[0] = a;
-    out[1] = b;
-    out[2] = c;
-    out[3] = d;
-}
-
-// The general transform: a row pass over the rows of X that hold a nonzero value, then the column
-// pass with the single rounding.
-inline void transform_general(const ScaledBlock& x, unsigned nonzero_rows, std::int32_t* out, std::ptrdiff_t stride)
-{
-    std::int64_t p[4][4];
-    for (unsigned u = 0; u < 4; ++u) {
-        if (nonzero_rows & (1u << u)) {
-            const Four row = basis_sum(x[4 * u], x[4 * u + 1], x[4 * u + 2], x[4 * u + 3]);
-            p[u][0] = row.v0;
-            p[u][1] = row.v1;
-            p[u][2] = row.v2;
-            p[u][3] = row.v3;
-        } else {
-            p[u][0] = p[u][1] = p[u][2] = p[u][3] = 0;
-        }
+// Scan position n to the place of its coefficient in a ColumnBlock.
+constexpr std::array<std::uint8_t, 16> kScanToColumn = [] {
+    std::array<std::uint8_t, 16> places{};
+    for (unsigned n = 0; n < 16; ++n) {
+        places[n] = static_cast<std::uint8_t>(detail::column_index(kZigzag[n]));
     }
-    for (unsigned j = 0; j < 4; ++j) {
-        const Four col = basis_sum(p[0][j], p[1][j], p[2][j], p[3][j]);
-        out[0 * stride + j] = round_out(col.v0);
-        out[1 * stride + j] = round_out(col.v1);
-        out[2 * stride + j] = round_out(col.v2);
-        out[3 * stride + j] = round_out(col.v3);
-    }
-}
-
-// The transform of X, choosing a shorter but identical computation when X has only its first
-// row or only its first column. With B[0][m] = 8192 = 2^13 the column (or row) pass of such a
-// block multiplies by 2^13, and (2^13 x S + 2^33) >> 34 = (S + 2^20) >> 21.
-[[gnu::always_inline]] inline void transform_into(const ScaledBlock& x, std::uint16_t nonzero, std::int32_t* out, std::ptrdiff_t stride)
-{
-    constexpr std::int64_t kHalfRounding = std::int64_t{1} << 20;
-    if ((nonzero & 0xFFFE) == 0) {
-        // X[0] alone: (X[0] x 2^26 + 2^33) >> 34 = (X[0] + 128) >> 8 everywhere.
-        const auto sample = static_cast<std::int32_t>((x[0] + 128) >> 8);
-        for (int i = 0; i < 4; ++i) {
-            store_row(out + i * stride, sample, sample, sample, sample);
-        }
-    } else if ((nonzero & 0xFFF0) == 0) {
-        // First row only: every output row is the same.
-        const Four row = basis_sum(x[0], x[1], x[2], x[3]);
-        const auto a = static_cast<std::int32_t>((row.v0 + kHalfRounding) >> 21);
-        const auto b = static_cast<std::int32_t>((row.v1 + kHalfRounding) >> 21);
-        const auto c = static_cast<std::int32_t>((row.v2 + kHalfRounding) >> 21);
-        const auto d = static_cast<std::int32_t>((row.v3 + kHalfRounding) >> 21);
-        for (int i = 0; i < 4; ++i) {
-            store_row(out + i * stride, a, b, c, d);
-        }
-    } else if ((nonzero & 0xEEEE) == 0) {
-        // First column only: every output row is constant.
-        const Four col = basis_sum(x[0], x[4], x[8], x[12]);
-        const std::int64_t rows[4] = {col.v0, col.v1, col.v2, col.v3};
-        for (int i = 0; i < 4; ++i) {
-            const auto s = static_cast<std::int32_t>((rows[i] + kHalfRounding) >> 21);
-            store_row(out + i * stride, s, s, s, s);
-        }
-    } else {
-        unsigned rows = 0;
-        for (unsigned u = 0; u < 4; ++u) {
-            rows |= ((nonzero >> (4 * u)) & 0xF) ? 1u << u : 0u;
-        }
-        transform_general(x, rows, out, stride);
-    }
-}
+    return places;
+}();
 
 // No block takes more than 320 bits: 16 escapes of 20 bits (a regular code with its sign bit
 // takes at most 14, an end-of-block 2). With that much data left, none of the end checks of a
@@ -121,21 +32,21 @@ constexpr std::uint64_t kMaxBlockBits = 16 * kEscapeBits;
 
 enum class EndChecks { Needed, NotNeeded };
 
-// Reads one block's codes, calling set(raster index, value) for each coefficient, and returns
-// in `written` one bit per raster index that was set.
+// Reads one block's codes, calling set(scan position, value) for each coefficient, and returns
+// in `coded` one bit per scan position that was set.
 template <EndChecks Checks, class Set>
-[[gnu::always_inline]] inline Result<void, PictureError> read_codes(BitReader& reader, std::uint16_t& written, Set&& set)
+[[gnu::always_inline]] inline Result<void, PictureError> read_codes(BitReader& reader, unsigned& coded, Set&& set)
 {
     constexpr bool kChecked = Checks == EndChecks::Needed;
-    std::uint16_t mask = 0;
+    unsigned mask = 0;
     unsigned n = 0; // next scan position
     for (;;) {
-        // The window holds at least 56 bits: enough for the longest field (a 20-bit escape).
+        // The window holds at least 32 bits: enough for the longest field (a 20-bit escape).
         const std::uint64_t window = reader.peek64();
         const CodeEntry entry = kCodeTable[window >> (64 - kCodeWindowBits)];
         std::int32_t value;
         unsigned run;
-        if (entry.level != 0) {
+        if (entry.level != 0) [[likely]] {
             const unsigned bits = entry.length + 1u; // code and sign bit
             if (kChecked && bits > reader.remaining()) {
                 return fail(PictureError::EndOfData);
@@ -150,7 +61,7 @@ template <EndChecks Checks, class Set>
             }
             reader.skip_short(kEndOfBlockBits);
             break;
-        } else if (entry.length == 0) {
+        } else if (entry.length == 0) [[unlikely]] {
             return fail(PictureError::InvalidCode);
         } else {
             if (kChecked && kEscapeBits > reader.remaining()) {
@@ -162,62 +73,113 @@ template <EndChecks Checks, class Set>
             reader.skip_short(kEscapeBits);
         }
         n += run;
-        if (n > 15) {
-            return fail(PictureError::RunPastBlockEnd);
-        }
-        const unsigned k = kZigzag[n];
-        set(k, value);
-        mask |= static_cast<std::uint16_t>(1u << k);
-        if (n == 15) {
+        if (n >= 15) {
+            if (n > 15) {
+                return fail(PictureError::RunPastBlockEnd);
+            }
+            set(15u, value); // the sixteenth coefficient ends the block
+            mask |= 1u << 15;
             break;
         }
+        set(n, value);
+        mask |= 1u << n;
         ++n;
     }
-    written = mask;
+    coded = mask;
     return {};
 }
 
 template <class Set>
-[[gnu::always_inline]] inline Result<void, PictureError> read_block_codes(BitReader& reader, std::uint16_t& written, Set&& set)
+[[gnu::always_inline]] inline Result<void, PictureError> read_block_codes(BitReader& reader, unsigned& coded, Set&& set)
 {
     if (reader.remaining() >= kMaxBlockBits) {
-        return read_codes<EndChecks::NotNeeded>(reader, written, set);
+        return read_codes<EndChecks::NotNeeded>(reader, coded, set);
     }
-    return read_codes<EndChecks::Needed>(reader, written, set);
+    return read_codes<EndChecks::Needed>(reader, coded, set);
 }
 
-[[gnu::always_inline]] inline Result<void, PictureError> decode_block_inline(BitReader& reader, BlockKind kind, DcPredictors& predictors,
-                                                      const Quantisers& quantisers, Planes& planes, int x, int y)
+// Decodes one block into `plane` at (x, y). `block` is all zero on entry and is left all zero.
+template <InstructionSet Isa, BlockKind Kind>
+[[gnu::always_inline]] inline Result<void, PictureError> decode_block_inline(BitReader& reader, DcPredictors& predictors,
+                                                                           const Quantisers& quantisers,
+                                                                           ColumnBlock& block, Planes& planes, int x,
+                                                                           int y)
 {
-    const bool chroma = kind == BlockKind::Cb || kind == BlockKind::Cr;
-    const std::array<std::int64_t, 16>& step = chroma ? quantisers.chroma_step : quantisers.luma_step;
-    const std::array<std::int64_t, 16>& arrival = chroma ? quantisers.chroma_arrival : quantisers.luma_arrival;
+    constexpr bool kChroma = Kind == BlockKind::Cb || Kind == BlockKind::Cr;
+    const std::array<std::int32_t, 16>& arrival = kChroma ? quantisers.chroma_arrival : quantisers.luma_arrival;
 
-    // AC coefficients are dequantised as they arrive (X[k] = coefficient x Q[k] x s, 64-bit);
-    // position 0 keeps the DC difference as it is (its arrival factor is 1) until the predictor
-    // is added.
-    ScaledBlock scaled{};
-    std::uint16_t written = 0;
-    auto set = [&](unsigned k, std::int32_t value) { scaled[k] = std::int64_t{value} * arrival[k]; };
-    if (auto read = read_block_codes(reader, written, set); !read) {
+    // Coefficients other than the DC are dequantised as they arrive: X[k] = coefficient x Q[k] x s,
+    // at most 512 x 65,025 < 2^25 in size. The DC difference is kept as it is (its arrival factor
+    // is 1) until the predictor is added.
+    unsigned coded = 0;
+    auto set = [&](unsigned n, std::int32_t value) { block.x[kScanToColumn[n]] = value * arrival[n]; };
+    if (auto read = read_block_codes(reader, coded, set); !read) {
         return read;
     }
 
-    std::int32_t& predictor = kind == BlockKind::Cb ? predictors.cb : (kind == BlockKind::Cr ? predictors.cr
-                                                                                             : predictors.luma);
-    // |DC| stays below 31 x 512 + 512 (escape levels are at least -512), so 32 bits suffice.
-    const std::int32_t dc = static_cast<std::int32_t>(scaled[0]) + predictor;
-    if (kind == BlockKind::Y0 || chroma) {
+    std::int32_t& predictor = Kind == BlockKind::Cb ? predictors.cb
+                                                    : (Kind == BlockKind::Cr ? predictors.cr : predictors.luma);
+    // |DC| stays below 32 x 512 (a row has 31 macroblocks, escape levels are at least -512), so
+    // 32 bits suffice, and so does DC x Q[0] x s < 16,384 x 65,025 < 2^31.
+    const std::int32_t dc = block.x[0] + predictor;
+    if constexpr (Kind == BlockKind::Y0 || kChroma) {
         predictor = dc; // Y1 to Y3 are predicted from Y0 and leave the predictor alone
     }
-    scaled[0] = std::int64_t{dc} * step[0];
+    const std::int32_t step0 = kChroma ? quantisers.chroma_step[0] : quantisers.luma_step[0];
+    block.x[0] = dc * step0;
 
-    std::int32_t* plane = kind == BlockKind::Cb ? planes.cb.data()
-                                                : (kind == BlockKind::Cr ? planes.cr.data() : planes.luma.data());
-    const std::ptrdiff_t stride = chroma ? Planes::kChromaWidth : Planes::kLumaWidth;
-    transform_into(scaled, written | 1u, plane + static_cast<std::ptrdiff_t>(y) * stride + x, stride);
+    std::int32_t* plane = Kind == BlockKind::Cb ? planes.cb.data()
+                                                : (Kind == BlockKind::Cr ? planes.cr.data() : planes.luma.data());
+    constexpr std::ptrdiff_t kStride = kChroma ? Planes::kChromaWidth : Planes::kLumaWidth;
+    detail::transform_block<Isa>(block, coded, plane + static_cast<std::ptrdiff_t>(y) * kStride + x, kStride);
+    block = ColumnBlock{};
     return {};
 }
+
+template <InstructionSet Isa>
+[[gnu::always_inline]] inline Result<void, PictureError> decode_row_body(BitReader& reader, int row,
+                                                                       const Quantisers& quantisers, Planes& planes)
+{
+    // A local copy of the reader lets the compiler keep its window in registers for the row.
+    BitReader local = reader;
+    DcPredictors predictors; // all three start from 0 at every row marker
+    ColumnBlock block;
+    Result<void, PictureError> result;
+    const int y = 8 * row;
+    for (int column = 0; column < kMacroblockColumns; ++column) {
+        // The six blocks in stream order, each at its top-left sample in its own plane.
+        const int x = 8 * column;
+        if (!(result = decode_block_inline<Isa, BlockKind::Y0>(local, predictors, quantisers, block, planes, x, y)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Y1>(local, predictors, quantisers, block, planes, x + 4,
+                                                               y)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Y2>(local, predictors, quantisers, block, planes, x,
+                                                               y + 4)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Y3>(local, predictors, quantisers, block, planes, x + 4,
+                                                               y + 4)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Cb>(local, predictors, quantisers, block, planes, x / 2,
+                                                               y / 2)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Cr>(local, predictors, quantisers, block, planes, x / 2,
+                                                               y / 2))) {
+            break;
+        }
+    }
+    reader = local;
+    return result;
+}
+
+Result<void, PictureError> decode_row_portable(BitReader& reader, int row, const Quantisers& quantisers,
+                                               Planes& planes)
+{
+    return decode_row_body<InstructionSet::Portable>(reader, row, quantisers, planes);
+}
+
+#if MARVEX_VIDEO_AVX2
+[[gnu::target("avx2")]] Result<void, PictureError> decode_row_avx2(BitReader& reader, int row,
+                                                                   const Quantisers& quantisers, Planes& planes)
+{
+    return decode_row_body<InstructionSet::Avx2>(reader, row, quantisers, planes);
+}
+#endif
 
 } // namespace
 
@@ -226,20 +188,28 @@ Quantisers make_quantisers(std::uint8_t scale, const std::array<std::uint8_t, 16
 {
     Quantisers q{scale, luma, chroma, {}, {}, {}, {}};
     for (std::size_t k = 0; k < 16; ++k) {
-        q.luma_step[k] = std::int64_t{luma[k]} * scale;
-        q.chroma_step[k] = std::int64_t{chroma[k]} * scale;
+        q.luma_step[k] = std::int32_t{luma[k]} * scale; // at most 255 x 255
+        q.chroma_step[k] = std::int32_t{chroma[k]} * scale;
     }
-    q.luma_arrival = q.luma_step;
-    q.chroma_arrival = q.chroma_step;
-    q.luma_arrival[0] = 1;
-    q.chroma_arrival[0] = 1;
+    for (std::size_t n = 0; n < 16; ++n) {
+        q.luma_arrival[n] = n == 0 ? 1 : q.luma_step[kZigzag[n]];
+        q.chroma_arrival[n] = n == 0 ? 1 : q.chroma_step[kZigzag[n]];
+    }
     return q;
 }
 
 Result<void, PictureError> read_coefficients(BitReader& reader, CoefficientBlock& block, std::uint16_t& written)
 {
     block.fill(0);
-    return read_block_codes(reader, written, [&](unsigned k, std::int32_t value) { block[k] = value; });
+    unsigned coded = 0;
+    std::uint16_t raster = 0;
+    auto set = [&](unsigned n, std::int32_t value) {
+        block[kZigzag[n]] = value;
+        raster = static_cast<std::uint16_t>(raster | 1u << kZigzag[n]);
+    };
+    auto read = read_block_codes(reader, coded, set);
+    written = raster;
+    return read;
 }
 
 ScaledBlock dequantize(const CoefficientBlock& block, std::int32_t dc, const std::array<std::int64_t, 16>& step)
@@ -252,45 +222,83 @@ ScaledBlock dequantize(const CoefficientBlock& block, std::int32_t dc, const std
     return x;
 }
 
+SampleBlock inverse_transform(const ScaledBlock& scaled, InstructionSet isa)
+{
+    SampleBlock out;
+    ColumnBlock block;
+    unsigned coded = 0;
+    bool narrow = true;
+    for (unsigned n = 0; n < 16; ++n) {
+        const std::int64_t value = scaled[kZigzag[n]];
+        coded |= value != 0 ? 1u << n : 0u;
+        narrow = narrow && value >= std::numeric_limits<std::int32_t>::min() &&
+                 value <= std::numeric_limits<std::int32_t>::max();
+        block.x[kScanToColumn[n]] = static_cast<std::int32_t>(value);
+    }
+    if (!narrow) {
+        // Values no packet produces: the scalar transform straight from 64 bits.
+        unsigned rows = 0;
+        for (unsigned k = 0; k < 16; ++k) {
+            rows |= scaled[k] != 0 ? 1u << (k / 4) : 0u;
+        }
+        detail::transform_general_portable(scaled.data(), rows, out.data(), 4);
+    } else if (usable_instruction_set(isa) == InstructionSet::Avx2) {
+        detail::transform_block<InstructionSet::Avx2>(block, coded, out.data(), 4);
+    } else {
+        detail::transform_block<InstructionSet::Portable>(block, coded, out.data(), 4);
+    }
+    return out;
+}
+
 SampleBlock inverse_transform(const ScaledBlock& scaled)
 {
-    std::uint16_t nonzero = 0;
-    for (unsigned k = 0; k < 16; ++k) {
-        nonzero |= scaled[k] != 0 ? static_cast<std::uint16_t>(1u << k) : 0;
-    }
-    SampleBlock out;
-    transform_into(scaled, nonzero, out.data(), 4);
-    return out;
+    return inverse_transform(scaled, best_instruction_set());
 }
 
 Result<void, PictureError> decode_block(BitReader& reader, BlockKind kind, DcPredictors& predictors,
                                         const Quantisers& quantisers, Planes& planes, int x, int y)
 {
-    return decode_block_inline(reader, kind, predictors, quantisers, planes, x, y);
+    ColumnBlock block;
+    switch (kind) {
+    case BlockKind::Y0:
+        return decode_block_inline<InstructionSet::Portable, BlockKind::Y0>(reader, predictors, quantisers, block,
+                                                                            planes, x, y);
+    case BlockKind::Y1:
+        return decode_block_inline<InstructionSet::Portable, BlockKind::Y1>(reader, predictors, quantisers, block,
+                                                                            planes, x, y);
+    case BlockKind::Y2:
+        return decode_block_inline<InstructionSet::Portable, BlockKind::Y2>(reader, predictors, quantisers, block,
+                                                                            planes, x, y);
+    case BlockKind::Y3:
+        return decode_block_inline<InstructionSet::Portable, BlockKind::Y3>(reader, predictors, quantisers, block,
+                                                                            planes, x, y);
+    case BlockKind::Cb:
+        return decode_block_inline<InstructionSet::Portable, BlockKind::Cb>(reader, predictors, quantisers, block,
+                                                                            planes, x, y);
+    case BlockKind::Cr:
+        break;
+    }
+    return decode_block_inline<InstructionSet::Portable, BlockKind::Cr>(reader, predictors, quantisers, block, planes,
+                                                                        x, y);
+}
+
+Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
+                                                 Planes& planes, InstructionSet isa)
+{
+#if MARVEX_VIDEO_AVX2
+    if (usable_instruction_set(isa) == InstructionSet::Avx2) {
+        return decode_row_avx2(reader, row, quantisers, planes);
+    }
+#else
+    (void)isa;
+#endif
+    return decode_row_portable(reader, row, quantisers, planes);
 }
 
 Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
                                                  Planes& planes)
 {
-    // A local copy of the reader lets the compiler keep its window in registers for the row.
-    BitReader local = reader;
-    DcPredictors predictors; // all three start from 0 at every row marker
-    Result<void, PictureError> result;
-    const int y = 8 * row;
-    for (int column = 0; column < 31; ++column) {
-        // The six blocks in stream order, each at its top-left sample in its own plane.
-        const int x = 8 * column;
-        if (!(result = decode_block_inline(local, BlockKind::Y0, predictors, quantisers, planes, x, y)) ||
-            !(result = decode_block_inline(local, BlockKind::Y1, predictors, quantisers, planes, x + 4, y)) ||
-            !(result = decode_block_inline(local, BlockKind::Y2, predictors, quantisers, planes, x, y + 4)) ||
-            !(result = decode_block_inline(local, BlockKind::Y3, predictors, quantisers, planes, x + 4, y + 4)) ||
-            !(result = decode_block_inline(local, BlockKind::Cb, predictors, quantisers, planes, x / 2, y / 2)) ||
-            !(result = decode_block_inline(local, BlockKind::Cr, predictors, quantisers, planes, x / 2, y / 2))) {
-            break;
-        }
-    }
-    reader = local;
-    return result;
+    return decode_macroblock_row(reader, row, quantisers, planes, best_instruction_set());
 }
 
 } // namespace marvex::ak8000

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/result.hpp"
 #include "video/ak8000/picture.hpp"
+#include "video/instruction_set.hpp"
 #include "video/structure/bit_reader.hpp"
 
 #include <array>
@@ -22,17 +23,17 @@ using ScaledBlock = std::array<std::int64_t, 16>;
 using SampleBlock = std::array<std::int32_t, 16>;
 
 // Quantisation of one picture: the header's scale and matrices, and their products Q[k] x s
-// (at most 255 x 255) ready for dequantisation.
+// (at most 255 x 255 = 65,025, so 32 bits hold them) ready for dequantisation.
 struct Quantisers {
     std::uint8_t scale = 1;
     std::array<std::uint8_t, 16> luma{};
     std::array<std::uint8_t, 16> chroma{};
-    std::array<std::int64_t, 16> luma_step{};
-    std::array<std::int64_t, 16> chroma_step{};
-    // The same with entry 0 set to 1: the factor a coefficient gets when it is read, before the
-    // DC difference has its predictor.
-    std::array<std::int64_t, 16> luma_arrival{};
-    std::array<std::int64_t, 16> chroma_arrival{};
+    std::array<std::int32_t, 16> luma_step{};   // raster order
+    std::array<std::int32_t, 16> chroma_step{}; // raster order
+    // The same by scan position n (Q[zigzag[n]] x s) with entry 0 set to 1: the factor a
+    // coefficient gets when it is read, before the DC difference has its predictor.
+    std::array<std::int32_t, 16> luma_arrival{};
+    std::array<std::int32_t, 16> chroma_arrival{};
 };
 
 Quantisers make_quantisers(std::uint8_t scale, const std::array<std::uint8_t, 16>& luma,
@@ -52,16 +53,21 @@ Result<void, PictureError> read_coefficients(BitReader& reader, CoefficientBlock
 // X[0] = dc x step[0], X[k] = coefficient[k] x step[k]: all in signed 64-bit.
 ScaledBlock dequantize(const CoefficientBlock& block, std::int32_t dc, const std::array<std::int64_t, 16>& step);
 
-// The separable 4 x 4 inverse transform with the single rounding (sum + 2^33) >> 34.
+// The separable 4 x 4 inverse transform with the single rounding (sum + 2^33) >> 34, with the
+// best instruction set, or with the one given (tests compare the two).
 SampleBlock inverse_transform(const ScaledBlock& scaled);
+SampleBlock inverse_transform(const ScaledBlock& scaled, InstructionSet isa);
 
 // Decodes one block: coefficients, DC prediction, dequantisation, inverse transform, and its 16
 // samples written at (x, y) of the block's plane.
 Result<void, PictureError> decode_block(BitReader& reader, BlockKind kind, DcPredictors& predictors,
                                         const Quantisers& quantisers, Planes& planes, int x, int y);
 
-// Decodes the 31 macroblocks of row `row` (the row marker already read), DC predictors from 0.
+// Decodes the 31 macroblocks of row `row` (the row marker already read), DC predictors from 0, with
+// the best instruction set or the one given.
 Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
                                                  Planes& planes);
+Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
+                                                 Planes& planes, InstructionSet isa);
 
 } // namespace marvex::ak8000

@@ -5,18 +5,25 @@
 namespace marvex::ak8000 {
 namespace {
 
-Result<void, PictureError> decode_row(BitReader& reader, int row, const Quantisers& quantisers, Planes& planes)
+Result<void, PictureError> decode_row(BitReader& reader, int row, const Quantisers& quantisers, Planes& planes,
+                                      InstructionSet isa)
 {
     if (auto marker = read_row_marker(reader, row); !marker) {
         return marker;
     }
-    return decode_macroblock_row(reader, row, quantisers, planes);
+    return decode_macroblock_row(reader, row, quantisers, planes, isa);
 }
 
 } // namespace
 
 Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, Planes& planes)
 {
+    return decode_picture(packet, planes, best_instruction_set());
+}
+
+Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, Planes& planes, InstructionSet isa)
+{
+    isa = usable_instruction_set(isa);
     BitReader reader(packet);
     const auto header = read_picture_header(reader, packet);
     if (!header) {
@@ -24,7 +31,7 @@ Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, 
     }
     const Quantisers quantisers = make_quantisers(header->scale, header->luma, header->chroma);
     for (int row = 0; row < kMacroblockRows; ++row) {
-        if (auto decoded = decode_row(reader, row, quantisers, planes); !decoded) {
+        if (auto decoded = decode_row(reader, row, quantisers, planes, isa); !decoded) {
             return decoded;
         }
     }

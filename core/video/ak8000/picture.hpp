@@ -1,5 +1,6 @@
 #pragma once
 #include "common/result.hpp"
+#include "video/instruction_set.hpp"
 #include "video/structure/picture_syntax.hpp"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ namespace ak8000 {
 // Decodes one picture packet into caller-owned planes. On failure the planes hold partial data
 // that must not be used.
 Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, Planes& planes);
+
+// The same with a chosen instruction set (Portable, or Avx2 where available): identical planes.
+Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, Planes& planes, InstructionSet isa);
 
 // Convenience form that returns fresh planes.
 Result<Planes, PictureError> decode_picture(std::span<const std::uint8_t> packet);
