@@ -1,1 +1,37 @@
 #include "startup.hpp"
+
+#include "common/log.hpp"
+#include "headless.hpp"
+#include "path_text.hpp"
+#include "player/player.hpp"
+#include "window_frontend.hpp"
+
+#include <system_error>
+
+namespace marvex {
+
+Result<void, AppError> run(const Cli& cli)
+{
+    if (!cli.disc) {
+        return fail(AppError::plain("provide a disc path (optional --headless)"));
+    }
+    const std::filesystem::path& disc = *cli.disc;
+    if (cli.headless || cli.screenshot) {
+        return run_headless(cli, disc);
+    }
+
+    std::error_code ec;
+    const auto status = std::filesystem::status(disc, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        return fail(AppError::plain("disc not found: " + path_text(disc)));
+    }
+    named_logger(kLogMain)->info("Loading {}", path_text(disc));
+
+    Player player;
+    if (auto loaded = player.load_disc(disc); !loaded) {
+        return fail(AppError::wrap("failed to load disc", loaded.error().to_string()));
+    }
+    return run_window(cli, player);
+}
+
+} // namespace marvex

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,24 @@ public:
     std::vector<std::int16_t> take_audio_samples();
 
 private:
+    friend class PlayerProbe; // white-box access for the player's own tests
+
+    // Where the stream of a CueTracks disc lies; worked out once when the disc is loaded, since
+    // the image never changes.
+    struct StreamTrack {
+        std::size_t data_track = 0;      // index of the track whose bytes are read (first with the number)
+        std::uint32_t sector_count = 0;  // limit of `track_index`: the stream track's own count
+        LBA start = 0;                   // LBA of the stream's sector 0
+        std::uint32_t first_file1 = 0;   // index of the first sector with file number 1, 0 when none
+    };
+    static std::optional<StreamTrack> find_stream_track(const DiscImage& disc);
+
+    void reset_playback();
+    void present_oldest_frame();
+
     // Sector stream (reading and routing).
     bool has_stream() const;
+    std::optional<SectorView> stream_sector(std::uint32_t index) const;
     void read_and_route(std::uint32_t count);
     std::optional<SectorPacket> extract_packet(LBA lba, SectorView sector) const;
     bool route_sector(const SectorPacket& packet);
@@ -94,6 +111,7 @@ private:
     void reset_video();
 
     std::optional<DiscImage> m_disc;
+    std::optional<StreamTrack> m_stream; // present for a CueTracks disc with tracks
     LBA m_read_lba = 0;
     std::uint32_t m_track_index = 0;
     bool m_read_toggle = false;

@@ -23,6 +23,8 @@ struct Planes; // decoded luma and chroma planes, see ak8000/picture.hpp
 
 // Converts decoded planes to RGB with the full-range (JFIF) matrix in integer arithmetic.
 RgbFrame to_rgb_frame(const Planes& planes);
+// The same into an existing frame (resized to 160,704 bytes), so a caller can reuse its storage.
+void to_rgb_frame(const Planes& planes, RgbFrame& frame);
 
 // Copies a frame of exactly 160,704 bytes into the frame buffer; any other length changes nothing.
 void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame);

@@ -1,4 +1,5 @@
 #pragma once
+#include "video/ak8000/picture.hpp"
 #include "video/frame.hpp"
 
 #include <cstdint>
@@ -41,13 +42,16 @@ public:
     std::size_t cache_size() const { return m_cache.size(); }
 
 private:
+    void append_piece(std::span<const std::uint8_t> piece);
     void finish_packet();
+    void decode_packet();
 
     std::vector<std::uint8_t> m_packet;
     bool m_overflowed = false;
     FrameQueue m_queue;
     std::unordered_map<std::uint32_t, RgbFrame> m_cache;
     std::uint64_t m_failed = 0;
+    Planes m_planes; // reused from picture to picture
 };
 
 } // namespace marvex

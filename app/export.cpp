@@ -1,0 +1,254 @@
+#include "export.hpp"
+
+#include "path_text.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace marvex {
+namespace {
+
+constexpr std::uint32_t kSampleRate = 44100;
+constexpr std::uint16_t kChannels = 2;
+constexpr std::uint16_t kBytesPerSample = 2;
+constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36; // the RIFF size field is 32 bits
+
+void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes)
+{
+    std::array<std::uint8_t, 44> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    put_le(h.data() + 4, 36 + data_bytes, 4);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put_le(h.data() + 16, 16, 4);
+    put_le(h.data() + 20, 1, 2); // PCM
+    put_le(h.data() + 22, kChannels, 2);
+    put_le(h.data() + 24, kSampleRate, 4);
+    put_le(h.data() + 28, kSampleRate * kChannels * kBytesPerSample, 4);
+    put_le(h.data() + 32, kChannels * kBytesPerSample, 2);
+    put_le(h.data() + 34, 16, 2);
+    std::memcpy(h.data() + 36, "data", 4);
+    put_le(h.data() + 40, data_bytes, 4);
+    return h;
+}
+
+std::uint8_t clamp_byte(std::int32_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+} // namespace
+
+// PendingFile ------------------------------------------------------------------------------------
+
+Result<PendingFile, AppError> PendingFile::create(const std::filesystem::path& path, std::string_view what)
+{
+    std::filesystem::path temp = path;
+    temp += ".partial";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        return fail(AppError::plain("cannot create " + std::string(what) + " " + path_text(path) + ": " +
+                                    std::strerror(error)));
+    }
+    return PendingFile(path, std::move(temp), std::string(what), file);
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_temp(std::move(other.m_temp)), m_what(std::move(other.m_what)),
+      m_file(other.m_file)
+{
+    other.m_file = nullptr;
+}
+
+PendingFile::~PendingFile()
+{
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        std::error_code ignored;
+        std::filesystem::remove(m_temp, ignored);
+    }
+}
+
+AppError PendingFile::io_error(int error) const
+{
+    return AppError::plain("cannot write " + m_what + " " + path_text(m_path) + ": " + std::strerror(error));
+}
+
+Result<void, AppError> PendingFile::write(std::span<const std::uint8_t> bytes)
+{
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+        return fail(io_error(errno));
+    }
+    return {};
+}
+
+Result<void, AppError> PendingFile::write_at(long offset, std::span<const std::uint8_t> bytes)
+{
+    if (std::fseek(m_file, offset, SEEK_SET) != 0) {
+        return fail(io_error(errno));
+    }
+    return write(bytes);
+}
+
+Result<void, AppError> PendingFile::commit()
+{
+    std::FILE* file = m_file;
+    m_file = nullptr;
+    if (std::fclose(file) != 0) {
+        const int error = errno;
+        std::error_code ignored;
+        std::filesystem::remove(m_temp, ignored);
+        return fail(io_error(error));
+    }
+    std::error_code ec;
+    std::filesystem::rename(m_temp, m_path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(m_temp, ignored);
+        return fail(io_error(ec.value()));
+    }
+    return {};
+}
+
+// WAV ---------------------------------------------------------------------------------------------
+
+Result<WavExport, AppError> WavExport::create(const std::filesystem::path& path)
+{
+    auto file = PendingFile::create(path, "WAV file");
+    if (!file) {
+        return fail(file.error());
+    }
+    WavExport wav(std::move(*file));
+    const auto header = wav_header(0);
+    if (auto written = wav.m_file.write(header); !written) {
+        return fail(written.error());
+    }
+    return wav;
+}
+
+Result<void, AppError> WavExport::append(std::span<const std::int16_t> samples)
+{
+    const std::uint64_t bytes = samples.size() * kBytesPerSample;
+    if (m_data_bytes + bytes > kMaxWavData) {
+        return fail(AppError::plain("WAV file would exceed the format's 4 GiB limit; export a shorter run"));
+    }
+    std::vector<std::uint8_t> le(bytes);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        put_le(le.data() + 2 * i, static_cast<std::uint16_t>(samples[i]), 2);
+    }
+    m_data_bytes += bytes;
+    return m_file.write(le);
+}
+
+Result<void, AppError> WavExport::finish()
+{
+    const auto header = wav_header(static_cast<std::uint32_t>(m_data_bytes));
+    if (auto written = m_file.write_at(0, header); !written) {
+        return written;
+    }
+    return m_file.commit();
+}
+
+// Y4M ---------------------------------------------------------------------------------------------
+
+Ycc rgb_to_ycc(std::uint32_t pixel)
+{
+    const auto r = static_cast<std::int32_t>((pixel >> 16) & 0xFF);
+    const auto g = static_cast<std::int32_t>((pixel >> 8) & 0xFF);
+    const auto b = static_cast<std::int32_t>(pixel & 0xFF);
+    // 0.299, 0.587, 0.114 / -0.168736, -0.331264, 0.5 / 0.5, -0.418688, -0.081312 in units of
+    // 1/65536; adding half a unit before the shift rounds to nearest (all sums are non-negative).
+    const std::int32_t y = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16;
+    const std::int32_t cb = (-11059 * r - 21709 * g + 32768 * b + (128 << 16) + 32768) >> 16;
+    const std::int32_t cr = (32768 * r - 27439 * g - 5329 * b + (128 << 16) + 32768) >> 16;
+    return Ycc{clamp_byte(y), clamp_byte(cb), clamp_byte(cr)};
+}
+
+Result<Y4mExport, AppError> Y4mExport::create(const std::filesystem::path& path)
+{
+    auto file = PendingFile::create(path, "Y4M file");
+    if (!file) {
+        return fail(file.error());
+    }
+    Y4mExport y4m(std::move(*file));
+    // 288:248 reduced is 36:31: square-pixel players show the 248 x 216 picture at 4:3.
+    const std::string header = "YUV4MPEG2 W248 H216 F30:1 Ip A36:31 C444 XCOLORRANGE=FULL\n";
+    if (auto written = y4m.m_file.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()});
+        !written) {
+        return fail(written.error());
+    }
+    return y4m;
+}
+
+Result<void, AppError> Y4mExport::append(const FrameBuffer& fb)
+{
+    static constexpr std::string_view kFrame = "FRAME\n";
+    m_frame.resize(kFrame.size() + 3 * kPicturePixels);
+    std::memcpy(m_frame.data(), kFrame.data(), kFrame.size());
+    std::uint8_t* y = m_frame.data() + kFrame.size();
+    std::uint8_t* cb = y + kPicturePixels;
+    std::uint8_t* cr = cb + kPicturePixels;
+    for (std::size_t i = 0; i < kPicturePixels; ++i) {
+        const Ycc c = rgb_to_ycc(fb.pixels[i]);
+        y[i] = c.y;
+        cb[i] = c.cb;
+        cr[i] = c.cr;
+    }
+    return m_file.write(m_frame);
+}
+
+// Both ---------------------------------------------------------------------------------------------
+
+Result<RunExports, AppError> RunExports::open(const std::optional<std::filesystem::path>& wav,
+                                              const std::optional<std::filesystem::path>& y4m)
+{
+    RunExports exports;
+    if (wav) {
+        auto created = WavExport::create(*wav);
+        if (!created) {
+            return fail(created.error());
+        }
+        exports.m_wav.emplace(std::move(*created));
+    }
+    if (y4m) {
+        auto created = Y4mExport::create(*y4m);
+        if (!created) {
+            return fail(created.error());
+        }
+        exports.m_y4m.emplace(std::move(*created));
+    }
+    return exports;
+}
+
+Result<void, AppError> RunExports::add_host_frame(const FrameBuffer& fb, std::span<const std::int16_t> samples)
+{
+    if (m_wav) {
+        if (auto appended = m_wav->append(samples); !appended) {
+            return appended;
+        }
+    }
+    if (m_y4m) {
+        return m_y4m->append(fb);
+    }
+    return {};
+}
+
+Result<void, AppError> RunExports::finish()
+{
+    if (m_wav) {
+        if (auto done = m_wav->finish(); !done) {
+            return done;
+        }
+    }
+    if (m_y4m) {
+        return m_y4m->finish();
+    }
+    return {};
+}
+
+} // namespace marvex

@@ -1,0 +1,88 @@
+#pragma once
+#include "common/result.hpp"
+#include "error.hpp"
+#include "video/frame.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace marvex {
+
+// A file written under a temporary name beside its final path and renamed into place only when
+// it is complete; dropped unfinished, the temporary file is removed.
+class PendingFile {
+public:
+    static Result<PendingFile, AppError> create(const std::filesystem::path& path, std::string_view what);
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&&) = delete;
+    ~PendingFile();
+
+    Result<void, AppError> write(std::span<const std::uint8_t> bytes);
+    Result<void, AppError> write_at(long offset, std::span<const std::uint8_t> bytes);
+    // Closes the file and renames it to its final path.
+    Result<void, AppError> commit();
+
+private:
+    PendingFile(std::filesystem::path path, std::filesystem::path temp, std::string what, std::FILE* file)
+        : m_path(std::move(path)), m_temp(std::move(temp)), m_what(std::move(what)), m_file(file) {}
+    AppError io_error(int error) const;
+
+    std::filesystem::path m_path;
+    std::filesystem::path m_temp;
+    std::string m_what;
+    std::FILE* m_file = nullptr;
+};
+
+// 16-bit stereo 44,100 Hz PCM in a RIFF/WAVE file, appended as the run goes; the sizes in the
+// header are set when it is finished.
+class WavExport {
+public:
+    static Result<WavExport, AppError> create(const std::filesystem::path& path);
+    Result<void, AppError> append(std::span<const std::int16_t> samples);
+    Result<void, AppError> finish();
+
+private:
+    explicit WavExport(PendingFile file) : m_file(std::move(file)) {}
+    PendingFile m_file;
+    std::uint64_t m_data_bytes = 0;
+};
+
+// One YUV4MPEG2 4:4:4 picture per host frame, 248 x 216 at 30 frames per second, converted from
+// the frame buffer with the full-range BT.601 (JFIF) matrix, rounded to nearest.
+class Y4mExport {
+public:
+    static Result<Y4mExport, AppError> create(const std::filesystem::path& path);
+    Result<void, AppError> append(const FrameBuffer& fb);
+    Result<void, AppError> finish() { return m_file.commit(); }
+
+private:
+    explicit Y4mExport(PendingFile file) : m_file(std::move(file)) {}
+    PendingFile m_file;
+    std::vector<std::uint8_t> m_frame;
+};
+
+// The exports a headless run was asked for.
+class RunExports {
+public:
+    static Result<RunExports, AppError> open(const std::optional<std::filesystem::path>& wav,
+                                             const std::optional<std::filesystem::path>& y4m);
+    Result<void, AppError> add_host_frame(const FrameBuffer& fb, std::span<const std::int16_t> samples);
+    Result<void, AppError> finish();
+
+private:
+    std::optional<WavExport> m_wav;
+    std::optional<Y4mExport> m_y4m;
+};
+
+// Full-range BT.601 (JFIF) conversion of one 0x00RRGGBB pixel to Y, Cb, Cr.
+struct Ycc {
+    std::uint8_t y, cb, cr;
+};
+Ycc rgb_to_ycc(std::uint32_t pixel);
+
+} // namespace marvex

@@ -1,0 +1,76 @@
+#include "image_files.hpp"
+
+#include "path_text.hpp"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace marvex {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string io_error(const char* what, const std::filesystem::path& path, int error)
+{
+    return std::string(what) + " " + path_text(path) + ": " + std::strerror(error);
+}
+
+} // namespace
+
+Result<void, std::string> write_ppm(const std::filesystem::path& path, const FrameBuffer& fb)
+{
+    const std::vector<std::uint8_t> bytes = ppm_bytes(fb);
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        return fail(io_error("cannot create", path, errno));
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        return fail(io_error("cannot write", path, errno));
+    }
+    if (std::fclose(file.release()) != 0) {
+        return fail(io_error("cannot write", path, errno));
+    }
+    return {};
+}
+
+Result<void, std::string> write_png(const std::filesystem::path& path, const PresentationImage& image)
+{
+    std::vector<std::uint8_t> rgba(image.size() * 4);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        const std::uint32_t p = image[i];
+        rgba[4 * i + 0] = static_cast<std::uint8_t>(p >> 16);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+        rgba[4 * i + 2] = static_cast<std::uint8_t>(p);
+        rgba[4 * i + 3] = 255;
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = kPresentationWidth;
+    png.height = kPresentationHeight;
+    png.format = PNG_FORMAT_RGBA;
+
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        return fail(io_error("cannot create", path, errno));
+    }
+    const int ok = png_image_write_to_stdio(&png, file.get(), 0, rgba.data(), 0, nullptr);
+    const std::string png_message = png.message;
+    png_image_free(&png);
+    if (!ok) {
+        return fail("cannot write " + path_text(path) + ": " + png_message);
+    }
+    if (std::fclose(file.release()) != 0) {
+        return fail(io_error("cannot write", path, errno));
+    }
+    return {};
+}
+
+} // namespace marvex

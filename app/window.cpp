@@ -1,0 +1,256 @@
+#include "window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <thread>
+
+namespace marvex {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string sdl_error()
+{
+    return SDL_GetError();
+}
+
+class SdlWindow final : public Window {
+public:
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+        : m_window(window), m_renderer(renderer), m_texture(texture), m_id(SDL_GetWindowID(window))
+    {
+    }
+    ~SdlWindow() override
+    {
+        SDL_DestroyTexture(m_texture);
+        SDL_DestroyRenderer(m_renderer);
+        SDL_DestroyWindow(m_window);
+    }
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool is_open() const override { return m_open; }
+
+    bool is_key_down(HostKey key) const override
+    {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        const int code = sdl_scancode(key);
+        return code > 0 && code < count && state[code] != 0;
+    }
+
+    void set_update_interval(std::chrono::duration<double> interval) override
+    {
+        m_interval = std::chrono::duration_cast<Clock::duration>(interval);
+    }
+
+    void make_topmost_at_origin() override
+    {
+        SDL_SetWindowAlwaysOnTop(m_window, SDL_TRUE);
+        int top = 0;
+        int left = 0;
+        if (SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr) != 0) {
+            top = 0;
+            left = 0;
+        }
+        // SDL positions the client area; the frame's outer corner sits at (0, 0).
+        SDL_SetWindowPosition(m_window, left, top);
+    }
+
+    Result<void, std::string> present(std::span<const std::uint32_t> pixels) override
+    {
+        if (pixels.size() != kPresentationPixels) {
+            return fail(std::string("the picture is not 288 x 216 pixels"));
+        }
+        if (m_last_present) {
+            std::this_thread::sleep_until(*m_last_present + m_interval);
+        }
+        if (SDL_UpdateTexture(m_texture, nullptr, pixels.data(), kPresentationWidth * 4) != 0 ||
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(m_renderer) != 0 ||
+            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
+            return fail(sdl_error());
+        }
+        SDL_RenderPresent(m_renderer);
+        m_last_present = Clock::now();
+        process_events();
+        return {};
+    }
+
+private:
+    void process_events()
+    {
+        SDL_PumpEvents();
+        // Everything but the joystick and controller events, which the gamepad layer drains.
+        static constexpr std::array<std::pair<Uint32, Uint32>, 2> ranges{{
+            {SDL_FIRSTEVENT, SDL_JOYAXISMOTION - 1},
+            {SDL_FINGERDOWN, SDL_LASTEVENT},
+        }};
+        std::array<SDL_Event, 32> events{};
+        for (const auto& [first, last] : ranges) {
+            int count = 0;
+            while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, first,
+                                           last)) > 0) {
+                for (int i = 0; i < count; ++i) {
+                    handle(events[static_cast<std::size_t>(i)]);
+                }
+            }
+        }
+    }
+
+    void handle(const SDL_Event& e)
+    {
+        if (e.type == SDL_QUIT) {
+            m_open = false;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == m_id && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            m_open = false;
+        }
+    }
+
+    SDL_Window* m_window;
+    SDL_Renderer* m_renderer;
+    SDL_Texture* m_texture;
+    Uint32 m_id;
+    bool m_open = true;
+    Clock::duration m_interval{};
+    std::optional<Clock::time_point> m_last_present;
+};
+
+class SdlPlatform final : public WindowPlatform {
+public:
+    SdlPlatform() = default;
+    ~SdlPlatform() override
+    {
+        if (m_video) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        SDL_Quit();
+    }
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    Result<ClientSize, std::string> primary_screen_size() override
+    {
+        if (!start_video()) {
+            return fail(sdl_error());
+        }
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+            return fail(sdl_error());
+        }
+        return ClientSize{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h)};
+    }
+
+    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& spec) override
+    {
+        if (!start_video()) {
+            return fail(sdl_error());
+        }
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (spec.resizable == Resizable::Yes) {
+            flags |= SDL_WINDOW_RESIZABLE;
+        }
+        SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                              static_cast<int>(spec.size.width), static_cast<int>(spec.size.height),
+                                              flags);
+        if (window == nullptr) {
+            return fail(sdl_error());
+        }
+        return attach_renderer(window);
+    }
+
+private:
+    bool start_video()
+    {
+        if (!m_video) {
+            m_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        return m_video;
+    }
+
+    static Result<std::unique_ptr<Window>, std::string> attach_renderer(SDL_Window* window)
+    {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+        if (renderer == nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        SDL_Texture* texture = nullptr;
+        if (renderer != nullptr && SDL_RenderSetLogicalSize(renderer, kPresentationWidth, kPresentationHeight) == 0) {
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                        kPresentationWidth, kPresentationHeight);
+        }
+        if (texture == nullptr) {
+            std::string error = sdl_error();
+            if (renderer != nullptr) {
+                SDL_DestroyRenderer(renderer);
+            }
+            SDL_DestroyWindow(window);
+            return fail(std::move(error));
+        }
+        return std::unique_ptr<Window>(std::make_unique<SdlWindow>(window, renderer, texture));
+    }
+
+    bool m_video = false;
+};
+
+struct OverlaySquare {
+    PlaydiaButton button;
+    int x;
+    int y;
+    std::uint32_t held_colour;
+};
+
+constexpr std::uint32_t kIdleColour = 0x404040;
+constexpr std::uint32_t kDirectionColour = 0x00D8FF;
+constexpr std::uint32_t kFaceColour = 0xFF9F1A;
+constexpr int kSquareSize = 8;
+
+constexpr std::array<OverlaySquare, kButtonCount> kOverlay{{
+    {PlaydiaButton::Up, 24, 176, kDirectionColour},
+    {PlaydiaButton::Left, 12, 188, kDirectionColour},
+    {PlaydiaButton::Right, 36, 188, kDirectionColour},
+    {PlaydiaButton::Down, 24, 200, kDirectionColour},
+    {PlaydiaButton::Select, 128, 204, kDirectionColour},
+    {PlaydiaButton::Start, 160, 204, kDirectionColour},
+    {PlaydiaButton::A, 276, 188, kFaceColour},
+    {PlaydiaButton::B, 264, 200, kFaceColour},
+}};
+
+} // namespace
+
+std::unique_ptr<WindowPlatform> sdl_window_platform()
+{
+    return std::make_unique<SdlPlatform>();
+}
+
+ClientSize client_size(const Cli& cli, ClientSize screen)
+{
+    if (cli.fullscreen) {
+        return screen;
+    }
+    return ClientSize{kPresentationWidth * cli.scale, kPresentationHeight * cli.scale};
+}
+
+std::chrono::milliseconds frame_duration(std::uint32_t fps)
+{
+    return std::chrono::milliseconds(1000 / std::max(fps, 1u));
+}
+
+void draw_button_overlay(PresentationImage& image, const ButtonSet& held)
+{
+    if (image.size() != kPresentationPixels) {
+        return;
+    }
+    for (const OverlaySquare& sq : kOverlay) {
+        const std::uint32_t colour = held[sq.button] ? sq.held_colour : kIdleColour;
+        for (int y = sq.y; y < sq.y + kSquareSize; ++y) {
+            const auto row = image.begin() + static_cast<std::ptrdiff_t>(y) * kPresentationWidth;
+            std::fill(row + sq.x, row + sq.x + kSquareSize, colour);
+        }
+    }
+}
+
+} // namespace marvex

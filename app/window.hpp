@@ -1,0 +1,67 @@
+#pragma once
+#include "cli.hpp"
+#include "common/result.hpp"
+#include "error.hpp"
+#include "input.hpp"
+#include "player/player.hpp"
+#include "presentation.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace marvex {
+
+struct ClientSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const ClientSize&) const = default;
+};
+
+enum class Resizable : bool { No, Yes };
+
+struct WindowSpec {
+    std::string title;
+    ClientSize size;
+    Resizable resizable = Resizable::Yes;
+};
+
+// A desktop window that shows a 288 x 216 image scaled to its client area with the 4:3 aspect
+// kept (black bars elsewhere) and reports which keys are held.
+class Window : public KeyState {
+public:
+    // False once the user has closed the window.
+    virtual bool is_open() const = 0;
+    // The window's own limiter: a present waits until this long has passed since the previous one.
+    virtual void set_update_interval(std::chrono::duration<double> interval) = 0;
+    // Keeps the window above the others with its outer top-left corner at screen position (0, 0).
+    virtual void make_topmost_at_origin() = 0;
+    // Shows `pixels` (288 x 216, 0x00RRGGBB) and processes pending window and key events.
+    virtual Result<void, std::string> present(std::span<const std::uint32_t> pixels) = 0;
+};
+
+// Creates windows and reads the primary screen size; errors are the platform's own texts.
+class WindowPlatform {
+public:
+    virtual ~WindowPlatform() = default;
+    virtual Result<ClientSize, std::string> primary_screen_size() = 0;
+    virtual Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& spec) = 0;
+};
+
+// The SDL2 platform (video subsystem started on first use, SDL shut down when it goes away).
+std::unique_ptr<WindowPlatform> sdl_window_platform();
+
+// The window frontend's pieces, kept apart so that tests can check each one.
+
+// 288 x scale by 216 x scale, or the screen size with `fullscreen`.
+ClientSize client_size(const Cli& cli, ClientSize screen);
+// floor(1000 / max(fps, 1)) milliseconds.
+std::chrono::milliseconds frame_duration(std::uint32_t fps);
+// The eight 8 x 8 button squares of `--show-gamepad` for `held`, drawn into the presentation image.
+void draw_button_overlay(PresentationImage& image, const ButtonSet& held);
+// The whole window mode over any platform: set-up, the loop, and its end.
+Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform);
+
+} // namespace marvex

@@ -1,0 +1,120 @@
+#include "window_frontend.hpp"
+
+#include "audio_output.hpp"
+#include "common/log.hpp"
+#include "gamepad.hpp"
+#include "input.hpp"
+#include "window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+namespace marvex {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Everything the loop works with, set up in the documented order.
+struct Frontend {
+    std::unique_ptr<Window> window;
+    std::optional<AudioOutput> audio;
+    KeyMap keys;
+    std::optional<GamepadState> gamepad;
+    PresentationImage image;
+};
+
+Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform)
+{
+    ClientSize screen;
+    if (cli.fullscreen) {
+        auto size = platform.primary_screen_size();
+        if (!size) {
+            return fail(AppError::wrap("failed to create window", size.error()));
+        }
+        screen = *size;
+    }
+    const ClientSize size = client_size(cli, screen);
+    const Resizable resizable = cli.fullscreen ? Resizable::No : Resizable::Yes;
+    auto window = platform.create_window(WindowSpec{"Marvex", size, resizable});
+    if (!window) {
+        return fail(AppError::wrap("failed to create window", window.error()));
+    }
+    Frontend f;
+    f.window = std::move(*window);
+    f.window->set_update_interval(std::chrono::duration<double>(1.0 / std::max(cli.fps, 1u)));
+    if (cli.fullscreen) {
+        f.window->make_topmost_at_origin();
+    }
+    f.audio = init_audio(cli.volume);
+    named_logger(kLogMain)->info(
+        "Window {}x{} fps={} volume={}  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", size.width,
+        size.height, cli.fps, static_cast<unsigned>(cli.volume));
+    f.keys = build_key_map(cli.remappings);
+    if (!cli.no_gamepad) {
+        f.gamepad = init_gamepad();
+    }
+    f.image.assign(kPresentationPixels, 0);
+    return f;
+}
+
+Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f)
+{
+    const SwapAb swap = cli.swap_ab ? SwapAb::On : SwapAb::Off;
+    const auto duration = frame_duration(cli.fps);
+    std::uint32_t counter = 0;
+    while (f.window->is_open() && !f.window->is_key_down(HostKey::Escape)) {
+        const auto t0 = Clock::now();
+        ButtonSet held = keyboard_buttons(f.keys, *f.window, swap);
+        if (f.gamepad) {
+            poll_gamepad_events(*f.gamepad);
+            held |= gamepad_buttons(*f.gamepad, swap);
+        }
+        player.set_buttons(held);
+        const StopReason status = player.step_frame();
+        stretch_to_presentation(player.frame_buffer(), f.image);
+        if (cli.show_gamepad) {
+            draw_button_overlay(f.image, held);
+        }
+        if (auto shown = f.window->present(f.image); !shown) {
+            return fail(AppError::wrap("update window", shown.error()));
+        }
+        submit_audio(player, f.audio);
+        ++counter;
+        if (status == StopReason::EndOfDisc && counter >= 9) {
+            named_logger(kLogMain)->info("end of disc");
+            break;
+        }
+        const auto elapsed = Clock::now() - t0;
+        if (elapsed < duration) {
+            std::this_thread::sleep_for(duration - elapsed);
+        }
+        if (counter % 60 == 0) {
+            named_logger(kLogMain)->info("f{} {}", counter, player.stats_line());
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform)
+{
+    auto frontend = set_up(cli, platform);
+    if (!frontend) {
+        return fail(frontend.error());
+    }
+    if (auto ran = run_loop(cli, player, *frontend); !ran) {
+        return ran;
+    }
+    named_logger(kLogMain)->info("exit {}", player.stats_line());
+    return {};
+}
+
+Result<void, AppError> run_window(const Cli& cli, Player& player)
+{
+    const auto platform = sdl_window_platform();
+    return run_window_on(cli, player, *platform);
+}
+
+} // namespace marvex

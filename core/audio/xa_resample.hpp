@@ -1,0 +1,31 @@
+#pragma once
+#include "audio/xa_decoder.hpp"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace marvex {
+
+inline constexpr std::size_t kXaWorkSamples = 4096;
+
+// Per-sector decoded samples: left (channel 0) and right (channel 1), zero at first. A mono
+// sector fills both with the same samples.
+struct XaWorkBuffers {
+    std::array<std::int16_t, kXaWorkSamples> left{};
+    std::array<std::int16_t, kXaWorkSamples> right{};
+};
+
+// Decodes the 18 sound groups of an XA ADPCM payload into `work` and returns the number of
+// samples per channel (4,032 mono, 2,016 stereo); 0 when the payload is shorter than 2,304 bytes.
+std::size_t decode_xa_adpcm(std::span<const std::uint8_t> payload, bool stereo, AdpcmHistory& history,
+                            XaWorkBuffers& work);
+
+// Linear resampling of the first `count` samples of each channel from `rate` (37,800 or 18,900)
+// to 44,100 Hz, appended to `out` as interleaved (left, right) pairs. Every sector starts again at
+// source position 0; nothing carries over.
+void resample_to_44100(const XaWorkBuffers& work, std::size_t count, std::uint32_t rate,
+                       std::vector<std::int16_t>& out);
+
+} // namespace marvex

@@ -1,0 +1,70 @@
+#include "content/cue_sheet.hpp"
+#include "content/file_read.hpp"
+#include "content/path_names.hpp"
+#include "content/routes.hpp"
+#include "content/utf8_text.hpp"
+
+namespace marvex {
+
+namespace {
+
+// Reads one track file named by the sheet; `total` is the byte count of the tracks read so far.
+Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, const CueEntry& entry,
+                                           std::uint64_t& total)
+{
+    // Shown as joined, with the name as written; looked up as Windows would (see find_track_file).
+    const std::string shown = display_path(base / entry.file);
+    const std::optional<std::filesystem::path> found = find_track_file(base, entry.file);
+    auto file = RegularFile::open(found.value_or(base / entry.file));
+    if (!file) {
+        if (file.error().kind == FileErrorKind::NotFound) {
+            return fail(ContentError::missing_bin(shown));
+        }
+        return fail(ContentError::io(std::move(file.error().message)));
+    }
+    // Each size is below 2^63 and total stays <= 2 GiB before the addition, so the sum cannot wrap.
+    if (total + file->size() > kMaxSheetTotalSize) {
+        return fail(ContentError::bad_disc_size(total + file->size()));
+    }
+    auto bytes = file->read_all();
+    if (!bytes) {
+        return fail(ContentError::io(std::move(bytes.error().message)));
+    }
+    total += bytes->size();
+    if (total > kMaxSheetTotalSize) { // the file grew while it was read
+        return fail(ContentError::bad_disc_size(total));
+    }
+    return make_track(std::move(*bytes), entry.number);
+}
+
+} // namespace
+
+Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path)
+{
+    auto bytes = read_whole_file(path);
+    if (!bytes) {
+        return fail(ContentError::io(std::move(bytes.error().message)));
+    }
+    if (const std::optional<Utf8Error> error = find_utf8_error(*bytes)) {
+        return fail(ContentError::io(utf8_error_message(*error)));
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto entries = parse_cue_sheet(text);
+    if (!entries) {
+        return fail(std::move(entries.error()));
+    }
+    // A bare file name has an empty parent: its tracks are looked up in the current directory.
+    const std::filesystem::path base = path.parent_path();
+    std::vector<DiscTrack> tracks;
+    std::uint64_t total = 0;
+    for (const CueEntry& entry : *entries) {
+        auto track = read_track(base, entry, total);
+        if (!track) {
+            return fail(std::move(track.error()));
+        }
+        tracks.push_back(std::move(*track));
+    }
+    return image_from_tracks(std::move(tracks));
+}
+
+} // namespace marvex

@@ -1,0 +1,145 @@
+#include "content/file_read.hpp"
+
+#include "content/path_names.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace marvex {
+
+namespace {
+
+FileError system_error(int code)
+{
+    const FileErrorKind kind = (code == ENOENT || code == ENOTDIR) ? FileErrorKind::NotFound : FileErrorKind::Other;
+    return FileError{kind, std::strerror(code)};
+}
+
+FileError out_of_memory(std::uint64_t bytes)
+{
+    return FileError{FileErrorKind::Other, fmt::format("{} ({} bytes)", std::strerror(ENOMEM), bytes)};
+}
+
+// Reads up to `count` bytes at `out`; returns the number read (short only at the end of the file).
+Result<std::size_t, FileError> read_fully(int fd, std::uint8_t* out, std::size_t count)
+{
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t chunk = std::min<std::size_t>(count - got, std::size_t{1} << 30);
+        const ssize_t n = ::read(fd, out + got, chunk);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(system_error(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+} // namespace
+
+Result<RegularFile, FileError> RegularFile::open(const std::filesystem::path& path)
+{
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused right after.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return fail(system_error(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(system_error(code));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)});
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return RegularFile(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept : m_fd(other.m_fd), m_size(other.m_size)
+{
+    other.m_fd = -1;
+}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = other.m_fd;
+        m_size = other.m_size;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+int RegularFile::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all()
+{
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(m_size));
+        auto got = read_fully(m_fd, bytes.data(), bytes.size());
+        if (!got) {
+            return fail(std::move(got.error()));
+        }
+        bytes.resize(*got);
+        // The file may have grown since it was opened: keep reading to its end. A small separate buffer
+        // keeps the common case (no growth) from reallocating the whole image.
+        std::vector<std::uint8_t> tail(65536);
+        for (;;) {
+            got = read_fully(m_fd, tail.data(), tail.size());
+            if (!got) {
+                return fail(std::move(got.error()));
+            }
+            if (*got == 0) {
+                return bytes;
+            }
+            bytes.insert(bytes.end(), tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(*got));
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(out_of_memory(m_size));
+    }
+}
+
+Result<std::vector<std::uint8_t>, FileError> read_whole_file(const std::filesystem::path& path)
+{
+    auto file = RegularFile::open(path);
+    if (!file) {
+        return fail(std::move(file.error()));
+    }
+    return file->read_all();
+}
+
+} // namespace marvex

@@ -1,0 +1,50 @@
+#pragma once
+// Reading whole files: only regular files are opened, "not found" is told apart from other failures,
+// and running out of memory is a failure value.
+#include "common/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace marvex {
+
+enum class FileErrorKind : std::uint8_t {
+    NotFound, // the file, or a directory on its path, does not exist
+    Other,
+};
+
+struct FileError {
+    FileErrorKind kind = FileErrorKind::Other;
+    std::string message; // the system's message ("No such file or directory") or our own
+};
+
+// An open regular file. Opening never blocks (a FIFO is refused before anything is read from it).
+class RegularFile {
+public:
+    static Result<RegularFile, FileError> open(const std::filesystem::path& path);
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&& other) noexcept;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+
+    // The size the file had when it was opened.
+    std::uint64_t size() const { return m_size; }
+    // Reads from the start to the end of the file.
+    Result<std::vector<std::uint8_t>, FileError> read_all();
+    // Hands the descriptor over to the caller, who closes it.
+    int release();
+
+private:
+    RegularFile(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+};
+
+// Opens and reads a regular file whole.
+Result<std::vector<std::uint8_t>, FileError> read_whole_file(const std::filesystem::path& path);
+
+} // namespace marvex

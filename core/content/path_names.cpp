@@ -1,0 +1,155 @@
+#include "content/path_names.hpp"
+
+#include "content/loader.hpp"
+#include "content/utf8_text.hpp"
+
+#include <span>
+#include <system_error>
+#include <vector>
+
+namespace marvex {
+
+namespace {
+
+bool is_separator(char c, Separators separators)
+{
+    return c == '/' || (c == '\\' && separators == Separators::SlashAndBackslash);
+}
+
+// The last component that is neither empty nor "."; an empty view when there is none.
+std::string_view final_component(std::string_view path, Separators separators)
+{
+    std::size_t end = path.size();
+    for (;;) {
+        while (end > 0 && is_separator(path[end - 1], separators)) {
+            --end;
+        }
+        std::size_t begin = end;
+        while (begin > 0 && !is_separator(path[begin - 1], separators)) {
+            --begin;
+        }
+        const std::string_view component = path.substr(begin, end - begin);
+        if (component != "." || begin == 0) {
+            return component == "." ? std::string_view{} : component;
+        }
+        end = begin;
+    }
+}
+
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool path_exists(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// The single entry of `folder` whose name equals `name` ignoring ASCII case; none for zero or several.
+std::optional<std::string> unique_case_match(const std::filesystem::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
+    std::optional<std::string> found;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string entry = it->path().filename().native();
+        if (equal_ignoring_ascii_case(entry, name)) {
+            if (found) {
+                return std::nullopt;
+            }
+            found = entry;
+        }
+    }
+    return ec ? std::nullopt : found;
+}
+
+} // namespace
+
+std::optional<std::string> lowered_extension(std::string_view path, Separators separators)
+{
+    const std::string_view name = final_component(path, separators);
+    const std::size_t dot = name.rfind('.');
+    if (name == ".." || dot == std::string_view::npos || dot == 0) {
+        return std::nullopt;
+    }
+    const std::string_view extension = name.substr(dot + 1);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(extension.data()),
+                                              extension.size());
+    if (find_utf8_error(bytes)) {
+        return std::nullopt;
+    }
+    std::string lowered(extension);
+    for (char& c : lowered) {
+        c = ascii_lower(c);
+    }
+    return lowered;
+}
+
+std::string display_path(const std::filesystem::path& path)
+{
+    const std::string& native = path.native();
+    return decode_utf8_lossy({reinterpret_cast<const std::uint8_t*>(native.data()), native.size()});
+}
+
+std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& base, std::string_view file)
+{
+    std::string converted(file);
+    for (char& c : converted) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    const std::filesystem::path relative(converted);
+    std::filesystem::path path = base / relative;
+    if (path_exists(path)) {
+        return path;
+    }
+    // Walk the components, keeping those that exist and looking the others up ignoring case.
+    path = relative.is_absolute() ? relative.root_path() : base;
+    for (const std::filesystem::path& component : relative.relative_path()) {
+        const std::string& name = component.native();
+        std::filesystem::path next = path / component;
+        if (name.empty() || name == "." || name == ".." || path_exists(next)) {
+            path = std::move(next);
+            continue;
+        }
+        const std::optional<std::string> match = unique_case_match(path, name);
+        if (!match) {
+            return std::nullopt;
+        }
+        path /= *match;
+    }
+    return path;
+}
+
+std::string normalize_member_name(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out) {
+        c = c == '\\' ? '/' : ascii_lower(c);
+    }
+    return out;
+}
+
+std::string last_segment(std::string_view normalized)
+{
+    const std::size_t slash = normalized.rfind('/');
+    return std::string(slash == std::string_view::npos ? normalized : normalized.substr(slash + 1));
+}
+
+} // namespace marvex

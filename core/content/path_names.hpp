@@ -1,0 +1,30 @@
+#pragma once
+// Path and name helpers of the loader: extensions, display texts and the lookup of a sheet's track
+// file as Windows would find it (backslash separators, letter case ignored when unambiguous).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marvex {
+
+enum class Separators : std::uint8_t {
+    Slash,             // a path on this file system
+    SlashAndBackslash, // a name inside a ZIP archive, written on either kind of system
+};
+
+// The extension of the final component (trailing separators and "." components ignored), lowered to
+// ASCII small letters. None when the final component is "..", has no dot after its first character, or
+// the extension is not valid UTF-8.
+std::optional<std::string> lowered_extension(std::string_view path, Separators separators);
+
+// The path as text; bytes that are not valid UTF-8 become U+FFFD.
+std::string display_path(const std::filesystem::path& path);
+
+// The file to read for a sheet's FILE name: `base` joined with `file`, backslashes taken as separators.
+// When that does not exist, each missing component is looked up in its folder ignoring ASCII letter
+// case, provided exactly one entry there matches. Returns none when nothing is found.
+std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& base, std::string_view file);
+
+} // namespace marvex

@@ -1,0 +1,20 @@
+#pragma once
+// The loader's three routes; `load_disc_image` picks one by the path's extension.
+#include "common/result.hpp"
+#include "content/content_error.hpp"
+#include "content/disc_image.hpp"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace marvex {
+
+// A sheet's tracks may add up to at most this many bytes: far beyond any CD, and a guard against one
+// huge file named many times.
+inline constexpr std::uint64_t kMaxSheetTotalSize = std::uint64_t{2} << 30;
+
+Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path);
+Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path);
+Result<DiscImage, ContentError> load_zip_image(const std::filesystem::path& path);
+
+} // namespace marvex

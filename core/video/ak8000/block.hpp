@@ -1,0 +1,59 @@
+#pragma once
+#include "common/result.hpp"
+#include "video/ak8000/picture.hpp"
+#include "video/structure/bit_reader.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace marvex::ak8000 {
+
+// The six blocks of a macroblock, in stream order.
+enum class BlockKind : std::uint8_t { Y0, Y1, Y2, Y3, Cb, Cr };
+
+// Scan position n (0 to 15) to raster index 4 x row + column of the 4 x 4 block.
+inline constexpr std::array<std::uint8_t, 16> kZigzag{0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+
+// Sixteen coefficients in raster order (row = vertical frequency).
+using CoefficientBlock = std::array<std::int32_t, 16>;
+// Dequantised coefficients, raster order.
+using ScaledBlock = std::array<std::int64_t, 16>;
+// Sixteen output samples, raster order.
+using SampleBlock = std::array<std::int32_t, 16>;
+
+// Quantisation of one picture: the header's scale and matrices, and their products Q[k] x s
+// (at most 255 x 255) ready for dequantisation.
+struct Quantisers {
+    std::uint8_t scale = 1;
+    std::array<std::uint8_t, 16> luma{};
+    std::array<std::uint8_t, 16> chroma{};
+    std::array<std::int64_t, 16> luma_step{};
+    std::array<std::int64_t, 16> chroma_step{};
+};
+
+Quantisers make_quantisers(std::uint8_t scale, const std::array<std::uint8_t, 16>& luma,
+                           const std::array<std::uint8_t, 16>& chroma);
+
+// The DC predictors of one macroblock row; all return to 0 at every row marker.
+struct DcPredictors {
+    std::int32_t luma = 0;
+    std::int32_t cb = 0;
+    std::int32_t cr = 0;
+};
+
+// Reads one block's coefficient codes into `block` (zeroed first). `written` receives one bit per
+// raster index that a code set, so later stages can skip the zero rows.
+Result<void, PictureError> read_coefficients(BitReader& reader, CoefficientBlock& block, std::uint16_t& written);
+
+// X[0] = dc x step[0], X[k] = coefficient[k] x step[k]: all in signed 64-bit.
+ScaledBlock dequantize(const CoefficientBlock& block, std::int32_t dc, const std::array<std::int64_t, 16>& step);
+
+// The separable 4 x 4 inverse transform with the single rounding (sum + 2^33) >> 34.
+SampleBlock inverse_transform(const ScaledBlock& scaled);
+
+// Decodes one block: coefficients, DC prediction, dequantisation, inverse transform, and its 16
+// samples written at (x, y) of the block's plane.
+Result<void, PictureError> decode_block(BitReader& reader, BlockKind kind, DcPredictors& predictors,
+                                        const Quantisers& quantisers, Planes& planes, int x, int y);
+
+} // namespace marvex::ak8000

@@ -1,0 +1,98 @@
+// Start-up of the built program: mode selection, the error report and the exit statuses.
+#include <algorithm>
+#include "support/run_process.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marvex {
+namespace {
+
+using test::run_marvex;
+
+TEST(StartUp, MissingDiscPathIsAnErrorInBothModes)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless"}, std::vector<std::string>{}}) {
+        const auto r = run_marvex(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: provide a disc path (optional --headless)\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(StartUp, HelpVersionAndCommandLineErrorStatuses)
+{
+    EXPECT_EQ(run_marvex({"--version"}).out, "marvex 0.2.0\n");
+    const auto help = run_marvex({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: marvex [OPTIONS] [DISC]"), std::string::npos);
+    const auto bad = run_marvex({"--volume", "101", "--headless", "x.cue"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("101"), std::string::npos);
+    EXPECT_EQ(bad.out, "");
+}
+
+TEST(StartUp, WindowModeChecksThatTheDiscExists)
+{
+    test::TempDir dir;
+    const auto missing = dir / "nowhere" / "disc.cue";
+    const auto r = run_marvex({missing.string()}, {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: disc not found: " + missing.string() + "\n");
+}
+
+TEST(StartUp, WindowModeReportsLoadFailuresUnderItsContext)
+{
+    test::TempDir dir;
+    const auto empty = dir / "empty.bin";
+    test::write_file(empty, std::string_view{});
+    const auto r = run_marvex({empty.string()}, {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Loading " + empty.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error: failed to load disc\n\nCaused by:\n    empty content\n"), std::string::npos)
+        << r.err;
+}
+
+struct LoadErrorCase {
+    std::string name;
+    std::string file;   // file to load, relative to the fixture folder
+    std::string cause;  // the content error's text
+};
+
+TEST(StartUp, HeadlessLoadErrorsAreReportedUnderLoadDisc)
+{
+    test::TempDir dir;
+    test::write_file(dir / "empty.iso", std::string_view{});
+    test::write_file(dir / "odd.img", std::string(2353, 'x'));
+    test::write_file(dir / "empty.cue", "REM nothing here\n");
+    test::write_file(dir / "badtrack.cue", "FILE \"a.bin\" BINARY\n  TRACK 256 AUDIO\n");
+    test::write_file(dir / "noname.cue", "FILE \"\" BINARY\n");
+    test::write_file(dir / "missing.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE2/2352\n");
+    test::write_file(dir / "invalid.cue", "FILE \"a.bin\" BINARY\n\xC3\x28\n");
+    test::write_file(dir / "notzip.zip", "this is not an archive");
+    const std::vector<LoadErrorCase> cases = {
+        {"empty raw", "empty.iso", "empty content"},
+        {"bad size", "odd.img", "unsupported disc size 2353"},
+        {"no tracks", "empty.cue", "cue parse: no tracks"},
+        {"bad track", "badtrack.cue", "cue parse: bad TRACK: TRACK 256 AUDIO"},
+        {"empty name", "noname.cue", "cue parse: empty FILE name"},
+        {"missing bin", "missing.cue", "missing bin for cue track: " + (dir / "gone.bin").string()},
+        {"invalid utf-8", "invalid.cue", "io: invalid utf-8 sequence of 1 bytes from index 20"},
+        {"not found", "absent.bin", "io: "},
+        {"not a zip", "notzip.zip", "zip: " + (dir / "notzip.zip").string() + ": invalid Zip archive"},
+    };
+    for (const LoadErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = run_marvex({"--headless", (dir / c.file).string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        const std::string head = "Error: load disc\n\nCaused by:\n    ";
+        ASSERT_EQ(r.err.substr(0, head.size()), head) << r.err;
+        EXPECT_EQ(r.err.substr(head.size(), c.cause.size()), c.cause) << r.err;
+        EXPECT_EQ(r.err.back(), '\n');
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 5) << r.err; // one line per cause
+    }
+}
+
+} // namespace
+} // namespace marvex

@@ -1,0 +1,93 @@
+#include "window.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marvex {
+namespace {
+
+using B = PlaydiaButton;
+
+struct SizeCase {
+    std::uint32_t scale;
+    bool fullscreen;
+    ClientSize expected;
+};
+
+TEST(WindowSize, ScaleOrScreen)
+{
+    const SizeCase cases[] = {
+        {1, false, {288, 216}},
+        {2, false, {576, 432}},
+        {8, false, {2304, 1728}},
+        {3, true, {1920, 1080}}, // fullscreen ignores the scale
+    };
+    for (const SizeCase& c : cases) {
+        Cli cli;
+        cli.scale = c.scale;
+        cli.fullscreen = c.fullscreen;
+        EXPECT_EQ(client_size(cli, ClientSize{1920, 1080}), c.expected) << c.scale << " " << c.fullscreen;
+    }
+}
+
+TEST(WindowPacing, FrameDurationInWholeMilliseconds)
+{
+    const std::pair<std::uint32_t, long> cases[] = {{0, 1000}, {1, 1000}, {2, 500}, {30, 33}, {60, 16}, {1000, 1},
+                                                    {4000, 0}};
+    for (const auto& [fps, ms] : cases) {
+        EXPECT_EQ(frame_duration(fps).count(), ms) << fps;
+    }
+}
+
+struct Square {
+    PlaydiaButton button;
+    int x;
+    int y;
+    std::uint32_t held;
+};
+
+// The overlay layout, written out square by square.
+constexpr Square kSquares[] = {
+    {B::Up, 24, 176, 0x00D8FF},   {B::Left, 12, 188, 0x00D8FF},  {B::Right, 36, 188, 0x00D8FF},
+    {B::Down, 24, 200, 0x00D8FF}, {B::Select, 128, 204, 0x00D8FF}, {B::Start, 160, 204, 0x00D8FF},
+    {B::A, 276, 188, 0xFF9F1A},   {B::B, 264, 200, 0xFF9F1A},
+};
+constexpr std::uint32_t kBackground = 0x123456;
+
+void expect_overlay(const ButtonSet& held)
+{
+    PresentationImage image(kPresentationPixels, kBackground);
+    draw_button_overlay(image, held);
+    std::size_t changed = 0;
+    for (std::uint32_t px : image) {
+        changed += px != kBackground ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 8u * 64u) << "only the eight 8 x 8 squares are drawn";
+    for (const Square& sq : kSquares) {
+        const std::uint32_t colour = held[sq.button] ? sq.held : 0x404040;
+        for (int y = sq.y; y < sq.y + 8; ++y) {
+            for (int x = sq.x; x < sq.x + 8; ++x) {
+                ASSERT_EQ(image[static_cast<std::size_t>(y * 288 + x)], colour)
+                    << "button " << static_cast<int>(sq.button) << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ButtonOverlay, IdleSquaresAreDarkGrey)
+{
+    expect_overlay(ButtonSet{});
+}
+
+TEST(ButtonOverlay, EachHeldButtonLightsItsOwnSquare)
+{
+    for (const Square& sq : kSquares) {
+        SCOPED_TRACE(static_cast<int>(sq.button));
+        expect_overlay(ButtonSet::only(sq.button));
+    }
+    ButtonSet all;
+    all.held.fill(true);
+    expect_overlay(all);
+}
+
+} // namespace
+} // namespace marvex

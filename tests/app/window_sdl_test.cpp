@@ -1,0 +1,175 @@
+// The SDL window layer on a real X server (run through window_xvfb.sh).
+#include "window.hpp"
+
+#include "window_test_support.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace marvex {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// Four coloured quadrants, so that position and scale both show in a read-back.
+PresentationImage quadrants()
+{
+    PresentationImage image(kPresentationPixels);
+    for (int y = 0; y < kPresentationHeight; ++y) {
+        for (int x = 0; x < kPresentationWidth; ++x) {
+            const bool right = x >= kPresentationWidth / 2;
+            const bool bottom = y >= kPresentationHeight / 2;
+            image[static_cast<std::size_t>(y * kPresentationWidth + x)] =
+                bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+        }
+    }
+    return image;
+}
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through window_xvfb.sh"; }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_platform.reset();
+    }
+
+    void open(ClientSize size, Resizable resizable = Resizable::Yes)
+    {
+        auto window = m_platform->create_window(WindowSpec{"Marvex", size, resizable});
+        ASSERT_TRUE(window.has_value()) << window.error();
+        m_window = std::move(*window);
+        show(quadrants());
+        m_id = test::find_window("Marvex");
+        ASSERT_FALSE(m_id.empty());
+    }
+    // Presents a few times with short pauses so that the server's replies are taken in.
+    void show(const PresentationImage& image)
+    {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(m_window->present(image).has_value());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    void xdotool(const std::string& args)
+    {
+        ASSERT_EQ(test::run_command("xdotool " + args).status, 0) << args;
+    }
+
+    std::unique_ptr<WindowPlatform> m_platform = sdl_window_platform();
+    std::unique_ptr<Window> m_window;
+    std::string m_id;
+};
+
+TEST_F(SdlWindow, OpensWithTheClientSizeOfTheScale)
+{
+    for (std::uint32_t scale : {1u, 2u}) {
+        Cli cli;
+        cli.scale = scale;
+        open(client_size(cli, {}));
+        const auto g = test::window_geometry(m_id);
+        ASSERT_TRUE(g.has_value());
+        EXPECT_EQ(g->width, static_cast<int>(288 * scale));
+        EXPECT_EQ(g->height, static_cast<int>(216 * scale));
+        m_window.reset();
+        ASSERT_NE(test::run_command("xwininfo -id " + m_id + " >/dev/null 2>&1").status, 0)
+            << "the window is gone once the object is";
+    }
+}
+
+TEST_F(SdlWindow, ScaledPictureKeepsItsAspectWithBlackBarsAfterResize)
+{
+    open({288, 216});
+    struct Probe {
+        int x;
+        int y;
+        std::uint32_t colour;
+    };
+    struct Case {
+        int width;
+        int height;
+        std::vector<Probe> probes;
+    };
+    // 600 x 300: the picture is 400 x 300 at x 100; 300 x 600: 300 x 225 at y 187.
+    const Case cases[] = {
+        {600, 300, {{50, 150, 0}, {97, 10, 0}, {103, 10, kRed}, {450, 10, kGreen}, {150, 290, kBlue},
+                    {496, 290, kWhite}, {503, 290, 0}, {590, 150, 0}}},
+        {300, 600, {{150, 100, 0}, {150, 184, 0}, {10, 191, kRed}, {290, 200, kGreen}, {10, 408, kBlue},
+                    {290, 408, kWhite}, {150, 415, 0}, {150, 590, 0}}},
+    };
+    xdotool("windowmove --sync " + m_id + " 0 0"); // the whole client area on the screen for xwd
+    for (const Case& c : cases) {
+        xdotool("windowsize --sync " + m_id + " " + std::to_string(c.width) + " " + std::to_string(c.height));
+        show(quadrants());
+        const auto shot = test::capture_window(m_id);
+        ASSERT_TRUE(shot.has_value());
+        ASSERT_EQ(shot->width, c.width);
+        ASSERT_EQ(shot->height, c.height);
+        for (const Probe& p : c.probes) {
+            EXPECT_EQ(shot->at(p.x, p.y), p.colour) << c.width << "x" << c.height << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST_F(SdlWindow, ReportsHeldKeys)
+{
+    open({288, 216});
+    xdotool("windowfocus --sync " + m_id);
+    const std::pair<const char*, HostKey> keys[] = {
+        {"z", HostKey::Z}, {"Return", HostKey::Enter}, {"Shift_R", HostKey::RightShift}, {"Escape", HostKey::Escape},
+        {"F12", HostKey::F12}};
+    for (const auto& [name, key] : keys) {
+        xdotool(std::string("keydown ") + name);
+        show(quadrants());
+        EXPECT_TRUE(m_window->is_key_down(key)) << name;
+        EXPECT_FALSE(m_window->is_key_down(HostKey::X)) << name;
+        xdotool(std::string("keyup ") + name);
+        show(quadrants());
+        EXPECT_FALSE(m_window->is_key_down(key)) << name;
+    }
+}
+
+TEST_F(SdlWindow, QuitRequestClosesIt)
+{
+    open({288, 216});
+    EXPECT_TRUE(m_window->is_open());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    ASSERT_TRUE(m_window->present(quadrants()).has_value());
+    EXPECT_FALSE(m_window->is_open());
+}
+
+TEST_F(SdlWindow, FullscreenTakesTheScreenSizeAtTheOrigin)
+{
+    const auto screen = m_platform->primary_screen_size();
+    ASSERT_TRUE(screen.has_value()) << screen.error();
+    EXPECT_EQ(*screen, (ClientSize{1024, 768})) << "the screen of window_xvfb.sh";
+    Cli cli;
+    cli.fullscreen = true;
+    cli.scale = 2;
+    open(client_size(cli, *screen), Resizable::No);
+    m_window->make_topmost_at_origin();
+    show(quadrants());
+    const auto g = test::window_geometry(m_id);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->x, 0);
+    EXPECT_EQ(g->y, 0);
+    EXPECT_EQ(g->width, 1024);
+    EXPECT_EQ(g->height, 768);
+    const auto shot = test::capture_window(m_id);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->at(2, 380), kRed) << "1024 x 768 is 4:3: no bars, the picture fills the client area";
+    EXPECT_EQ(shot->at(2, 2), kRed);
+    EXPECT_EQ(shot->at(1021, 765), kWhite);
+}
+
+} // namespace
+} // namespace marvex

@@ -1,0 +1,262 @@
+// XA ADPCM decoding and resampling, checked against values worked out by hand from the filter
+// table, the nibble layout and the interpolation rule.
+#include "audio/xa_decoder.hpp"
+#include "audio/xa_resample.hpp"
+#include "support/disc_audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace marvex {
+namespace {
+
+using test::XaPayload;
+
+struct Decoded {
+    XaWorkBuffers work;
+    std::size_t count = 0;
+};
+
+Decoded decode(const XaPayload& payload, bool stereo, AdpcmHistory& history)
+{
+    Decoded d;
+    d.count = decode_xa_adpcm(payload.bytes(), stereo, history, d.work);
+    return d;
+}
+
+struct KindCase {
+    std::uint8_t coding;
+    std::size_t decoded;  // samples per channel
+    std::size_t pairs;    // output pairs at 44,100 Hz
+};
+
+class XaKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(XaKinds, OutputCountsAndEndpoints)
+{
+    const KindCase k = GetParam();
+    // Non-zero samples everywhere so that the endpoints are recognisable: range 12 is a shift of
+    // 0, filter 0 has no prediction, so every sample is its nibble.
+    XaPayload payload;
+    payload.all_params(0, 12);
+    for (std::size_t g = 0; g < 18; ++g) {
+        for (std::size_t u = 0; u < 8; ++u) {
+            for (std::size_t j = 0; j < 28; ++j) {
+                payload.nibble(g, u, j, static_cast<int>((g + u + j) % 15) - 7);
+            }
+        }
+    }
+    AdpcmHistory h1;
+    const Decoded d = decode(payload, (k.coding & 1) != 0, h1);
+    ASSERT_EQ(d.count, k.decoded);
+
+    AdpcmHistory h2;
+    std::vector<std::int16_t> out;
+    decode_xa_sector(payload.bytes(), k.coding, h2, out);
+    ASSERT_EQ(out.size(), 2 * k.pairs);
+    // p = 0: the first pair is the first decoded pair, uninterpolated.
+    EXPECT_EQ(out[0], d.work.left[0]);
+    EXPECT_EQ(out[1], d.work.right[0]);
+    // The last output position falls past the last pair that can be interpolated: its sample is
+    // taken unchanged.
+    EXPECT_EQ(out[out.size() - 2], d.work.left[k.decoded - 1]);
+    EXPECT_EQ(out[out.size() - 1], d.work.right[k.decoded - 1]);
+    // Coding bits other than 0 and 2 change nothing (bit 4 would ask for 8-bit samples).
+    AdpcmHistory h3;
+    std::vector<std::int16_t> out_bit4;
+    decode_xa_sector(payload.bytes(), static_cast<std::uint8_t>(k.coding | 0x10), h3, out_bit4);
+    EXPECT_EQ(out_bit4, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourKinds, XaKinds,
+                         ::testing::Values(KindCase{test::kCodingMono37800, 4032, 4704},
+                                           KindCase{test::kCodingMono18900, 4032, 9408},
+                                           KindCase{test::kCodingStereo37800, 2016, 2352},
+                                           KindCase{test::kCodingStereo18900, 2016, 4704}));
+
+TEST(XaDecoder, ZeroPayloadGivesSilenceAndShortPayloadNothing)
+{
+    AdpcmHistory history;
+    std::vector<std::int16_t> out;
+    decode_xa_sector(std::vector<std::uint8_t>(2304, 0), 0x00, history, out);
+    ASSERT_EQ(out.size(), 2u * 4704);
+    for (std::int16_t s : out) {
+        ASSERT_EQ(s, 0);
+    }
+    decode_xa_sector(std::vector<std::uint8_t>(2303, 0x77), 0x00, history, out);
+    EXPECT_EQ(out.size(), 2u * 4704);
+}
+
+struct SampleCase {
+    const char* name;
+    std::uint8_t filter;
+    std::uint8_t range;
+    std::int32_t s1, s2; // channel 0 history before the unit
+    int nibble;
+    std::int16_t expected;
+};
+
+// One sample of unit 0 of group 0 (mono), from a chosen history.
+TEST(XaDecoder, SingleSamplesWorkedByHand)
+{
+    const SampleCase cases[] = {
+        {"shift 12 - range", 0, 8, 0, 0, 3, 3 << 4},
+        {"range 12 is shift 0", 0, 12, 0, 0, -5, -5},
+        {"range 13 unscaled", 0, 13, 0, 0, 5, 5},
+        {"range 14 unscaled", 0, 14, 0, 0, -8, -8},
+        {"range 15 unscaled", 0, 15, 0, 0, 7, 7},
+        {"range 0 scales by 4096", 0, 0, 0, 0, -2, -8192},
+        // (-60 + 32) / 64 truncates to 0, where flooring would give -1.
+        {"filter 1 truncates toward zero", 1, 12, -1, 0, 0, 0},
+        // (1000 x 60 + 32) / 64 = 60032 / 64 = 938.
+        {"filter 1", 1, 12, 1000, 0, 1, 939},
+        // (-1000 x 115 + 100 x -52 + 32) / 64 = -120168 / 64 = -1877.6 -> -1877.
+        {"filter 2 negative", 2, 12, -1000, 100, 0, -1877},
+        // (1000 x 98 + -500 x -55 + 32) / 64 = 125532 / 64 = 1961.4 -> 1961, plus 2 << 2.
+        {"filter 3", 3, 10, 1000, -500, 2, 1969},
+        // 7 << 12 + (32767 x 115 + 32) / 64 = 28672 + 58878: clamped.
+        {"clamp high", 2, 0, 32767, 0, 7, 32767},
+        // -8 << 12 + (-32768 x 115 + 32) / 64 = -32768 - 58879: clamped.
+        {"clamp low", 2, 0, -32768, 0, -8, -32768},
+    };
+    for (const SampleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XaPayload payload;
+        payload.param(0, 0, c.filter, c.range).nibble(0, 0, 0, c.nibble);
+        AdpcmHistory history;
+        history.channels[0] = {c.s1, c.s2};
+        const Decoded d = decode(payload, false, history);
+        EXPECT_EQ(d.work.left[0], c.expected);
+        EXPECT_EQ(d.work.right[0], c.expected);
+    }
+}
+
+TEST(XaDecoder, ParameterBitsSixAndSevenAreIgnored)
+{
+    XaPayload plain;
+    plain.param(0, 0, 3, 10).nibble(0, 0, 0, 2);
+    XaPayload marked = plain;
+    marked.bytes()[0] |= 0xC0;
+    AdpcmHistory h1;
+    h1.channels[0] = {1000, -500};
+    AdpcmHistory h2 = h1;
+    EXPECT_EQ(decode(plain, false, h1).work.left[0], decode(marked, false, h2).work.left[0]);
+}
+
+// A unit's 28 samples: 48, then the filter-1 decay, checked with the running history.
+TEST(XaDecoder, PredictionRunsThroughAUnitAndIntoTheNext)
+{
+    XaPayload payload;
+    payload.param(0, 0, 1, 8).nibble(0, 0, 0, 3).nibble(0, 0, 1, -2);
+    payload.param(0, 1, 1, 12);
+    AdpcmHistory history;
+    const Decoded d = decode(payload, false, history);
+    // j = 0: 3 << 4 = 48. j = 1: -2 << 4 + (48 x 60 + 32) / 64 = -32 + 45 = 13.
+    // j = 2: (13 x 60 + 32) / 64 = 812 / 64 = 12. j = 3: (12 x 60 + 32) / 64 = 11.
+    EXPECT_EQ(d.work.left[0], 48);
+    EXPECT_EQ(d.work.left[1], 13);
+    EXPECT_EQ(d.work.left[2], 12);
+    EXPECT_EQ(d.work.left[3], 11);
+    // Unit 1 (position 28) continues from unit 0's last sample in the same channel.
+    const std::int32_t last = d.work.left[27];
+    EXPECT_EQ(d.work.left[28], (last * 60 + 32) / 64);
+}
+
+// Unit u's sample j is in byte 16 + 4j + u/2 (low nibble for even u); its parameter byte is
+// u + (u AND 4); bytes 4-7 and 12-15 of a group are not read.
+TEST(XaDecoder, UnitLayoutInMonoAndStereo)
+{
+    for (std::size_t unit = 0; unit < 8; ++unit) {
+        SCOPED_TRACE(unit);
+        XaPayload payload;
+        // Noise in the unread parameter bytes of group 3.
+        for (std::size_t b : {4, 5, 6, 7, 12, 13, 14, 15}) {
+            payload.bytes()[128 * 3 + b] = 0x3C;
+        }
+        payload.param(3, unit, 0, 12).nibble(3, unit, 5, 6);
+        payload.param(3, unit, 0, 12).nibble(3, unit, 27, -3);
+
+        AdpcmHistory mono_history;
+        const Decoded mono = decode(payload, false, mono_history);
+        const std::size_t mono_pos = 224 * 3 + 28 * unit;
+        for (std::size_t i = 0; i < mono.count; ++i) {
+            const std::int16_t want = i == mono_pos + 5 ? 6 : i == mono_pos + 27 ? -3 : 0;
+            ASSERT_EQ(mono.work.left[i], want) << i;
+            ASSERT_EQ(mono.work.right[i], want) << i;
+        }
+
+        AdpcmHistory stereo_history;
+        const Decoded stereo = decode(payload, true, stereo_history);
+        const std::size_t stereo_pos = 112 * 3 + 28 * (unit / 2);
+        const auto& hit = (unit & 1) ? stereo.work.right : stereo.work.left;
+        const auto& quiet = (unit & 1) ? stereo.work.left : stereo.work.right;
+        for (std::size_t i = 0; i < stereo.count; ++i) {
+            const std::int16_t want = i == stereo_pos + 5 ? 6 : i == stereo_pos + 27 ? -3 : 0;
+            ASSERT_EQ(hit[i], want) << i;
+            ASSERT_EQ(quiet[i], 0) << i;
+        }
+    }
+}
+
+// Stereo A leaves both histories; mono M moves only channel 0; stereo B continues each channel
+// from where it was left.
+TEST(XaDecoder, HistoryAcrossMonoThenStereo)
+{
+    AdpcmHistory history;
+    std::vector<std::int16_t> out;
+
+    XaPayload a; // all filter 0, range 0: each sample is nibble << 12
+    a.nibble(17, 6, 27, 1).nibble(17, 7, 27, 2);
+    decode_xa_sector(a.bytes(), test::kCodingStereo37800, history, out);
+    EXPECT_EQ(history.channels[0].s1, 4096);
+    EXPECT_EQ(history.channels[1].s1, 8192);
+
+    XaPayload m;
+    m.nibble(17, 7, 26, -1).nibble(17, 7, 27, 3);
+    decode_xa_sector(m.bytes(), test::kCodingMono37800, history, out);
+    EXPECT_EQ(history.channels[0].s1, 12288);
+    EXPECT_EQ(history.channels[0].s2, -4096);
+    EXPECT_EQ(history.channels[1].s1, 8192); // untouched by mono
+
+    XaPayload b;
+    b.all_params(1, 0);
+    const std::size_t before = out.size();
+    decode_xa_sector(b.bytes(), test::kCodingStereo37800, history, out);
+    ASSERT_EQ(out.size(), before + 2 * 2352);
+    // Left: (12288 x 60 + 32) / 64 = 11520; right: (8192 x 60 + 32) / 64 = 7680.
+    EXPECT_EQ(out[before], 11520);
+    EXPECT_EQ(out[before + 1], 7680);
+}
+
+// Output i of a 37,800 Hz sector sits at source position i x 37800 / 44100 = 6i/7.
+TEST(XaResample, LinearInterpolationTruncatesTowardZero)
+{
+    XaWorkBuffers work;
+    work.left[0] = 48;
+    work.left[1] = 12;
+    work.right[0] = -48;
+    work.right[1] = -12;
+    work.left[2] = 100;
+    work.right[2] = -101;
+    std::vector<std::int16_t> out;
+    resample_to_44100(work, 4032, 37800, out);
+    ASSERT_EQ(out.size(), 2u * 4704);
+    // i = 1: p = 6/7, 48/7 + 12 x 6/7 = 120/7 = 17.1 -> 17; -17.1 -> -17.
+    EXPECT_EQ(out[2], 17);
+    EXPECT_EQ(out[3], -17);
+    // i = 2: p = 12/7, k = 1, t = 5/7: 12 x 2/7 + 100 x 5/7 = 524/7 = 74.9 -> 74;
+    // -12 x 2/7 - 101 x 5/7 = -529/7 = -75.6 -> -75.
+    EXPECT_EQ(out[4], 74);
+    EXPECT_EQ(out[5], -75);
+
+    // At 18,900 Hz: p = 3i/7. i = 1: 48 x 4/7 + 12 x 3/7 = 228/7 = 32.6 -> 32.
+    std::vector<std::int16_t> slow;
+    resample_to_44100(work, 4032, 18900, slow);
+    ASSERT_EQ(slow.size(), 2u * 9408);
+    EXPECT_EQ(slow[2], 32);
+    EXPECT_EQ(slow[3], -32);
+}
+
+} // namespace
+} // namespace marvex

@@ -1,0 +1,237 @@
+// Loading from the file system: the choice of route, raw images and CUE sheets with their track files.
+#include "content/loader.hpp"
+#include "support/temp_dir.hpp"
+#include "support/zip_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace marvex {
+namespace {
+
+using test::sector_bytes;
+using test::TempDir;
+using test::write_file;
+namespace fs = std::filesystem;
+
+std::string load_error(const fs::path& path)
+{
+    auto image = load_disc_image(path);
+    return image ? std::string("loaded") : image.error().to_string();
+}
+
+TEST(LoadRoute, ExtensionAloneChoosesTheRoute)
+{
+    TempDir dir;
+    // The same bytes (one raw sector, not a valid sheet or archive) under different names.
+    std::vector<std::uint8_t> raw = sector_bytes(1, 2352);
+    raw[1] = 0xFF;
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a.CUE", "io: invalid utf-8 sequence of 1 bytes from index 1"},
+        {"a.Cue", "io: invalid utf-8 sequence of 1 bytes from index 1"},
+        {"a.ZIP", nullptr}, // zip route: an archive error (checked below)
+        {"a.iso", "loaded"},
+        {"a.bin", "loaded"},
+        {"a.img", "loaded"},
+        {"a.dat", "loaded"},
+        {"noext", "loaded"},
+        {".cue", "loaded"}, // nothing before the dot: no extension
+        {"a.cue.bin", "loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / c.name, raw);
+        const std::string error = load_error(dir / c.name);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(error, c.expected);
+        } else {
+            EXPECT_EQ(error, "zip: " + (dir / c.name).string() +
+                                 ": invalid Zip archive: Could not find central directory end");
+        }
+    }
+}
+
+TEST(LoadRaw, KindFollowsLengthNotName)
+{
+    TempDir dir;
+    write_file(dir / "iso.bin", sector_bytes(3, 2048));
+    write_file(dir / "raw.img", sector_bytes(2, 2352));
+    write_file(dir / "empty.iso", std::string_view{});
+    write_file(dir / "odd.bin", std::vector<std::uint8_t>(2353, 0));
+    auto iso = load_disc_image(dir / "iso.bin");
+    ASSERT_TRUE(iso);
+    EXPECT_EQ(iso->kind(), ImageKind::Iso2048);
+    EXPECT_EQ(iso->sector_count(), 3u);
+    auto raw = load_disc_image(dir / "raw.img");
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->kind(), ImageKind::Raw2352);
+    EXPECT_EQ(load_error(dir / "empty.iso"), "empty content");
+    EXPECT_EQ(load_error(dir / "odd.bin"), "unsupported disc size 2353");
+}
+
+TEST(LoadRaw, UnreadablePathsAreIo)
+{
+    TempDir dir;
+    fs::create_directory(dir / "folder.bin");
+    ASSERT_EQ(::mkfifo((dir / "pipe.iso").c_str(), 0600), 0);
+    EXPECT_EQ(load_error(dir / "missing.bin"), "io: No such file or directory");
+    EXPECT_EQ(load_error(dir / "missing" / "x.cue"), "io: No such file or directory");
+    EXPECT_EQ(load_error(dir / "folder.bin"), "io: not a regular file: " + (dir / "folder.bin").string());
+    EXPECT_EQ(load_error(dir / "pipe.iso"), "io: not a regular file: " + (dir / "pipe.iso").string());
+    EXPECT_EQ(load_error("/dev/zero"), "io: not a regular file: /dev/zero");
+    write_file(dir / "file", std::string_view("x"));
+    EXPECT_EQ(load_error(dir / "file" / "below.bin"), "io: Not a directory");
+}
+
+TEST(LoadCue, SheetWithItsTracks)
+{
+    TempDir dir;
+    write_file(dir / "game.cue", std::string_view("FILE \"game 1.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+                                                  "FILE game2.bin BINARY\r\n  TRACK 02 AUDIO\r\n"));
+    write_file(dir / "game 1.bin", sector_bytes(3, 2352));
+    write_file(dir / "game2.bin", sector_bytes(5, 2352));
+    auto image = load_disc_image(dir / "game.cue");
+    ASSERT_TRUE(image) << image.error().to_string();
+    EXPECT_EQ(image->kind(), ImageKind::CueTracks);
+    ASSERT_EQ(image->tracks().size(), 2u);
+    EXPECT_EQ(image->tracks()[0].sector_count, 3u);
+    EXPECT_EQ(image->tracks()[0].number, 1);
+    EXPECT_EQ(image->tracks()[1].sector_count, 5u);
+    EXPECT_EQ(image->tracks()[1].number, 2);
+    EXPECT_EQ(image->stream_track(), &image->tracks()[1]);
+}
+
+TEST(LoadCue, BareSheetNameLooksInTheCurrentDirectory)
+{
+    TempDir dir;
+    write_file(dir / "s.cue", std::string_view("FILE t.bin BINARY\n"));
+    write_file(dir / "t.bin", sector_bytes(1, 2352));
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    const std::string loaded = load_error("s.cue");
+    fs::remove("t.bin");
+    const std::string missing = load_error("s.cue");
+    fs::current_path(previous);
+    EXPECT_EQ(loaded, "loaded");
+    EXPECT_EQ(missing, "missing bin for cue track: t.bin");
+}
+
+struct CueFailure {
+    const char* name;
+    std::string sheet;
+    std::vector<std::pair<std::string, std::size_t>> files; // name, length
+    std::string expected;                                   // "{dir}" stands for the folder
+};
+
+void PrintTo(const CueFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoadCueFailure : public testing::TestWithParam<CueFailure> {};
+
+TEST_P(LoadCueFailure, GivesItsMessage)
+{
+    const CueFailure& c = GetParam();
+    TempDir dir;
+    write_file(dir / "disc.cue", c.sheet);
+    for (const auto& [name, length] : c.files) {
+        write_file(dir / name, std::vector<std::uint8_t>(length, 0));
+    }
+    std::string expected = c.expected;
+    if (const auto at = expected.find("{dir}"); at != std::string::npos) {
+        expected.replace(at, 5, dir.path().string());
+    }
+    EXPECT_EQ(load_error(dir / "disc.cue"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, LoadCueFailure,
+    testing::Values(
+        CueFailure{"missing_bin", "FILE gone.bin BINARY\n", {}, "missing bin for cue track: {dir}/gone.bin"},
+        CueFailure{"missing_second", "FILE a.bin\nFILE sub/gone.bin\n", {{"a.bin", 2352}},
+                   "missing bin for cue track: {dir}/sub/gone.bin"},
+        CueFailure{"wave_file_length", "FILE a.bin BINARY\nFILE b.wav WAVE\n", {{"a.bin", 2352}, {"b.wav", 44 + 1000}},
+                   "unsupported disc size 1044"},
+        CueFailure{"wave_multiple_of_2352_loads", "FILE b.wav WAVE\n", {{"b.wav", 2352 * 2}}, "loaded"},
+        CueFailure{"zero_length_track_loads", "FILE a.bin\n", {{"a.bin", 0}}, "loaded"},
+        CueFailure{"invalid_utf8", "FILE a.bin\nREM caf\xE9\n", {{"a.bin", 2352}},
+                   "io: invalid utf-8 sequence of 1 bytes from index 18"},
+        CueFailure{"incomplete_utf8", "FILE a.bin\n\xE2\x82", {{"a.bin", 2352}},
+                   "io: incomplete utf-8 byte sequence from index 11"},
+        CueFailure{"empty_sheet", "REM only a remark\n", {}, "cue parse: no tracks"},
+        CueFailure{"empty_name", "FILE \"\"\n", {}, "cue parse: empty FILE name"},
+        CueFailure{"bad_track", "FILE a.bin\nTRACK 300 AUDIO\n", {{"a.bin", 2352}},
+                   "cue parse: bad TRACK: TRACK 300 AUDIO"},
+        CueFailure{"track_is_a_directory", "FILE .\n", {}, "io: not a regular file: {dir}/."},
+        CueFailure{"track_is_a_device", "FILE /dev/zero\n", {}, "io: not a regular file: /dev/zero"}),
+    [](const testing::TestParamInfo<CueFailure>& param_info) { return std::string(param_info.param.name); });
+
+TEST(LoadCue, BackslashesAndLetterCaseFindTheFile)
+{
+    TempDir dir;
+    fs::create_directories(dir / "Bins" / "Disc");
+    write_file(dir / "Bins" / "Disc" / "Track01.BIN", sector_bytes(2, 2352));
+    struct Case {
+        const char* file;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Bins\\Disc\\Track01.BIN", true},
+        {"bins\\disc\\track01.bin", true},
+        {"BINS/DISC/TRACK01.bin", true},
+        {".\\Bins\\Disc\\..\\Disc\\track01.bin", true},
+        {"Bins\\Disc\\Track02.BIN", false},
+        {"Bins\\Track01.BIN", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(dir / "disc.cue", "FILE \"" + std::string(c.file) + "\" BINARY\n");
+        auto image = load_disc_image(dir / "disc.cue");
+        if (c.found) {
+            ASSERT_TRUE(image) << image.error().to_string();
+            EXPECT_EQ(image->tracks().at(0).sector_count, 2u);
+        } else {
+            ASSERT_FALSE(image);
+            // The message shows the name as written, joined onto the sheet's folder.
+            EXPECT_EQ(image.error().to_string(), "missing bin for cue track: " + (dir / c.file).string());
+        }
+    }
+}
+
+TEST(LoadCue, AmbiguousLetterCaseIsMissing)
+{
+    TempDir dir;
+    write_file(dir / "TRACK.BIN", sector_bytes(1, 2352));
+    write_file(dir / "Track.Bin", sector_bytes(1, 2352));
+    write_file(dir / "disc.cue", std::string_view("FILE track.bin BINARY\n"));
+    EXPECT_EQ(load_error(dir / "disc.cue"), "missing bin for cue track: " + (dir / "track.bin").string());
+    // An exact match is taken even when others differ only in case.
+    write_file(dir / "disc.cue", std::string_view("FILE Track.Bin BINARY\n"));
+    EXPECT_EQ(load_error(dir / "disc.cue"), "loaded");
+}
+
+TEST(LoadCue, TracksOverTwoGibibytesAreRefusedBeforeReading)
+{
+    TempDir dir;
+    const std::uint64_t huge = (std::uint64_t{3} << 30) + 2352 * 7;
+    {
+        const int fd = ::open((dir / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(huge)), 0); // sparse: takes no space
+        ::close(fd);
+    }
+    write_file(dir / "small.bin", sector_bytes(4, 2352));
+    write_file(dir / "disc.cue", std::string_view("FILE small.bin\nFILE huge.bin\nFILE huge.bin\n"));
+    EXPECT_EQ(load_error(dir / "disc.cue"), "unsupported disc size " + std::to_string(huge + 4 * 2352));
+}
+
+} // namespace
+} // namespace marvex

@@ -1,0 +1,176 @@
+#include "support/disc_builder.hpp"
+
+#include <cstdlib>
+#include <fmt/format.h>
+
+namespace marvex::test {
+
+Msf msf_for(LBA lba)
+{
+    if (lba % 5 != 0) {
+        std::abort(); // a fixture mistake: such an LBA cannot be a destination
+    }
+    const std::uint32_t v = lba + 150;
+    return Msf{static_cast<std::uint8_t>(v / 4500), static_cast<std::uint8_t>(v % 4500 / 75),
+               static_cast<std::uint8_t>(v % 75 / 5)};
+}
+
+SectorSpec marker_sector(std::uint8_t marker, std::span<const std::uint8_t> rest, std::uint8_t submode)
+{
+    SectorSpec spec;
+    spec.subheader = {1, 0, submode, 0};
+    spec.data.push_back(marker);
+    spec.data.insert(spec.data.end(), rest.begin(), rest.end());
+    return spec;
+}
+
+SectorSpec picture_data_sector(std::span<const std::uint8_t> piece)
+{
+    return marker_sector(0xF1, piece);
+}
+
+SectorSpec picture_end_sector(std::span<const std::uint8_t> piece)
+{
+    return marker_sector(0xF2, piece);
+}
+
+SectorSpec video_reset_sector()
+{
+    return marker_sector(0xF3, std::vector<std::uint8_t>{0x01, 0x02});
+}
+
+SectorSpec filler_sector()
+{
+    std::vector<std::uint8_t> rest(2047, 0xFF);
+    rest[0] = 0x12; // bytes 1 and 2 are not looked at
+    rest[1] = 0x34;
+    return marker_sector(0xF3, rest);
+}
+
+SectorSpec command_sector(std::uint8_t code, std::array<Msf, 7> destinations, std::uint8_t argument)
+{
+    std::vector<std::uint8_t> rest(30, 0);
+    rest[0] = code;
+    rest[1] = argument;
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        rest[2 + 4 * i] = destinations[i].m;
+        rest[3 + 4 * i] = destinations[i].s;
+        rest[4 + 4 * i] = destinations[i].f;
+    }
+    return marker_sector(0xF2, rest, kSubmodeCommand);
+}
+
+SectorSpec command_sector(std::uint8_t code, Msf destination0, std::uint8_t argument)
+{
+    std::array<Msf, 7> destinations{};
+    destinations[0] = destination0;
+    return command_sector(code, destinations, argument);
+}
+
+SectorSpec sound_sector(std::span<const std::uint8_t> payload, std::uint8_t coding)
+{
+    SectorSpec spec;
+    spec.subheader = {1, 1, kSubmodeSound, coding};
+    spec.data.assign(payload.begin(), payload.end());
+    return spec;
+}
+
+SectorSpec blank_sector()
+{
+    SectorSpec spec;
+    spec.subheader = {0, 0, 0x08, 0};
+    return spec;
+}
+
+std::vector<std::uint8_t> master_sectors(std::span<const SectorSpec> sectors, LBA first_lba)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(sectors.size() * author::kSectorBytes);
+    LBA lba = first_lba;
+    for (const SectorSpec& spec : sectors) {
+        const auto raw = author::master_mode2_sector(lba++, spec.subheader, spec.data);
+        bytes.insert(bytes.end(), raw.begin(), raw.end());
+    }
+    return bytes;
+}
+
+DiscImage raw_image(std::span<const SectorSpec> sectors)
+{
+    auto image = image_from_bytes(master_sectors(sectors));
+    if (!image) {
+        std::abort();
+    }
+    return std::move(*image);
+}
+
+DiscImage cue_image(std::span<const TrackSpec> tracks)
+{
+    std::vector<DiscTrack> list;
+    LBA lba = 0;
+    for (const TrackSpec& t : tracks) {
+        auto track = make_track(master_sectors(t.sectors, lba), t.number);
+        if (!track) {
+            std::abort();
+        }
+        lba += static_cast<LBA>(t.sectors.size());
+        list.push_back(std::move(*track));
+    }
+    auto image = image_from_tracks(std::move(list));
+    if (!image) {
+        std::abort();
+    }
+    return std::move(*image);
+}
+
+std::filesystem::path write_cue_disc(const TempDir& dir, std::span<const TrackSpec> tracks, const std::string& stem)
+{
+    std::string sheet;
+    LBA lba = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const std::string name = fmt::format("{}_{:02}.bin", stem, i + 1);
+        write_file(dir / name, master_sectors(tracks[i].sectors, lba));
+        lba += static_cast<LBA>(tracks[i].sectors.size());
+        sheet += fmt::format("FILE \"{}\" BINARY\n  TRACK {:02} MODE2/2352\n    INDEX 01 00:00:00\n", name,
+                             tracks[i].number);
+    }
+    const auto path = dir / (stem + ".cue");
+    write_file(path, sheet);
+    return path;
+}
+
+std::filesystem::path write_raw_disc(const TempDir& dir, std::span<const SectorSpec> sectors, const std::string& name)
+{
+    const auto path = dir / name;
+    write_file(path, master_sectors(sectors));
+    return path;
+}
+
+std::vector<std::vector<SectorSpec>> picture_sectors_from_image(const std::filesystem::path& bin, std::size_t pictures)
+{
+    const std::vector<std::uint8_t> bytes = read_file(bin);
+    std::vector<std::vector<SectorSpec>> result;
+    std::vector<SectorSpec> current;
+    for (std::size_t at = 0; at + author::kSectorBytes <= bytes.size() && result.size() < pictures;
+         at += author::kSectorBytes) {
+        const std::uint8_t* s = bytes.data() + at;
+        const author::Subheader sub{s[16], s[17], s[18], s[19]};
+        if ((sub.submode & 0x08) == 0 || sub.channel != 0 || (sub.submode & 0x01) != 0) {
+            continue;
+        }
+        const std::uint8_t marker = s[24];
+        if (marker != 0xF1 && marker != 0xF2) {
+            continue;
+        }
+        SectorSpec spec;
+        spec.subheader = sub;
+        spec.data.assign(s + 24, s + 24 + author::kForm1DataBytes);
+        current.push_back(std::move(spec));
+        if (marker == 0xF2) {
+            result.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    return result;
+}
+
+} // namespace marvex::test

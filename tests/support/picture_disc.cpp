@@ -1,0 +1,57 @@
+#include "support/picture_disc.hpp"
+
+#include "video/structure/payload_framing.hpp"
+
+namespace marvex::test {
+namespace {
+
+constexpr std::size_t kSectorBytes = 2352;
+constexpr std::size_t kUserDataOffset = 24;
+constexpr std::uint8_t kSubmodeEndOfRecord = 0x01;
+constexpr std::uint8_t kSubmodeData = 0x08;
+constexpr std::uint8_t kSubmodeForm2 = 0x20;
+
+} // namespace
+
+std::vector<VideoSector> video_sectors_of_disc(std::span<const std::uint8_t> image)
+{
+    std::vector<VideoSector> sectors;
+    bool started = false;
+    for (std::size_t at = 0; at + kSectorBytes <= image.size(); at += kSectorBytes) {
+        const auto sector = image.subspan(at, kSectorBytes);
+        const std::uint8_t file = sector[16];
+        const std::uint8_t channel = sector[17];
+        const std::uint8_t submode = sector[18];
+        started = started || file == 1;
+        if (!started || channel != 0 || (submode & kSubmodeData) == 0) {
+            continue;
+        }
+        const std::size_t size = (submode & kSubmodeForm2) ? 2324 : 2048;
+        const auto payload = sector.subspan(kUserDataOffset, size);
+        if (payload[0] == kPieceMarker) {
+            sectors.push_back({VideoSectorKind::Continue, {payload.begin(), payload.end()}});
+        } else if (payload[0] == kLastPieceMarker && (submode & kSubmodeEndOfRecord) == 0) {
+            sectors.push_back({VideoSectorKind::End, {payload.begin(), payload.end()}});
+        }
+    }
+    return sectors;
+}
+
+std::vector<std::vector<std::uint8_t>> picture_packets_of_disc(std::span<const std::uint8_t> image)
+{
+    std::vector<std::vector<std::uint8_t>> packets;
+    std::vector<std::uint8_t> packet;
+    for (const VideoSector& sector : video_sectors_of_disc(image)) {
+        const auto piece = picture_piece(sector.payload);
+        packet.insert(packet.end(), piece.begin(), piece.end());
+        if (sector.kind == VideoSectorKind::End) {
+            if (!packet.empty()) {
+                packets.push_back(std::move(packet));
+            }
+            packet.clear();
+        }
+    }
+    return packets;
+}
+
+} // namespace marvex::test
