@@ -165,8 +165,13 @@ std::size_t packet_bytes(std::uint64_t bits) { return static_cast<std::size_t>((
 
 int scale_for_quality(int quality)
 {
-    const double scale = 16.0 * std::exp2((kDefaultQuality - std::clamp(quality, 1, 100)) / 12.5);
-    return std::clamp(static_cast<int>(std::lround(scale)), 1, 255);
+    // Quality 100 gives scale 8, the finest at which every coefficient of any picture still fits the
+    // coded range (the steps 16 x 8 = 128 keep DC differences and AC levels within -512..511);
+    // quality 50 gives 16, and below 50 the scale doubles every 12.5 steps.
+    const int q = std::clamp(quality, 1, 100);
+    const double scale = q >= kDefaultQuality ? 8.0 * std::exp2((100 - q) / 50.0)
+                                              : 16.0 * std::exp2((kDefaultQuality - q) / 12.5);
+    return std::clamp(static_cast<int>(std::lround(scale)), 8, 255);
 }
 
 Quantisation quantisation_for_scale(int scale)

@@ -11,7 +11,7 @@ inline constexpr int kDefaultQuality = 50;
 inline constexpr std::size_t kMaxPacketBytes = 0x40000; // the largest packet a player accepts
 
 struct PictureSettings {
-    // 1 (coarsest) to 100 (finest); 50 gives quantiser scale 16, each 12.5 steps halve or double it.
+    // 1 (coarsest) to 100 (finest): quantiser scale 242 at 1, 16 at 50, 8 at 100.
     int quality = kDefaultQuality;
     // When nonzero, the scale is raised as far as needed for the packet to fit in this many bytes.
     std::size_t max_bytes = 0;
