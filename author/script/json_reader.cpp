@@ -1,7 +1,5 @@
 #include "script/json_reader.hpp"
 
-#include <fmt/format.h>
-
 namespace marvex::author {
 namespace {
 
@@ -27,15 +25,12 @@ public:
     bool start_array(std::size_t n) { return m_dom.start_array(n); }
     bool end_array() { return m_dom.end_array(); }
 
-    bool parse_error(std::size_t, const std::string& last_token, const nlohmann::detail::exception& error)
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
     {
         // The library's text reads "[json.exception.parse_error.101] parse error at line L, column C: ...".
-        std::string text = error.what();
+        const std::string text = error.what();
         const std::size_t at = text.find("at line ");
         m_error = at == std::string::npos ? text : text.substr(at + 3);
-        if (!last_token.empty() && m_error.find("last read") == std::string::npos) {
-            m_error += fmt::format(" (near '{}')", last_token);
-        }
         return false;
     }
 
