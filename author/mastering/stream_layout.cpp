@@ -33,13 +33,13 @@ std::vector<std::uint8_t> filler_payload()
 
 std::size_t picture_capacity(std::size_t sectors)
 {
-    return sectors == 0 ? 0 : (sectors - 1) * kPictureDataPiece + kPictureEndPiece;
+    return sectors < kMinPictureSectors ? 0 : (sectors - 1) * kPictureDataPiece + kPictureEndPiece;
 }
 
 std::size_t picture_sectors(std::size_t bytes)
 {
-    if (bytes <= kPictureEndPiece) {
-        return 1;
+    if (bytes <= picture_capacity(kMinPictureSectors)) {
+        return kMinPictureSectors;
     }
     return 1 + (bytes - kPictureEndPiece + kPictureDataPiece - 1) / kPictureDataPiece;
 }
@@ -68,8 +68,9 @@ Result<SequencePlan, std::string> plan_sequence(std::size_t pictures, double rat
         for (std::size_t p = plan.slot_start[i]; p < end; ++p) {
             video += is_audio(p) ? 0 : 1;
         }
-        if (video == 0) {
-            return fail(fmt::format("picture rate {} leaves picture {} no sector beside the sound", rate, i + 1));
+        if (video < kMinPictureSectors) {
+            return fail(fmt::format("picture rate {} leaves picture {} fewer than {} sectors beside the sound", rate,
+                                    i + 1, kMinPictureSectors));
         }
         plan.budget.push_back(picture_capacity(video));
     }
@@ -141,10 +142,12 @@ void StreamBuilder::add_sequence(const SequencePlan& plan, const std::vector<std
         const std::vector<std::uint8_t>& packet = packets[picture];
         const std::size_t total = picture_sectors(packet.size());
         std::vector<std::uint8_t> payload(kForm1DataBytes, 0xFF);
-        const std::size_t from = sent * kPictureDataPiece;
+        const std::size_t from = std::min(sent * kPictureDataPiece, packet.size());
         if (sent + 1 < total) {
+            // A short last piece leaves 0xFF fill behind the packet, which a decoder accepts.
             payload[0] = kMarkerPictureData;
-            std::copy_n(packet.begin() + static_cast<std::ptrdiff_t>(from), kPictureDataPiece, payload.begin() + 1);
+            const std::size_t count = std::min(kPictureDataPiece, packet.size() - from);
+            std::copy_n(packet.begin() + static_cast<std::ptrdiff_t>(from), count, payload.begin() + 1);
         } else {
             std::fill_n(payload.begin(), kPictureEndPrefix, std::uint8_t{0});
             payload[0] = kMarkerPictureEnd;

@@ -16,9 +16,13 @@ inline constexpr std::size_t kPictureEndPiece = kForm1DataBytes - kPictureEndPre
 inline constexpr std::uint32_t kStreamStartLba = 16; // after the 16 sectors of the system area
 inline constexpr std::uint32_t kDestinationAlignment = 5; // command destinations address every 5th sector
 
+// A picture takes at least one 0xF1 sector and the closing 0xF2 sector: a player ignores a closing
+// sector that finds no piece collected before it.
+inline constexpr std::size_t kMinPictureSectors = 2;
+
 // Bytes of picture packet that `sectors` consecutive video sectors carry (the last one ends it).
 std::size_t picture_capacity(std::size_t sectors);
-// Video sectors a packet of `bytes` needs.
+// Video sectors a packet of `bytes` needs (at least two).
 std::size_t picture_sectors(std::size_t bytes);
 
 // Where the pictures and sound of one sequence go, relative to the sequence's first sector.

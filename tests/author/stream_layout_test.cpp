@@ -25,7 +25,9 @@ TEST(StreamLayout, DestinationBytesAddressTheLba)
 
 TEST(StreamLayout, PictureSectorsHoldThePacket)
 {
-    EXPECT_EQ(picture_capacity(1), 2013u);
+    EXPECT_EQ(picture_capacity(1), 0u); // a closing sector alone is ignored by a player
+    EXPECT_EQ(picture_capacity(2), 2047u + 2013u);
+    EXPECT_EQ(picture_sectors(1358), 2u);
     EXPECT_EQ(picture_capacity(6), 5 * 2047u + 2013u);
     for (std::size_t bytes = 1; bytes < 30000; ++bytes) {
         const std::size_t n = picture_sectors(bytes);
