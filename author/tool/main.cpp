@@ -21,6 +21,22 @@ int main(int argc, char** argv)
     build_cmd->add_option("-o,--output", build.output, "The .cue to write; the .bin goes beside it (default: "
                                                        "the script's name with .cue, in the current folder)");
 
+    build_cmd->footer(R"(Disc script (JSON), paths relative to the script:
+  {"sound": {"channels": "mono" or "stereo", "rate": 37800 or 18900},
+   "quality": 1 to 100 (default 50),
+   "items": [ ...in disc order, each an object with exactly one of these keys... ]}
+  {"label": "NAME"}                     a place that commands name
+  {"pictures": FOLDER, FILE or [FILES], "rate": 10, "audio": "x.wav", "quality": Q, "seconds": S}
+                                        a sequence: PNG or PPM pictures at a picture rate (up to 30 a
+                                        second), lasting at least S seconds and as long as its sound
+  {"still": "x.png", "seconds": 2, "audio": "x.wav"}   one picture shown for a time
+  {"jump": "NAME"}                      go to a label
+  {"loop": "NAME"}                      go back to an earlier label until any button is pressed
+  {"timeout": "NAME"}                   where a choice goes after 10 seconds without a button
+  {"choice": {"left": "NAME", "a": "NAME", ...}}   wait for start, up, down, left, right, a or b
+  {"button_jump": {"start": "NAME", "b": "NAME", ...}}   go by the button held now (start: none held)
+Pictures are scaled to 248 x 216; sound is 16-bit PCM WAV at any rate, mono or stereo.)");
+
     DemoOptions demo;
     auto* demo_cmd = app.add_subcommand("demo", "Generate the demo disc's content and master it as DIR/demo.cue");
     demo_cmd->add_option("DIR", demo.dir, "Folder for the content (DIR/content) and the disc")->required();
