@@ -138,4 +138,20 @@ Outcome run_sound(const SoundOptions& options)
     return {};
 }
 
+Outcome run_compare(const CompareOptions& options)
+{
+    auto reference = read_image(options.reference);
+    auto decoded = read_image(options.decoded);
+    if (!reference || !decoded) {
+        return fail(wrap("failed to read picture", !reference ? reference.error() : decoded.error()));
+    }
+    if (reference->width != decoded->width || reference->height != decoded->height) {
+        return fail(ToolError{fmt::format("pictures differ in size: {} x {} and {} x {}", reference->width,
+                                          reference->height, decoded->width, decoded->height),
+                              {}});
+    }
+    std::printf("psnr_y=%.2f\n", luma_psnr(*reference, *decoded));
+    return {};
+}
+
 } // namespace marvex::author

@@ -38,9 +38,15 @@ struct SoundOptions {
     std::string decoded;
 };
 
+struct CompareOptions {
+    std::string reference;
+    std::string decoded;
+};
+
 Outcome run_build(const BuildOptions& options);
 Outcome run_demo(const DemoOptions& options);
 Outcome run_picture(const PictureOptions& options);
 Outcome run_sound(const SoundOptions& options);
+Outcome run_compare(const CompareOptions& options);
 
 } // namespace marvex::author

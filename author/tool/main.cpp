@@ -59,6 +59,11 @@ Pictures are scaled to 248 x 216; sound is 16-bit PCM WAV at any rate, mono or s
     sound_cmd->add_flag("--half-rate", sound.half_rate, "18,900 Hz instead of 37,800 Hz");
     sound_cmd->add_option("--decoded", sound.decoded, "Write the decoded sound here (WAV)");
 
+    CompareOptions compare;
+    auto* compare_cmd = app.add_subcommand("compare", "Print the luma PSNR of a picture against a reference");
+    compare_cmd->add_option("REFERENCE", compare.reference, "PNG or PPM")->required();
+    compare_cmd->add_option("DECODED", compare.decoded, "PNG or PPM of the same size")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -72,8 +77,10 @@ Pictures are scaled to 248 x 216; sound is 16-bit PCM WAV at any rate, mono or s
         outcome = run_demo(demo);
     } else if (*picture_cmd) {
         outcome = run_picture(picture);
-    } else {
+    } else if (*sound_cmd) {
         outcome = run_sound(sound);
+    } else {
+        outcome = run_compare(compare);
     }
     if (!outcome) {
         std::fputs(format_error(outcome.error()).c_str(), stderr);

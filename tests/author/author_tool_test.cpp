@@ -32,7 +32,7 @@ TEST(AuthorTool, HelpAndCommandLineErrors)
 {
     const ProcessResult help = run_author({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"build", "demo", "picture", "sound"}) {
+    for (const char* command : {"build", "demo", "picture", "sound", "compare"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
     const ProcessResult build_help = run_author({"build", "--help"});
