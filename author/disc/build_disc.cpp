@@ -1,6 +1,7 @@
 #include "disc/build_disc.hpp"
 
 #include "audio/wav.hpp"
+#include "disc/zip_writer.hpp"
 #include "image/image_io.hpp"
 #include "io/files.hpp"
 #include "picture/picture_encoder.hpp"
@@ -83,7 +84,7 @@ std::string cue_sheet_text(const std::string& bin_name)
     return fmt::format("FILE \"{}\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n", bin_name);
 }
 
-Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vector<RawSector>& sectors)
+Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vector<RawSector>& sectors, ZipOutput zip)
 {
     fs::path bin_path = cue_path;
     bin_path.replace_extension(".bin");
@@ -93,6 +94,15 @@ Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vec
         bin.insert(bin.end(), sector.begin(), sector.end());
     }
     const std::string cue = cue_sheet_text(bin_path.filename().string());
+    if (zip == ZipOutput::Also) {
+        fs::path zip_path = cue_path;
+        zip_path.replace_extension(".zip");
+        auto written = write_zip(zip_path, {{cue_path.filename().string(), std::vector<std::uint8_t>(cue.begin(), cue.end())},
+                                            {bin_path.filename().string(), bin}});
+        if (!written) {
+            return written;
+        }
+    }
     fs::path bin_part = bin_path;
     bin_part += ".part";
     if (auto written = write_file_atomically(bin_part, bin); !written) {

@@ -22,8 +22,11 @@ Result<MasteredDisc, std::string> master_script(const DiscScript& script);
 // The CUE sheet for a single Mode 2 track in `bin_name`.
 std::string cue_sheet_text(const std::string& bin_name);
 
-// Writes `cue_path` and the .bin beside it (same stem). Both are written under temporary names
-// first and renamed only when both are complete.
-Result<void, std::string> write_cue_bin(const std::filesystem::path& cue_path, const std::vector<RawSector>& sectors);
+enum class ZipOutput : std::uint8_t { No, Also };
+
+// Writes `cue_path` and the .bin beside it (same stem), and with `ZipOutput::Also` a .zip of both
+// (same stem). Everything is written under temporary names first and renamed only when complete.
+Result<void, std::string> write_cue_bin(const std::filesystem::path& cue_path, const std::vector<RawSector>& sectors,
+                                        ZipOutput zip = ZipOutput::No);
 
 } // namespace marvex::author

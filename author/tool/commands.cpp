@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 ToolError wrap(std::string context, std::string cause) { return ToolError{std::move(context), {std::move(cause)}}; }
 
-Outcome master_to(const fs::path& script_path, const fs::path& cue_path)
+Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutput zip)
 {
     auto script = load_disc_script(script_path);
     if (!script) {
@@ -33,7 +33,7 @@ Outcome master_to(const fs::path& script_path, const fs::path& cue_path)
     if (!disc) {
         return fail(wrap("failed to master disc", disc.error()));
     }
-    if (auto written = write_cue_bin(cue_path, disc->sectors); !written) {
+    if (auto written = write_cue_bin(cue_path, disc->sectors, zip); !written) {
         return fail(wrap("failed to write disc", written.error()));
     }
     fs::path bin = cue_path;
@@ -41,6 +41,11 @@ Outcome master_to(const fs::path& script_path, const fs::path& cue_path)
     std::printf("wrote %s and %s: %zu sectors, %zu pictures (%zu bytes), %zu sound sectors\n",
                 cue_path.string().c_str(), bin.string().c_str(), disc->sectors.size(), disc->pictures,
                 disc->picture_bytes, disc->sound_sectors);
+    if (zip == ZipOutput::Also) {
+        fs::path archive = cue_path;
+        archive.replace_extension(".zip");
+        std::printf("wrote %s\n", archive.string().c_str());
+    }
     return {};
 }
 
@@ -65,7 +70,7 @@ Outcome run_build(const BuildOptions& options)
         cue = fs::path(options.script).filename();
         cue.replace_extension(".cue");
     }
-    return master_to(options.script, cue);
+    return master_to(options.script, cue, options.zip ? ZipOutput::Also : ZipOutput::No);
 }
 
 Outcome run_demo(const DemoOptions& options)
@@ -74,7 +79,7 @@ Outcome run_demo(const DemoOptions& options)
     if (auto written = write_demo_content(content); !written) {
         return fail(wrap("failed to write demo content", written.error()));
     }
-    return master_to(content / "demo.json", fs::path(options.dir) / "demo.cue");
+    return master_to(content / "demo.json", fs::path(options.dir) / "demo.cue", ZipOutput::No);
 }
 
 Outcome run_picture(const PictureOptions& options)

@@ -19,6 +19,7 @@ std::string format_error(const ToolError& error);
 struct BuildOptions {
     std::string script;
     std::string output;
+    bool zip = false;
 };
 struct DemoOptions {
     std::string dir;

@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     build_cmd->add_option("SCRIPT", build.script, "The disc script (JSON)")->required();
     build_cmd->add_option("-o,--output", build.output, "The .cue to write; the .bin goes beside it (default: "
                                                        "the script's name with .cue, in the current folder)");
+    build_cmd->add_flag("--zip", build.zip, "Also write a .zip holding the .cue and the .bin (same name)");
 
     build_cmd->footer(R"(Disc script (JSON), paths relative to the script:
   {"sound": {"channels": "mono" or "stereo", "rate": 37800 or 18900},

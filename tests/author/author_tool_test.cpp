@@ -66,6 +66,19 @@ TEST_F(AuthorToolBuild, WritesTheCueSheetAndImage)
     EXPECT_EQ(files_in(m_dir.path()), (std::vector<std::string>{"disc.json", "grey.png", "out.bin", "out.cue"}));
 }
 
+// With --zip the same disc also comes as one archive, which the player loads and plays.
+TEST_F(AuthorToolBuild, ZipHoldsAPlayableDisc)
+{
+    write_file(m_dir / "disc.json", std::string_view(R"({"items": [{"still": "grey.png", "seconds": 1}]})"));
+    const ProcessResult run =
+        run_author({"build", (m_dir / "disc.json").string(), "-o", (m_dir / "out.cue").string(), "--zip"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("wrote " + (m_dir / "out.zip").string()), std::string::npos) << run.out;
+    const ProcessResult played = run_marvex({"--headless", "--frames", "60", (m_dir / "out.zip").string()});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_NE(lines_of(played.out).back().find("frames=1 failed=0"), std::string::npos) << played.out;
+}
+
 // A bad script or a bad picture stops the build with the error chain, and leaves no disc files.
 TEST_F(AuthorToolBuild, FailureReportsTheCauseAndWritesNothing)
 {
