@@ -179,7 +179,7 @@ Quantisation quantisation_for_scale(int scale)
     Quantisation q;
     q.scale = static_cast<std::uint8_t>(std::clamp(scale, 1, 255));
     q.luma.fill(16);
-    q.chroma.fill(20);
+    q.chroma.fill(32);
     return q;
 }
 

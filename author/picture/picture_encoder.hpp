@@ -25,7 +25,8 @@ struct EncodedPicture {
 
 int scale_for_quality(int quality);
 
-// The matrices used with a given scale: flat luma steps, slightly coarser chroma.
+// The matrices used with a given scale: flat steps, chroma twice as coarse as luma (the eye, and
+// luma PSNR, care less about chroma; the bits go to luma).
 Quantisation quantisation_for_scale(int scale);
 
 // Encodes planes with fixed quantisation.
