@@ -157,7 +157,9 @@ Result<CommandItem, std::string> command_item(const Context& ctx, const Json& it
     if (!value.is_object() || value.empty()) {
         return fail(ctx.error(pointer + "/" + key, "expected an object of button: label"));
     }
-    for (const auto& [button, target] : value.items()) {
+    for (const auto& entry : value.items()) {
+        const std::string& button = entry.key();
+        const Json& target = entry.value();
         const auto slot = std::find_if(kButtonNames.begin(), kButtonNames.end(),
                                        [&](const char* name) { return button == name; });
         const std::string at = pointer + "/" + key + "/" + button;
