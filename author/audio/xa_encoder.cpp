@@ -56,13 +56,34 @@ UnitChoice try_unit(const std::array<std::int32_t, kSamplesPerUnit>& target, XaC
     return c;
 }
 
+// The smallest shift at which the filter's residuals, predicted from the source itself, fit the
+// nibble range: the neighbourhood where the best shift lies.
+int estimated_shift(const std::array<std::int32_t, kSamplesPerUnit>& target, XaChannelHistory start, int filter)
+{
+    XaChannelHistory h = start;
+    std::int32_t peak = 0;
+    for (std::int32_t sample : target) {
+        peak = std::max(peak, std::abs(sample - xa_prediction(h, filter)));
+        h.s2 = h.s1;
+        h.s1 = sample;
+    }
+    int shift = 0;
+    while (shift < kMaxShift && peak > 7 * (1 << shift)) {
+        ++shift;
+    }
+    return shift;
+}
+
+// Tries each filter at the shifts around its estimate (one below to two above) with the
+// decoder's arithmetic from the decoder's history, and keeps the least squared error.
 UnitChoice choose_unit(const std::array<std::int32_t, kSamplesPerUnit>& target, XaChannelHistory start,
                        bool filter_zero_only)
 {
     UnitChoice best;
     const int filters = filter_zero_only ? 1 : 4;
     for (int filter = 0; filter < filters; ++filter) {
-        for (int shift = kMaxShift; shift >= 0; --shift) {
+        const int estimate = estimated_shift(target, start, filter);
+        for (int shift = std::min(estimate + 2, kMaxShift); shift >= std::max(estimate - 1, 0); --shift) {
             UnitChoice c = try_unit(target, start, filter, shift, best.error);
             if (c.error < best.error) {
                 best = c;

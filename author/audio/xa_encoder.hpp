@@ -46,8 +46,9 @@ std::int32_t xa_sample(int nibble, int shift, std::int32_t prediction);
 
 // Encodes one sector from `pcm` (interleaved frames in the format's channel count, rate already
 // matched; fewer frames than a sector holds are padded with silence). For every sound unit the
-// filter and range with the least squared error are chosen by running the decoder's arithmetic
-// from `history`, which is updated as a decoder would update it. With `independent_start`, the
+// filter and range with the least squared error are chosen (each filter tried at the ranges next
+// to the one its residuals need) by running the decoder's arithmetic from `history`, which is
+// updated as a decoder would update it. With `independent_start`, the
 // first unit of each channel uses filter 0, so the sector decodes the same whatever history a
 // player brings to it (the start of a jump target).
 XaPayload encode_xa_sector(std::span<const std::int16_t> pcm, XaFormat format, XaHistory& history,
