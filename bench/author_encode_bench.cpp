@@ -26,7 +26,8 @@ void BM_EncodePictureAtQuality(benchmark::State& state)
         benchmark::DoNotOptimize(encoded);
     }
     state.counters["packet_bytes"] = static_cast<double>(bytes);
-    state.counters["pictures_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pictures_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EncodePictureAtQuality)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -37,7 +38,8 @@ void BM_EncodePictureToBudget(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(encode_picture(busy_picture(), settings));
     }
-    state.counters["pictures_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pictures_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EncodePictureToBudget)->Arg(4000)->Arg(10240)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +63,8 @@ void BM_MasterForm1Sector(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(master_mode2_sector(lba++, Subheader{1, 0, 0x48, 0}, data));
     }
-    state.counters["sectors_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sectors_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MasterForm1Sector);
 

@@ -95,8 +95,14 @@ UnitChoice choose_unit(const std::array<std::int32_t, kSamplesPerUnit>& target, 
 
 } // namespace
 
-int channel_count(XaFormat format) { return format.channels == XaChannels::Stereo ? 2 : 1; }
-int sample_rate(XaFormat format) { return format.rate == XaRate::Hz18900 ? 18900 : 37800; }
+int channel_count(XaFormat format)
+{
+    return format.channels == XaChannels::Stereo ? 2 : 1;
+}
+int sample_rate(XaFormat format)
+{
+    return format.rate == XaRate::Hz18900 ? 18900 : 37800;
+}
 
 std::uint8_t coding_byte(XaFormat format)
 {
@@ -183,7 +189,8 @@ std::vector<std::int16_t> decode_xa_payload(std::span<const std::uint8_t> payloa
                 const int raw = (u & 1) ? (byte >> 4) : (byte & 0x0F);
                 const int nibble = raw >= 8 ? raw - 16 : raw;
                 const std::int32_t sample = xa_sample(nibble, shift, xa_prediction(h, filter));
-                out[(first_frame + static_cast<std::size_t>(j)) * channels + channel] = static_cast<std::int16_t>(sample);
+                out[(first_frame + static_cast<std::size_t>(j)) * channels + channel] =
+                    static_cast<std::int16_t>(sample);
                 h.s2 = h.s1;
                 h.s1 = sample;
             }

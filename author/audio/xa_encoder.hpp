@@ -19,7 +19,7 @@ struct XaFormat {
 inline constexpr std::size_t kXaGroups = 18;
 inline constexpr std::size_t kXaGroupBytes = 128;
 inline constexpr std::size_t kXaSoundBytes = kXaGroups * kXaGroupBytes; // 2,304
-inline constexpr std::size_t kXaPayloadBytes = 2324;                   // a form 2 sector's user data
+inline constexpr std::size_t kXaPayloadBytes = 2324;                    // a form 2 sector's user data
 
 using XaPayload = std::array<std::uint8_t, kXaPayloadBytes>;
 
@@ -56,8 +56,7 @@ XaPayload encode_xa_sector(std::span<const std::int16_t> pcm, XaFormat format, X
 
 // Decodes one sector's sound at its own rate (no resampling), interleaved like the input:
 // the decoder's arithmetic, used to measure the encoder.
-std::vector<std::int16_t> decode_xa_payload(std::span<const std::uint8_t> payload, XaFormat format,
-                                            XaHistory& history);
+std::vector<std::int16_t> decode_xa_payload(std::span<const std::uint8_t> payload, XaFormat format, XaHistory& history);
 
 // Converts `audio` to the format's channel count and rate and encodes all of it.
 std::vector<XaPayload> encode_xa(const PcmAudio& audio, XaFormat format);

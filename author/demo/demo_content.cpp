@@ -82,16 +82,16 @@ Result<void, std::string> write_demo_content(const fs::path& dir)
             return written;
         }
     }
-    for (const auto& [name, image] : {std::pair{"menu.png", demo_menu_picture()},
-                                      std::pair{"circles_end.png", demo_circles_end_picture()}}) {
+    for (const auto& [name, image] :
+         {std::pair{"menu.png", demo_menu_picture()}, std::pair{"circles_end.png", demo_circles_end_picture()}}) {
         if (auto written = write_png(dir / name, image); !written) {
             return written;
         }
     }
     const std::array<std::pair<const char*, DemoTune>, 4> tunes{{{"intro.wav", DemoTune::Intro},
-                                                                {"menu.wav", DemoTune::Menu},
-                                                                {"circles.wav", DemoTune::Circles},
-                                                                {"bars.wav", DemoTune::Bars}}};
+                                                                 {"menu.wav", DemoTune::Menu},
+                                                                 {"circles.wav", DemoTune::Circles},
+                                                                 {"bars.wav", DemoTune::Bars}}};
     for (const auto& [name, tune] : tunes) {
         if (auto written = write_tune(dir / name, tune); !written) {
             return written;

@@ -11,9 +11,15 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kW = kLumaWidth;
 constexpr int kH = kLumaHeight;
 
-RgbImage blank() { return RgbImage{kW, kH, std::vector<std::uint8_t>(kW * kH * 3)}; }
+RgbImage blank()
+{
+    return RgbImage{kW, kH, std::vector<std::uint8_t>(kW * kH * 3)};
+}
 
-std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
+std::uint8_t to_byte(double v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+}
 
 void put(RgbImage& img, int x, int y, double r, double g, double b)
 {
@@ -60,8 +66,8 @@ std::vector<RgbImage> demo_intro_frames()
             for (int x = 0; x < kW; ++x) {
                 const double u = x / double(kW);
                 const double v = y / double(kH);
-                put(img, x, y, 40 + 60 * (0.5 + 0.5 * std::sin(2 * kPi * (u + 0.25 * t))),
-                    30 + 40 * v, 90 + 70 * (0.5 + 0.5 * std::cos(2 * kPi * (v - 0.2 * t))));
+                put(img, x, y, 40 + 60 * (0.5 + 0.5 * std::sin(2 * kPi * (u + 0.25 * t))), 30 + 40 * v,
+                    90 + 70 * (0.5 + 0.5 * std::cos(2 * kPi * (v - 0.2 * t))));
             }
         }
         const double bx = 30 + (kW - 60) * (0.5 + 0.5 * std::sin(1.3 * t));
@@ -123,8 +129,8 @@ RgbImage demo_circles_end_picture()
 
 std::vector<RgbImage> demo_bars_frames()
 {
-    constexpr std::array<Rgb, 7> kBars{{{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
-                                        {235, 16, 235}, {235, 16, 16}, {16, 16, 235}}};
+    constexpr std::array<Rgb, 7> kBars{
+        {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16}, {235, 16, 235}, {235, 16, 16}, {16, 16, 235}}};
     std::vector<RgbImage> frames;
     for (int f = 0; f < 30; ++f) {
         RgbImage img = blank();

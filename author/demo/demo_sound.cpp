@@ -16,7 +16,10 @@ struct Note {
 };
 constexpr int kRest = 99;
 
-double frequency(int semitone) { return 440.0 * std::exp2(semitone / 12.0); }
+double frequency(int semitone)
+{
+    return 440.0 * std::exp2(semitone / 12.0);
+}
 
 // A plucked note: a few harmonics, each decaying faster than the one below.
 void add_note(std::vector<double>& out, std::size_t start, double seconds, double hz, double gain)
@@ -33,8 +36,7 @@ void add_note(std::vector<double>& out, std::size_t start, double seconds, doubl
     }
 }
 
-void add_line(std::vector<double>& out, const std::vector<Note>& notes, double beat_seconds, double gain,
-              int transpose)
+void add_line(std::vector<double>& out, const std::vector<Note>& notes, double beat_seconds, double gain, int transpose)
 {
     double at = 0.0;
     for (const Note& n : notes) {
@@ -69,9 +71,10 @@ PcmAudio demo_tune(DemoTune tune)
     switch (tune) {
     case DemoTune::Intro: {
         std::vector<double> mix(4 * kRate);
-        add_line(mix, {{0, 1}, {3, 1}, {5, 1}, {7, 1}, {10, 1}, {7, 1}, {5, 2}, {3, 1}, {5, 1}, {7, 1}, {12, 1},
-                       {10, 2}, {7, 2}},
-                 0.25, 0.6, 0);
+        add_line(
+            mix,
+            {{0, 1}, {3, 1}, {5, 1}, {7, 1}, {10, 1}, {7, 1}, {5, 2}, {3, 1}, {5, 1}, {7, 1}, {12, 1}, {10, 2}, {7, 2}},
+            0.25, 0.6, 0);
         add_line(mix, {{0, 4}, {-4, 4}, {-7, 4}, {-5, 4}}, 0.25, 0.5, -24);
         return to_pcm(mix);
     }
@@ -82,16 +85,26 @@ PcmAudio demo_tune(DemoTune tune)
     }
     case DemoTune::Circles: {
         std::vector<double> mix(3 * kRate);
-        add_line(mix, {{0, 1}, {3, 1}, {7, 1}, {12, 1}, {15, 1}, {12, 1}, {7, 1}, {3, 1}, {0, 1}, {3, 1},
-                       {7, 1}, {10, 1}},
+        add_line(mix,
+                 {{0, 1}, {3, 1}, {7, 1}, {12, 1}, {15, 1}, {12, 1}, {7, 1}, {3, 1}, {0, 1}, {3, 1}, {7, 1}, {10, 1}},
                  0.25, 0.6, 0);
         add_line(mix, {{0, 6}, {-2, 6}}, 0.25, 0.5, -24);
         return to_pcm(mix);
     }
     case DemoTune::Bars: {
         std::vector<double> mix(3 * kRate);
-        add_line(mix, {{12, 0.5}, {kRest, 0.5}, {10, 0.5}, {12, 0.5}, {kRest, 1}, {7, 1}, {5, 1}, {7, 1},
-                       {3, 2}, {0, 2}, {kRest, 2}},
+        add_line(mix,
+                 {{12, 0.5},
+                  {kRest, 0.5},
+                  {10, 0.5},
+                  {12, 0.5},
+                  {kRest, 1},
+                  {7, 1},
+                  {5, 1},
+                  {7, 1},
+                  {3, 2},
+                  {0, 2},
+                  {kRest, 2}},
                  0.25, 0.6, 0);
         add_line(mix, {{0, 2}, {0, 2}, {-2, 2}, {-2, 2}, {-4, 2}, {-5, 2}}, 0.25, 0.5, -24);
         return to_pcm(mix);

@@ -97,8 +97,9 @@ Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vec
     if (zip == ZipOutput::Also) {
         fs::path zip_path = cue_path;
         zip_path.replace_extension(".zip");
-        auto written = write_zip(zip_path, {{cue_path.filename().string(), std::vector<std::uint8_t>(cue.begin(), cue.end())},
-                                            {bin_path.filename().string(), bin}});
+        auto written =
+            write_zip(zip_path, {{cue_path.filename().string(), std::vector<std::uint8_t>(cue.begin(), cue.end())},
+                                 {bin_path.filename().string(), bin}});
         if (!written) {
             return written;
         }

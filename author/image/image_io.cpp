@@ -79,8 +79,9 @@ Result<RgbImage, std::string> parse_ppm(const std::vector<std::uint8_t>& bytes)
     if (bytes.size() - at < size) {
         return fail(std::string("PPM pixel data is cut short"));
     }
-    return RgbImage{width, height, std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                                             bytes.begin() + static_cast<std::ptrdiff_t>(at + size))};
+    return RgbImage{width, height,
+                    std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                              bytes.begin() + static_cast<std::ptrdiff_t>(at + size))};
 }
 
 Result<RgbImage, std::string> read_image(const std::filesystem::path& path)

@@ -92,7 +92,10 @@ StreamBuilder::StreamBuilder()
     m_sectors.push_back({kVideoSubheader, std::move(reset), std::nullopt});
 }
 
-void StreamBuilder::add_filler() { m_sectors.push_back({kVideoSubheader, filler_payload(), std::nullopt}); }
+void StreamBuilder::add_filler()
+{
+    m_sectors.push_back({kVideoSubheader, filler_payload(), std::nullopt});
+}
 
 Result<void, std::string> StreamBuilder::add_label(const std::string& name)
 {
@@ -119,8 +122,8 @@ std::optional<std::uint32_t> StreamBuilder::label_lba(const std::string& name) c
 void StreamBuilder::add_sequence(const SequencePlan& plan, const std::vector<std::vector<std::uint8_t>>& packets,
                                  const std::vector<XaPayload>& audio, XaFormat format)
 {
-    const Subheader audio_subheader{1, kAudioChannel,
-                                    kSubmodeAudio | kSubmodeForm2 | kSubmodeRealTime, coding_byte(format)};
+    const Subheader audio_subheader{1, kAudioChannel, kSubmodeAudio | kSubmodeForm2 | kSubmodeRealTime,
+                                    coding_byte(format)};
     std::size_t picture = 0;
     std::size_t sent = 0; // sectors of the current picture already placed
     for (std::size_t p = 0; p < plan.length; ++p) {

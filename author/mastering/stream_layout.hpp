@@ -11,9 +11,9 @@
 namespace marvex::author {
 
 inline constexpr std::size_t kPictureDataPiece = 2047; // 0xF1 sector: 1-byte prefix
-inline constexpr std::size_t kPictureEndPrefix = 35;    // 0xF2 end sector: marker and 34 zero bytes
+inline constexpr std::size_t kPictureEndPrefix = 35;   // 0xF2 end sector: marker and 34 zero bytes
 inline constexpr std::size_t kPictureEndPiece = kForm1DataBytes - kPictureEndPrefix; // 2,013
-inline constexpr std::uint32_t kStreamStartLba = 16; // after the 16 sectors of the system area
+inline constexpr std::uint32_t kStreamStartLba = 16;      // after the 16 sectors of the system area
 inline constexpr std::uint32_t kDestinationAlignment = 5; // command destinations address every 5th sector
 
 // A picture takes at least one 0xF1 sector and the closing 0xF2 sector: a player ignores a closing
@@ -30,9 +30,9 @@ std::size_t picture_sectors(std::size_t bytes);
 // `spacing`-th position, from the first, carries sound while sound lasts; what a picture does not
 // fill is filler.
 struct SequencePlan {
-    std::size_t length = 0;                  // sectors
-    std::vector<std::size_t> slot_start;     // first position of each picture's slot
-    std::vector<std::size_t> budget;         // packet bytes each picture may take
+    std::size_t length = 0;              // sectors
+    std::vector<std::size_t> slot_start; // first position of each picture's slot
+    std::vector<std::size_t> budget;     // packet bytes each picture may take
     std::size_t audio_sectors = 0;
     int spacing = 8;
 };

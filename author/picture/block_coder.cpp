@@ -14,8 +14,7 @@ constexpr double kAcRounding = 0.38;
 
 // Calls `emit(run, value)` for each nonzero coefficient in scan order; returns whether the block
 // ends on scan position 15 (no end-of-block code then).
-template <class Emit>
-bool for_each_pair(const LevelBlock& coded, Emit&& emit)
+template <class Emit> bool for_each_pair(const LevelBlock& coded, Emit&& emit)
 {
     int run = 0;
     bool ends_on_last = false;
@@ -54,7 +53,8 @@ LevelBlock quantise_block(const Block& coefficients, const std::array<std::uint8
 int block_bits(const LevelBlock& coded)
 {
     int bits = 0;
-    const bool ends_on_last = for_each_pair(coded, [&](int run, std::int32_t value) { bits += coded_pair_bits(run, value); });
+    const bool ends_on_last =
+        for_each_pair(coded, [&](int run, std::int32_t value) { bits += coded_pair_bits(run, value); });
     return ends_on_last ? bits : bits + kEndOfBlockCode.length;
 }
 

@@ -37,17 +37,22 @@ struct BlockPlace {
 BlockPlace place_of(int c, int r, int index)
 {
     switch (index) {
-    case 0: return {Plane::Luma, true, 8 * c, 8 * r};
-    case 1: return {Plane::Luma, false, 8 * c + 4, 8 * r};
-    case 2: return {Plane::Luma, false, 8 * c, 8 * r + 4};
-    case 3: return {Plane::Luma, false, 8 * c + 4, 8 * r + 4};
-    case 4: return {Plane::Cb, true, 4 * c, 4 * r};
-    default: return {Plane::Cr, true, 4 * c, 4 * r};
+    case 0:
+        return {Plane::Luma, true, 8 * c, 8 * r};
+    case 1:
+        return {Plane::Luma, false, 8 * c + 4, 8 * r};
+    case 2:
+        return {Plane::Luma, false, 8 * c, 8 * r + 4};
+    case 3:
+        return {Plane::Luma, false, 8 * c + 4, 8 * r + 4};
+    case 4:
+        return {Plane::Cb, true, 4 * c, 4 * r};
+    default:
+        return {Plane::Cr, true, 4 * c, 4 * r};
     }
 }
 
-template <class Visit>
-void for_each_block(Visit&& visit)
+template <class Visit> void for_each_block(Visit&& visit)
 {
     int n = 0;
     for (int r = 0; r < kMacroblockRows; ++r) {
@@ -59,7 +64,10 @@ void for_each_block(Visit&& visit)
     }
 }
 
-int stride_of(Plane plane) { return plane == Plane::Luma ? kLumaWidth : kChromaWidth; }
+int stride_of(Plane plane)
+{
+    return plane == Plane::Luma ? kLumaWidth : kChromaWidth;
+}
 
 // Transform coefficients of every block in stream order.
 std::vector<Block> transform_picture(const SourcePlanes& planes)
@@ -159,7 +167,10 @@ DecodedPlanes reconstruct(const CodedPicture& coded, const Quantisation& q)
     return planes;
 }
 
-std::size_t packet_bytes(std::uint64_t bits) { return static_cast<std::size_t>((bits + 7) / 8); }
+std::size_t packet_bytes(std::uint64_t bits)
+{
+    return static_cast<std::size_t>((bits + 7) / 8);
+}
 
 } // namespace
 
@@ -169,8 +180,8 @@ int scale_for_quality(int quality)
     // coded range (the steps 16 x 8 = 128 keep DC differences and AC levels within -512..511);
     // quality 50 gives 16, and below 50 the scale doubles every 12.5 steps.
     const int q = std::clamp(quality, 1, 100);
-    const double scale = q >= kDefaultQuality ? 8.0 * std::exp2((100 - q) / 50.0)
-                                              : 16.0 * std::exp2((kDefaultQuality - q) / 12.5);
+    const double scale =
+        q >= kDefaultQuality ? 8.0 * std::exp2((100 - q) / 50.0) : 16.0 * std::exp2((kDefaultQuality - q) / 12.5);
     return std::clamp(static_cast<int>(std::lround(scale)), 8, 255);
 }
 
@@ -196,7 +207,8 @@ Result<EncodedPicture, std::string> encode_picture(const RgbImage& image, const 
         return fail(fmt::format("picture is {} x {}, expected 248 x 216", image.width, image.height));
     }
     const std::vector<Block> blocks = transform_picture(rgb_to_planes(image));
-    const std::size_t budget = settings.max_bytes == 0 ? kMaxPacketBytes : std::min(settings.max_bytes, kMaxPacketBytes);
+    const std::size_t budget =
+        settings.max_bytes == 0 ? kMaxPacketBytes : std::min(settings.max_bytes, kMaxPacketBytes);
     const auto fits = [&](int scale) {
         return packet_bytes(code_picture(blocks, quantisation_for_scale(scale)).bits) <= budget;
     };

@@ -41,7 +41,7 @@ struct Quantisation {
     std::array<std::uint8_t, 16> chroma{};
 };
 
-using Block = std::array<double, 16>;          // samples or coefficients, raster order
+using Block = std::array<double, 16>;            // samples or coefficients, raster order
 using LevelBlock = std::array<std::int32_t, 16>; // quantised coefficients, raster order
 
 } // namespace marvex::author

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 // Button names in destination order.
 constexpr std::array<const char*, kDestinationCount> kButtonNames{"start", "up", "down", "left", "right", "a", "b"};
-constexpr std::array<const char*, 8> kItemKeys{"label", "pictures", "still", "jump", "loop", "timeout", "choice",
-                                               "button_jump"};
+constexpr std::array<const char*, 8> kItemKeys{"label", "pictures", "still",  "jump",
+                                               "loop",  "timeout",  "choice", "button_jump"};
 
 struct Context {
     const std::string& name;
@@ -53,11 +53,13 @@ Result<double, std::string> positive_number(const Context& ctx, const Json& obje
 bool is_picture_file(const fs::path& path)
 {
     std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".png" || ext == ".ppm";
 }
 
-Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, const Json& value, const std::string& pointer)
+Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, const Json& value,
+                                                         const std::string& pointer)
 {
     std::vector<fs::path> files;
     if (value.is_array()) {
@@ -101,7 +103,8 @@ Result<SequenceItem, std::string> sequence_item(const Context& ctx, const Json& 
     SequenceItem seq;
     seq.where = fmt::format("{}: {}", ctx.name, pointer);
     const bool still = item.contains("still");
-    auto files = picture_files(ctx, still ? item["still"] : item["pictures"], pointer + (still ? "/still" : "/pictures"));
+    auto files =
+        picture_files(ctx, still ? item["still"] : item["pictures"], pointer + (still ? "/still" : "/pictures"));
     if (!files) {
         return fail(files.error());
     }
@@ -160,8 +163,8 @@ Result<CommandItem, std::string> command_item(const Context& ctx, const Json& it
     for (const auto& entry : value.items()) {
         const std::string& button = entry.key();
         const Json& target = entry.value();
-        const auto slot = std::find_if(kButtonNames.begin(), kButtonNames.end(),
-                                       [&](const char* name) { return button == name; });
+        const auto slot =
+            std::find_if(kButtonNames.begin(), kButtonNames.end(), [&](const char* name) { return button == name; });
         const std::string at = pointer + "/" + key + "/" + button;
         if (slot == kButtonNames.end()) {
             return fail(ctx.error(at, "unknown button (start, up, down, left, right, a, b)"));
@@ -173,7 +176,8 @@ Result<CommandItem, std::string> command_item(const Context& ctx, const Json& it
         cmd.labels[static_cast<std::size_t>(slot - kButtonNames.begin())] = *label;
     }
     if (cmd.code == CommandCode::ButtonJump && !cmd.labels[0]) {
-        return fail(ctx.error(pointer + "/" + key, "a button jump needs \"start\": the destination with no button held"));
+        return fail(
+            ctx.error(pointer + "/" + key, "a button jump needs \"start\": the destination with no button held"));
     }
     return cmd;
 }
@@ -248,7 +252,8 @@ Result<void, std::string> check_labels(const Context& ctx, const Json& items, co
     for (std::size_t i = 0; i < script.items.size(); ++i) {
         if (const auto* label = std::get_if<LabelItem>(&script.items[i])) {
             if (!defined.insert(label->name).second) {
-                return fail(ctx.error(fmt::format("/items/{}/label", i), fmt::format("label {} is defined twice", label->name)));
+                return fail(ctx.error(fmt::format("/items/{}/label", i),
+                                      fmt::format("label {} is defined twice", label->name)));
             }
         }
     }
@@ -267,8 +272,8 @@ Result<void, std::string> check_labels(const Context& ctx, const Json& items, co
             }
         }
         if (items[i].contains("loop") && !seen.count(*cmd->labels[0])) {
-            return fail(fmt::format("{}: a loop goes back to a label before it; {} comes later", cmd->where,
-                                    *cmd->labels[0]));
+            return fail(
+                fmt::format("{}: a loop goes back to a label before it; {} comes later", cmd->where, *cmd->labels[0]));
         }
     }
     return {};

@@ -21,7 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ToolError wrap(std::string context, std::string cause) { return ToolError{std::move(context), {std::move(cause)}}; }
+ToolError wrap(std::string context, std::string cause)
+{
+    return ToolError{std::move(context), {std::move(cause)}};
+}
 
 Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutput zip)
 {
@@ -96,8 +99,8 @@ Outcome run_picture(const PictureOptions& options)
         return fail(wrap("failed to encode picture", encoded.error()));
     }
     const RgbImage decoded = planes_to_rgb(encoded->reconstruction);
-    std::printf("bytes=%zu scale=%d psnr_y=%.2f encode_ms=%.2f\n", encoded->packet.size(),
-                encoded->quantisation.scale, luma_psnr(source, decoded), ms);
+    std::printf("bytes=%zu scale=%d psnr_y=%.2f encode_ms=%.2f\n", encoded->packet.size(), encoded->quantisation.scale,
+                luma_psnr(source, decoded), ms);
     const std::array<std::pair<const std::string*, std::vector<std::uint8_t>>, 3> outputs{{
         {&options.packet, encoded->packet},
         {&options.decoded, options.decoded.empty() ? std::vector<std::uint8_t>{} : ppm_bytes(decoded)},

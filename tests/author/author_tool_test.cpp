@@ -56,12 +56,14 @@ protected:
 
 TEST_F(AuthorToolBuild, WritesTheCueSheetAndImage)
 {
-    const ProcessResult run = build(R"({"items": [{"label": "a"}, {"still": "grey.png", "seconds": 1}, {"loop": "a"}]})");
+    const ProcessResult run =
+        build(R"({"items": [{"label": "a"}, {"still": "grey.png", "seconds": 1}, {"loop": "a"}]})");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("wrote " + (m_dir / "out.cue").string() + " and " + (m_dir / "out.bin").string(), 0), 0u)
         << run.out;
     const auto cue = read_file(m_dir / "out.cue");
-    EXPECT_EQ(std::string(cue.begin(), cue.end()), "FILE \"out.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    EXPECT_EQ(std::string(cue.begin(), cue.end()),
+              "FILE \"out.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
     EXPECT_EQ(read_file(m_dir / "out.bin").size() % 2352, 0u);
     EXPECT_EQ(files_in(m_dir.path()), (std::vector<std::string>{"disc.json", "grey.png", "out.bin", "out.cue"}));
 }
@@ -95,7 +97,7 @@ TEST_F(AuthorToolBuild, FailureReportsTheCauseAndWritesNothing)
                                ": line 1, column 12: syntax error while parsing value - unexpected end of input; "
                                "expected '[', '{', or a literal\n"},
         {R"({"items": [{"still": "broken.png"}]})", "Error: failed to master disc\n\nCaused by:\n    " + script +
-                                                         ": /items/0: " + (m_dir / "broken.png").string()},
+                                                        ": /items/0: " + (m_dir / "broken.png").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

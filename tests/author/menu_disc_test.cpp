@@ -22,8 +22,8 @@ struct Colour {
     std::uint8_t r, g, b;
 };
 constexpr Colour kColours[] = {
-    {"black", 0, 0, 0},       {"red", 220, 30, 30},      {"blue", 30, 30, 220},
-    {"green", 30, 200, 30},   {"yellow", 230, 220, 40},  {"magenta", 220, 40, 220},
+    {"black", 0, 0, 0},     {"red", 220, 30, 30},     {"blue", 30, 30, 220},
+    {"green", 30, 200, 30}, {"yellow", 230, 220, 40}, {"magenta", 220, 40, 220},
 };
 
 // The named colour nearest to a pixel.
@@ -83,8 +83,7 @@ protected:
 
     // Plays `frames` host frames with `held(frame)` as the buttons, and returns the colours shown
     // in order, each once per stretch, starting after the initial black.
-    template <class Held>
-    std::vector<std::string> play(int frames, Held&& held)
+    template <class Held> std::vector<std::string> play(int frames, Held&& held)
     {
         Player player;
         EXPECT_TRUE(player.load_disc(cue()).has_value());
@@ -170,9 +169,8 @@ TEST_F(MenuDisc, LoopWaitsForAPress)
     EXPECT_EQ(looping, (std::vector<std::string>{"red", "blue", "yellow", "magenta"}));
 
     PressOnceWhenWaiting choose{PlaydiaButton::Right};
-    const auto released = play(400, [&](int i, const Player& p) {
-        return i == 300 ? ButtonSet::only(PlaydiaButton::Select) : choose(i, p);
-    });
+    const auto released = play(
+        400, [&](int i, const Player& p) { return i == 300 ? ButtonSet::only(PlaydiaButton::Select) : choose(i, p); });
     EXPECT_EQ(released, (std::vector<std::string>{"red", "blue", "yellow", "magenta", "blue"}));
 }
 
@@ -196,8 +194,13 @@ TEST_F(MenuDisc, HeadlessRunnerTakesTheScriptedPaths)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
         const auto shot = *s_dir / "shot.png";
-        std::vector<std::string> args{"--headless", "--frames", std::to_string(c.frames), "--screenshot",
-                                      shot.string(), "--screenshot-frames", std::to_string(c.frames)};
+        std::vector<std::string> args{"--headless",
+                                      "--frames",
+                                      std::to_string(c.frames),
+                                      "--screenshot",
+                                      shot.string(),
+                                      "--screenshot-frames",
+                                      std::to_string(c.frames)};
         for (const std::string& press : c.presses) {
             args.push_back("--press-at");
             args.push_back(press);

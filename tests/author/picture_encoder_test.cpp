@@ -66,7 +66,7 @@ TEST(PictureEncoder, DecodedPicturesStayAboveAPsnrFloor)
 {
     const std::vector<QualityCase> cases{
         {"gradient", 50, 48.0},  {"soft_shapes", 50, 48.0}, {"hard_edges", 50, 48.0}, {"saturated", 50, 40.0},
-        {"flat_grey", 50, 60.0}, {"gradient", 100, 52.0},   {"soft_shapes", 1, 32.0},  {"noise", 50, 40.0},
+        {"flat_grey", 50, 60.0}, {"gradient", 100, 52.0},   {"soft_shapes", 1, 32.0}, {"noise", 50, 40.0},
     };
     const auto images = synthetic_images();
     for (const QualityCase& c : cases) {

@@ -44,9 +44,15 @@ TEST(SectorWriter, ReproducesEverySortOfSampleSector)
         std::uint32_t lba;
     };
     const Case cases[] = {
-        {"system area, form 1, all zero", 0}, {"video reset marker", 16}, {"filler", 17},
-        {"sound, form 2", 20},                {"picture data", 21},       {"picture end", 26},
-        {"sound near the end", 2712},         {"last picture end", 2719}, {"end of file", 2720},
+        {"system area, form 1, all zero", 0},
+        {"video reset marker", 16},
+        {"filler", 17},
+        {"sound, form 2", 20},
+        {"picture data", 21},
+        {"picture end", 26},
+        {"sound near the end", 2712},
+        {"last picture end", 2719},
+        {"end of file", 2720},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(same_as_sample(c.lba, remaster(c.lba))) << c.what << " at LBA " << c.lba;

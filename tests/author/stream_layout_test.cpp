@@ -9,7 +9,10 @@ namespace {
 using namespace author;
 
 // The LBA a player decodes from three destination bytes.
-std::uint32_t decode_destination(const std::uint8_t* bytes) { return bytes[0] * 4500u + bytes[1] * 75u + bytes[2] * 5u - 150u; }
+std::uint32_t decode_destination(const std::uint8_t* bytes)
+{
+    return bytes[0] * 4500u + bytes[1] * 75u + bytes[2] * 5u - 150u;
+}
 
 TEST(StreamLayout, DestinationBytesAddressTheLba)
 {
@@ -91,7 +94,7 @@ TEST(StreamLayout, LabelsLandOnAddressableSectorsAndCommandsPointAtThem)
     EXPECT_EQ(choice[25], 0x44);
     EXPECT_EQ(decode_destination(&choice[24 + 3 + 4]), *start);  // up
     EXPECT_EQ(decode_destination(&choice[24 + 3 + 20]), *later); // a
-    EXPECT_EQ(choice[24 + 3], 0);                                 // start: no destination
+    EXPECT_EQ(choice[24 + 3], 0);                                // start: no destination
     // The disc ends with the end-of-file sector.
     const RawSector& last = disc->back();
     EXPECT_EQ(last[16], 1);

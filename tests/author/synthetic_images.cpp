@@ -21,7 +21,10 @@ RgbImage make(const std::function<void(int, int, std::uint8_t*)>& pixel)
     return img;
 }
 
-std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, v)))); }
+std::uint8_t byte(double v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, v))));
+}
 
 } // namespace
 

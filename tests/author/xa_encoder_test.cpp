@@ -84,8 +84,8 @@ TEST(XaEncoder, PlayerDecodesAboveAnSnrFloorAndAgreesWithTheEncodersModel)
     for (const SoundCase& c : sound_cases()) {
         SCOPED_TRACE(c.name);
         const auto sectors = author::encode_xa(c.source, c.format);
-        ASSERT_EQ(sectors.size(), (c.source.frames() + author::frames_per_sector(c.format) - 1) /
-                                      author::frames_per_sector(c.format));
+        ASSERT_EQ(sectors.size(),
+                  (c.source.frames() + author::frames_per_sector(c.format) - 1) / author::frames_per_sector(c.format));
         const std::vector<std::int16_t> decoded = player_decode(sectors, c.format);
         author::XaHistory model_history{};
         std::vector<std::int16_t> modelled;
