@@ -62,7 +62,10 @@ void compute_parity(const std::uint8_t* src, std::uint32_t major_count, std::uin
     }
 }
 
-std::uint8_t bcd(std::uint32_t value) { return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10)); }
+std::uint8_t bcd(std::uint32_t value)
+{
+    return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
+}
 
 void put_le32(std::uint8_t* at, std::uint32_t value)
 {

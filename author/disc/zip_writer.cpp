@@ -1,0 +1,50 @@
+#include "disc/zip_writer.hpp"
+
+#include <fmt/format.h>
+#include <zip.h>
+
+namespace marvex::author {
+
+Result<void, std::string> write_zip(const std::filesystem::path& path,
+                                    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& members)
+{
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    int code = 0;
+    zip_t* archive = zip_open(temporary.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (archive == nullptr) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        std::string message = fmt::format("{}: cannot create: {}", temporary.string(), zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return fail(message);
+    }
+    for (const auto& [name, bytes] : members) {
+        // The buffers outlive the archive handle, so the source borrows them.
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+            if (source != nullptr) {
+                zip_source_free(source);
+            }
+            std::string message = fmt::format("{}: cannot add {}: {}", path.string(), name, zip_strerror(archive));
+            zip_discard(archive);
+            return fail(message);
+        }
+    }
+    if (zip_close(archive) < 0) {
+        std::string message = fmt::format("{}: cannot write: {}", path.string(), zip_strerror(archive));
+        zip_discard(archive);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return fail(message);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return fail(fmt::format("{}: cannot rename into place: {}", path.string(), error.message()));
+    }
+    return {};
+}
+
+} // namespace marvex::author

@@ -1,0 +1,51 @@
+#include "io/files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace marvex::author {
+
+Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return fail(fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno)));
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return fail(fmt::format("{}: read error", path.string()));
+    }
+    return bytes;
+}
+
+Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            return fail(fmt::format("{}: cannot create: {}", temporary.string(), std::strerror(errno)));
+        }
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return fail(fmt::format("{}: write error", temporary.string()));
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return fail(fmt::format("{}: cannot rename into place: {}", path.string(), error.message()));
+    }
+    return {};
+}
+
+} // namespace marvex::author

@@ -1,0 +1,19 @@
+#pragma once
+#include "common/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace marvex::author {
+
+// Reads a whole file; the error text names the path.
+Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path);
+
+// Writes `bytes` to a temporary name beside `path` and renames it into place, so that a failure
+// never leaves a half-written file under the final name.
+Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+} // namespace marvex::author

@@ -1,0 +1,78 @@
+#include "picture/block_coder.hpp"
+
+#include "picture/code_table.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace marvex::author {
+namespace {
+
+// Fraction added before truncating an AC magnitude: below one half, values just over a level's
+// midpoint fall to the smaller level.
+constexpr double kAcRounding = 0.38;
+
+// Calls `emit(run, value)` for each nonzero coefficient in scan order; returns whether the block
+// ends on scan position 15 (no end-of-block code then).
+template <class Emit> bool for_each_pair(const LevelBlock& coded, Emit&& emit)
+{
+    int run = 0;
+    bool ends_on_last = false;
+    for (int n = 0; n < 16; ++n) {
+        const std::int32_t value = coded[kZigzag[n]];
+        if (value == 0) {
+            ++run;
+            continue;
+        }
+        emit(run, value);
+        run = 0;
+        ends_on_last = n == 15;
+    }
+    return ends_on_last;
+}
+
+} // namespace
+
+LevelBlock quantise_block(const Block& coefficients, const std::array<std::uint8_t, 16>& matrix, int scale)
+{
+    LevelBlock levels{};
+    for (int k = 0; k < 16; ++k) {
+        const double step = static_cast<double>(matrix[k]) * scale;
+        const double ratio = coefficients[k] / step;
+        if (k == 0) {
+            levels[k] = static_cast<std::int32_t>(std::lround(ratio));
+            continue;
+        }
+        const double magnitude = std::floor(std::fabs(ratio) + kAcRounding);
+        const auto level = static_cast<std::int32_t>(std::min(magnitude, 512.0));
+        levels[k] = std::clamp(ratio < 0 ? -level : level, kMinCodedLevel, kMaxCodedLevel);
+    }
+    return levels;
+}
+
+int block_bits(const LevelBlock& coded)
+{
+    int bits = 0;
+    const bool ends_on_last =
+        for_each_pair(coded, [&](int run, std::int32_t value) { bits += coded_pair_bits(run, value); });
+    return ends_on_last ? bits : bits + kEndOfBlockCode.length;
+}
+
+void write_block(BitWriter& writer, const LevelBlock& coded)
+{
+    const bool ends_on_last = for_each_pair(coded, [&](int run, std::int32_t value) {
+        if (const auto code = find_regular_code(run, std::abs(value))) {
+            writer.put(code->bits, code->length);
+            writer.put(value < 0 ? 1u : 0u, 1);
+            return;
+        }
+        writer.put(kEscapeCode.bits, kEscapeCode.length);
+        writer.put(static_cast<std::uint32_t>(run), kEscapeRunBits);
+        writer.put(static_cast<std::uint32_t>(value) & 0x3FFu, kEscapeLevelBits); // 10-bit two's complement
+    });
+    if (!ends_on_last) {
+        writer.put(kEndOfBlockCode.bits, kEndOfBlockCode.length);
+    }
+}
+
+} // namespace marvex::author

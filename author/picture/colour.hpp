@@ -1,0 +1,13 @@
+#pragma once
+#include "picture/picture_types.hpp"
+
+namespace marvex::author {
+
+// Full-range (JFIF) RGB to luma centred on 0 and signed chroma; each chroma sample is the average
+// of the 2 x 2 pixels it covers. `image` must be 248 x 216.
+SourcePlanes rgb_to_planes(const RgbImage& image);
+
+// The decoder's colour conversion in its exact integer arithmetic (the picture a player shows).
+RgbImage planes_to_rgb(const DecodedPlanes& planes);
+
+} // namespace marvex::author

@@ -1,0 +1,329 @@
+#include "script/disc_script.hpp"
+
+#include "io/files.hpp"
+#include "script/json_reader.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+namespace marvex::author {
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// Button names in destination order.
+constexpr std::array<const char*, kDestinationCount> kButtonNames{"start", "up", "down", "left", "right", "a", "b"};
+constexpr std::array<const char*, 8> kItemKeys{"label", "pictures", "still",  "jump",
+                                               "loop",  "timeout",  "choice", "button_jump"};
+
+struct Context {
+    const std::string& name;
+    const fs::path& base_dir;
+
+    std::string error(const std::string& pointer, const std::string& message) const
+    {
+        return fmt::format("{}: {}: {}", name, pointer, message);
+    }
+};
+
+Result<std::string, std::string> label_name(const Context& ctx, const Json& value, const std::string& pointer)
+{
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+        return fail(ctx.error(pointer, "expected a label name (a non-empty string)"));
+    }
+    return value.get<std::string>();
+}
+
+Result<double, std::string> positive_number(const Context& ctx, const Json& object, const char* key, double fallback,
+                                            double maximum, const std::string& pointer)
+{
+    const auto it = object.find(key);
+    if (it == object.end()) {
+        return fallback;
+    }
+    if (!it->is_number() || !(it->get<double>() > 0.0) || it->get<double>() > maximum) {
+        return fail(ctx.error(pointer + "/" + key, fmt::format("expected a number above 0 and at most {}", maximum)));
+    }
+    return it->get<double>();
+}
+
+bool is_picture_file(const fs::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".png" || ext == ".ppm";
+}
+
+Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, const Json& value,
+                                                         const std::string& pointer)
+{
+    std::vector<fs::path> files;
+    if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (!value[i].is_string()) {
+                return fail(ctx.error(fmt::format("{}/{}", pointer, i), "expected a file name"));
+            }
+            files.push_back(ctx.base_dir / value[i].get<std::string>());
+        }
+    } else if (value.is_string()) {
+        const fs::path path = ctx.base_dir / value.get<std::string>();
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            for (const auto& entry : fs::directory_iterator(path, error)) {
+                if (entry.is_regular_file() && is_picture_file(entry.path())) {
+                    files.push_back(entry.path());
+                }
+            }
+            std::sort(files.begin(), files.end());
+        } else {
+            files.push_back(path);
+        }
+    } else {
+        return fail(ctx.error(pointer, "expected a file, a folder or a list of files"));
+    }
+    if (files.empty()) {
+        return fail(ctx.error(pointer, "no .png or .ppm pictures found"));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::error_code error;
+        if (!fs::is_regular_file(files[i], error)) {
+            return fail(ctx.error(pointer, fmt::format("picture {} not found", files[i].string())));
+        }
+    }
+    return files;
+}
+
+Result<SequenceItem, std::string> sequence_item(const Context& ctx, const Json& item, const std::string& pointer,
+                                                int default_quality)
+{
+    SequenceItem seq;
+    seq.where = fmt::format("{}: {}", ctx.name, pointer);
+    const bool still = item.contains("still");
+    auto files =
+        picture_files(ctx, still ? item["still"] : item["pictures"], pointer + (still ? "/still" : "/pictures"));
+    if (!files) {
+        return fail(files.error());
+    }
+    seq.pictures = std::move(*files);
+    if (still && seq.pictures.size() != 1) {
+        return fail(ctx.error(pointer + "/still", "a still is exactly one picture"));
+    }
+    auto rate = positive_number(ctx, item, "rate", still ? 1.0 : 10.0, 30.0, pointer);
+    auto seconds = positive_number(ctx, item, "seconds", still ? 2.0 : 0.0001, 3600.0, pointer);
+    auto quality = positive_number(ctx, item, "quality", default_quality, 100.0, pointer);
+    if (!rate || !seconds || !quality) {
+        return fail(!rate ? rate.error() : (!seconds ? seconds.error() : quality.error()));
+    }
+    seq.rate = *rate;
+    seq.seconds = *seconds;
+    if (still) {
+        // One picture shown for the whole duration.
+        if (seq.seconds < 1.0 / 30.0) {
+            return fail(ctx.error(pointer + "/seconds", "a still lasts at least 1/30 second"));
+        }
+        seq.rate = 1.0 / seq.seconds;
+    }
+    seq.quality = static_cast<int>(*quality);
+    if (const auto audio = item.find("audio"); audio != item.end()) {
+        if (!audio->is_string()) {
+            return fail(ctx.error(pointer + "/audio", "expected a WAV file name"));
+        }
+        seq.audio = ctx.base_dir / audio->get<std::string>();
+        std::error_code error;
+        if (!fs::is_regular_file(*seq.audio, error)) {
+            return fail(ctx.error(pointer + "/audio", fmt::format("sound file {} not found", seq.audio->string())));
+        }
+    }
+    return seq;
+}
+
+Result<CommandItem, std::string> command_item(const Context& ctx, const Json& item, const std::string& key,
+                                              const std::string& pointer)
+{
+    CommandItem cmd;
+    cmd.where = fmt::format("{}: {}/{}", ctx.name, pointer, key);
+    const Json& value = item[key];
+    if (key == "jump" || key == "loop" || key == "timeout") {
+        cmd.code = key == "timeout" ? CommandCode::SetTimeout : CommandCode::Jump;
+        auto label = label_name(ctx, value, pointer + "/" + key);
+        if (!label) {
+            return fail(label.error());
+        }
+        cmd.labels[0] = *label;
+        return cmd;
+    }
+    cmd.code = key == "choice" ? CommandCode::Choice : CommandCode::ButtonJump;
+    if (!value.is_object() || value.empty()) {
+        return fail(ctx.error(pointer + "/" + key, "expected an object of button: label"));
+    }
+    for (const auto& entry : value.items()) {
+        const std::string& button = entry.key();
+        const Json& target = entry.value();
+        const auto slot =
+            std::find_if(kButtonNames.begin(), kButtonNames.end(), [&](const char* name) { return button == name; });
+        const std::string at = pointer + "/" + key + "/" + button;
+        if (slot == kButtonNames.end()) {
+            return fail(ctx.error(at, "unknown button (start, up, down, left, right, a, b)"));
+        }
+        auto label = label_name(ctx, target, at);
+        if (!label) {
+            return fail(label.error());
+        }
+        cmd.labels[static_cast<std::size_t>(slot - kButtonNames.begin())] = *label;
+    }
+    if (cmd.code == CommandCode::ButtonJump && !cmd.labels[0]) {
+        return fail(
+            ctx.error(pointer + "/" + key, "a button jump needs \"start\": the destination with no button held"));
+    }
+    return cmd;
+}
+
+Result<XaFormat, std::string> sound_format(const Context& ctx, const Json& root)
+{
+    XaFormat format;
+    const auto it = root.find("sound");
+    if (it == root.end()) {
+        return format;
+    }
+    if (!it->is_object()) {
+        return fail(ctx.error("/sound", "expected an object with \"channels\" and \"rate\""));
+    }
+    if (const auto ch = it->find("channels"); ch != it->end()) {
+        if (*ch != "mono" && *ch != "stereo") {
+            return fail(ctx.error("/sound/channels", "expected \"mono\" or \"stereo\""));
+        }
+        format.channels = *ch == "stereo" ? XaChannels::Stereo : XaChannels::Mono;
+    }
+    if (const auto rate = it->find("rate"); rate != it->end()) {
+        if (*rate != 37800 && *rate != 18900) {
+            return fail(ctx.error("/sound/rate", "expected 37800 or 18900"));
+        }
+        format.rate = *rate == 18900 ? XaRate::Hz18900 : XaRate::Hz37800;
+    }
+    return format;
+}
+
+Result<ScriptItem, std::string> script_item(const Context& ctx, const Json& item, const std::string& pointer,
+                                            int default_quality)
+{
+    if (!item.is_object()) {
+        return fail(ctx.error(pointer, "expected an object"));
+    }
+    std::vector<std::string> keys;
+    for (const char* key : kItemKeys) {
+        if (item.contains(key)) {
+            keys.emplace_back(key);
+        }
+    }
+    if (keys.size() != 1) {
+        return fail(ctx.error(pointer, "expected exactly one of label, pictures, still, jump, loop, timeout, choice, "
+                                       "button_jump"));
+    }
+    const std::string& key = keys[0];
+    if (key == "label") {
+        auto name = label_name(ctx, item[key], pointer + "/label");
+        if (!name) {
+            return fail(name.error());
+        }
+        return LabelItem{*name};
+    }
+    if (key == "pictures" || key == "still") {
+        auto seq = sequence_item(ctx, item, pointer, default_quality);
+        if (!seq) {
+            return fail(seq.error());
+        }
+        return *seq;
+    }
+    auto cmd = command_item(ctx, item, key, pointer);
+    if (!cmd) {
+        return fail(cmd.error());
+    }
+    return *cmd;
+}
+
+// Every named label exists, no label is defined twice, and each loop goes backward.
+Result<void, std::string> check_labels(const Context& ctx, const Json& items, const DiscScript& script)
+{
+    std::set<std::string> defined;
+    for (std::size_t i = 0; i < script.items.size(); ++i) {
+        if (const auto* label = std::get_if<LabelItem>(&script.items[i])) {
+            if (!defined.insert(label->name).second) {
+                return fail(ctx.error(fmt::format("/items/{}/label", i),
+                                      fmt::format("label {} is defined twice", label->name)));
+            }
+        }
+    }
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < script.items.size(); ++i) {
+        if (const auto* label = std::get_if<LabelItem>(&script.items[i])) {
+            seen.insert(label->name);
+        }
+        const auto* cmd = std::get_if<CommandItem>(&script.items[i]);
+        if (cmd == nullptr) {
+            continue;
+        }
+        for (const auto& target : cmd->labels) {
+            if (target && !defined.count(*target)) {
+                return fail(fmt::format("{}: unknown label {}", cmd->where, *target));
+            }
+        }
+        if (items[i].contains("loop") && !seen.count(*cmd->labels[0])) {
+            return fail(
+                fmt::format("{}: a loop goes back to a label before it; {} comes later", cmd->where, *cmd->labels[0]));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Result<DiscScript, std::string> parse_disc_script(std::string_view text, const std::string& name,
+                                                  const std::filesystem::path& base_dir)
+{
+    auto json = parse_json(text);
+    if (!json) {
+        return fail(fmt::format("{}: {}", name, json.error()));
+    }
+    const Context ctx{name, base_dir};
+    if (!json->is_object() || !json->contains("items") || !(*json)["items"].is_array()) {
+        return fail(ctx.error("/", "expected an object with an \"items\" array"));
+    }
+    DiscScript script;
+    auto sound = sound_format(ctx, *json);
+    if (!sound) {
+        return fail(sound.error());
+    }
+    script.sound = *sound;
+    auto quality = positive_number(ctx, *json, "quality", 50.0, 100.0, "");
+    if (!quality) {
+        return fail(quality.error());
+    }
+    const Json& items = (*json)["items"];
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto item = script_item(ctx, items[i], fmt::format("/items/{}", i), static_cast<int>(*quality));
+        if (!item) {
+            return fail(item.error());
+        }
+        script.items.push_back(std::move(*item));
+    }
+    if (auto checked = check_labels(ctx, items, script); !checked) {
+        return fail(checked.error());
+    }
+    return script;
+}
+
+Result<DiscScript, std::string> load_disc_script(const std::filesystem::path& path)
+{
+    auto bytes = read_file(path);
+    if (!bytes) {
+        return fail(bytes.error());
+    }
+    const std::string text(bytes->begin(), bytes->end());
+    return parse_disc_script(text, path.string(), path.parent_path());
+}
+
+} // namespace marvex::author

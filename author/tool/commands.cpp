@@ -1,0 +1,165 @@
+#include "tool/commands.hpp"
+
+#include "audio/wav.hpp"
+#include "audio/xa_encoder.hpp"
+#include "demo/demo_content.hpp"
+#include "disc/build_disc.hpp"
+#include "image/image_io.hpp"
+#include "io/files.hpp"
+#include "picture/colour.hpp"
+#include "picture/picture_encoder.hpp"
+#include "quality/measure.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+namespace marvex::author {
+namespace {
+
+namespace fs = std::filesystem;
+
+ToolError wrap(std::string context, std::string cause)
+{
+    return ToolError{std::move(context), {std::move(cause)}};
+}
+
+Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutput zip)
+{
+    auto script = load_disc_script(script_path);
+    if (!script) {
+        return fail(wrap("failed to read disc script", script.error()));
+    }
+    auto disc = master_script(*script);
+    if (!disc) {
+        return fail(wrap("failed to master disc", disc.error()));
+    }
+    if (auto written = write_cue_bin(cue_path, disc->sectors, zip); !written) {
+        return fail(wrap("failed to write disc", written.error()));
+    }
+    fs::path bin = cue_path;
+    bin.replace_extension(".bin");
+    std::printf("wrote %s and %s: %zu sectors, %zu pictures (%zu bytes), %zu sound sectors\n",
+                cue_path.string().c_str(), bin.string().c_str(), disc->sectors.size(), disc->pictures,
+                disc->picture_bytes, disc->sound_sectors);
+    if (zip == ZipOutput::Also) {
+        fs::path archive = cue_path;
+        archive.replace_extension(".zip");
+        std::printf("wrote %s\n", archive.string().c_str());
+    }
+    return {};
+}
+
+} // namespace
+
+std::string format_error(const ToolError& error)
+{
+    std::string text = fmt::format("Error: {}\n", error.message);
+    if (!error.causes.empty()) {
+        text += "\nCaused by:\n";
+        for (const std::string& cause : error.causes) {
+            text += fmt::format("    {}\n", cause);
+        }
+    }
+    return text;
+}
+
+Outcome run_build(const BuildOptions& options)
+{
+    fs::path cue = options.output;
+    if (cue.empty()) {
+        cue = fs::path(options.script).filename();
+        cue.replace_extension(".cue");
+    }
+    return master_to(options.script, cue, options.zip ? ZipOutput::Also : ZipOutput::No);
+}
+
+Outcome run_demo(const DemoOptions& options)
+{
+    const fs::path content = fs::path(options.dir) / "content";
+    if (auto written = write_demo_content(content); !written) {
+        return fail(wrap("failed to write demo content", written.error()));
+    }
+    return master_to(content / "demo.json", fs::path(options.dir) / "demo.cue", ZipOutput::No);
+}
+
+Outcome run_picture(const PictureOptions& options)
+{
+    auto image = read_image(options.image);
+    if (!image) {
+        return fail(wrap("failed to read picture", image.error()));
+    }
+    const RgbImage source = fit_to_picture(*image);
+    const auto start = std::chrono::steady_clock::now();
+    auto encoded = encode_picture(source, PictureSettings{options.quality, options.max_bytes});
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!encoded) {
+        return fail(wrap("failed to encode picture", encoded.error()));
+    }
+    const RgbImage decoded = planes_to_rgb(encoded->reconstruction);
+    std::printf("bytes=%zu scale=%d psnr_y=%.2f encode_ms=%.2f\n", encoded->packet.size(), encoded->quantisation.scale,
+                luma_psnr(source, decoded), ms);
+    const std::array<std::pair<const std::string*, std::vector<std::uint8_t>>, 3> outputs{{
+        {&options.packet, encoded->packet},
+        {&options.decoded, options.decoded.empty() ? std::vector<std::uint8_t>{} : ppm_bytes(decoded)},
+        {&options.source, options.source.empty() ? std::vector<std::uint8_t>{} : ppm_bytes(source)},
+    }};
+    for (const auto& [path, bytes] : outputs) {
+        if (!path->empty()) {
+            if (auto written = write_file_atomically(*path, bytes); !written) {
+                return fail(wrap("failed to write output", written.error()));
+            }
+        }
+    }
+    return {};
+}
+
+Outcome run_sound(const SoundOptions& options)
+{
+    auto pcm = read_wav(options.wav);
+    if (!pcm) {
+        return fail(wrap("failed to read sound", pcm.error()));
+    }
+    const XaFormat format{options.stereo ? XaChannels::Stereo : XaChannels::Mono,
+                          options.half_rate ? XaRate::Hz18900 : XaRate::Hz37800};
+    const PcmAudio source = resample(convert_channels(*pcm, channel_count(format)), sample_rate(format));
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<XaPayload> sectors = encode_xa(*pcm, format);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PcmAudio decoded{sample_rate(format), channel_count(format), {}};
+    XaHistory history{};
+    for (const XaPayload& sector : sectors) {
+        const auto samples = decode_xa_payload(sector, format, history);
+        decoded.samples.insert(decoded.samples.end(), samples.begin(), samples.end());
+    }
+    decoded.samples.resize(source.samples.size());
+    const double duration = static_cast<double>(source.frames()) / sample_rate(format);
+    std::printf("sectors=%zu seconds=%.2f snr_db=%.2f encode_speed=%.0fx\n", sectors.size(), duration,
+                snr_db(source.samples, decoded.samples), seconds > 0 ? duration / seconds : 0.0);
+    if (!options.decoded.empty()) {
+        if (auto written = write_file_atomically(options.decoded, wav_bytes(decoded)); !written) {
+            return fail(wrap("failed to write output", written.error()));
+        }
+    }
+    return {};
+}
+
+Outcome run_compare(const CompareOptions& options)
+{
+    auto reference = read_image(options.reference);
+    auto decoded = read_image(options.decoded);
+    if (!reference || !decoded) {
+        return fail(wrap("failed to read picture", !reference ? reference.error() : decoded.error()));
+    }
+    if (reference->width != decoded->width || reference->height != decoded->height) {
+        return fail(ToolError{fmt::format("pictures differ in size: {} x {} and {} x {}", reference->width,
+                                          reference->height, decoded->width, decoded->height),
+                              {}});
+    }
+    std::printf("psnr_y=%.2f\n", luma_psnr(*reference, *decoded));
+    return {};
+}
+
+} // namespace marvex::author

@@ -1,0 +1,124 @@
+// marvex-author: masters playable disc images from pictures, sound and a disc script.
+#include "tool/commands.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace marvex::author;
+
+constexpr const char* kScriptFormat = R"(Disc script (JSON), paths relative to the script:
+  {"sound": {"channels": "mono" or "stereo", "rate": 37800 or 18900},
+   "quality": 1 to 100 (default 50),
+   "items": [ ...in disc order, each an object with exactly one of these keys... ]}
+  {"label": "NAME"}                     a place that commands name
+  {"pictures": FOLDER, FILE or [FILES], "rate": 10, "audio": "x.wav", "quality": Q, "seconds": S}
+                                        a sequence: PNG or PPM pictures at a picture rate (up to 30 a
+                                        second), lasting at least S seconds and as long as its sound
+  {"still": "x.png", "seconds": 2, "audio": "x.wav"}   one picture shown for a time
+  {"jump": "NAME"}                      go to a label
+  {"loop": "NAME"}                      go back to an earlier label until any button is pressed
+  {"timeout": "NAME"}                   where a choice goes after 10 seconds without a button
+  {"choice": {"left": "NAME", "a": "NAME", ...}}   wait for start, up, down, left, right, a or b
+  {"button_jump": {"start": "NAME", "b": "NAME", ...}}   go by the button held now (start: none held)
+Pictures are scaled to 248 x 216; sound is 16-bit PCM WAV at any rate, mono or stereo.)";
+
+// Every option the subcommands fill in.
+struct Options {
+    BuildOptions build;
+    DemoOptions demo;
+    PictureOptions picture;
+    SoundOptions sound;
+    CompareOptions compare;
+};
+
+// A subcommand and what runs it.
+struct Command {
+    CLI::App* app;
+    std::function<Outcome()> run;
+};
+
+Command add_build(CLI::App& app, BuildOptions& o)
+{
+    auto* cmd = app.add_subcommand("build", "Master a disc from a JSON disc script");
+    cmd->add_option("SCRIPT", o.script, "The disc script (JSON)")->required();
+    cmd->add_option("-o,--output", o.output,
+                    "The .cue to write; the .bin goes beside it (default: the script's name with .cue, in the "
+                    "current folder)");
+    cmd->add_flag("--zip", o.zip, "Also write a .zip holding the .cue and the .bin (same name)");
+    cmd->footer(kScriptFormat);
+    return {cmd, [&o] { return run_build(o); }};
+}
+
+Command add_demo(CLI::App& app, DemoOptions& o)
+{
+    auto* cmd = app.add_subcommand("demo", "Generate the demo disc's content and master it as DIR/demo.cue");
+    cmd->add_option("DIR", o.dir, "Folder for the content (DIR/content) and the disc")->required();
+    return {cmd, [&o] { return run_demo(o); }};
+}
+
+Command add_picture(CLI::App& app, PictureOptions& o)
+{
+    auto* cmd = app.add_subcommand("picture", "Encode one picture and report its size and quality");
+    cmd->add_option("IMAGE", o.image, "A PNG or binary PPM (scaled to 248 x 216)")->required();
+    cmd->add_option("-q,--quality", o.quality, "1 (coarsest) to 100 (finest)")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    cmd->add_option("--max-bytes", o.max_bytes, "Largest packet size; the quality drops to fit");
+    cmd->add_option("-o,--output", o.packet, "Write the picture packet here");
+    cmd->add_option("--decoded", o.decoded, "Write the decoded picture here (PPM)");
+    cmd->add_option("--source", o.source, "Write the 248 x 216 source here (PPM)");
+    return {cmd, [&o] { return run_picture(o); }};
+}
+
+Command add_sound(CLI::App& app, SoundOptions& o)
+{
+    auto* cmd = app.add_subcommand("sound", "Encode a WAV file to XA ADPCM and report its quality");
+    cmd->add_option("WAV", o.wav, "16-bit PCM WAV, mono or stereo, any rate")->required();
+    cmd->add_flag("--stereo", o.stereo, "Encode two channels (default: mono)");
+    cmd->add_flag("--half-rate", o.half_rate, "18,900 Hz instead of 37,800 Hz");
+    cmd->add_option("--decoded", o.decoded, "Write the decoded sound here (WAV)");
+    return {cmd, [&o] { return run_sound(o); }};
+}
+
+Command add_compare(CLI::App& app, CompareOptions& o)
+{
+    auto* cmd = app.add_subcommand("compare", "Print the luma PSNR of a picture against a reference");
+    cmd->add_option("REFERENCE", o.reference, "PNG or PPM")->required();
+    cmd->add_option("DECODED", o.decoded, "PNG or PPM of the same size")->required();
+    return {cmd, [&o] { return run_compare(o); }};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"marvex-author: masters playable Playdia disc images (.cue + .bin) from pictures, sound and a "
+                 "JSON disc script",
+                 "marvex-author"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "marvex-author 0.2.0");
+    Options options;
+    const std::vector<Command> commands{add_build(app, options.build), add_demo(app, options.demo),
+                                        add_picture(app, options.picture), add_sound(app, options.sound),
+                                        add_compare(app, options.compare)};
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    for (const Command& command : commands) {
+        if (command.app->parsed()) {
+            if (const Outcome outcome = command.run(); !outcome) {
+                std::fputs(format_error(outcome.error()).c_str(), stderr);
+                return 1;
+            }
+            return 0;
+        }
+    }
+    return 2;
+}

@@ -1,0 +1,123 @@
+// Disc scripts: what they accept, and the file and position named for what they refuse.
+#include "image/image_io.hpp"
+#include "script/disc_script.hpp"
+#include "support/temp_dir.hpp"
+#include "synthetic_images.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marvex::test {
+namespace {
+
+using namespace author;
+
+class DiscScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const RgbImage grey = solid_image(128, 128, 128);
+        std::filesystem::create_directories(m_dir / "frames");
+        ASSERT_TRUE(write_png(m_dir / "frames" / "b.png", grey).has_value());
+        ASSERT_TRUE(write_png(m_dir / "frames" / "a.png", grey).has_value());
+        write_file(m_dir / "frames" / "notes.txt", std::string_view("not a picture"));
+        ASSERT_TRUE(write_png(m_dir / "still.png", grey).has_value());
+        write_file(m_dir / "tune.wav", std::string_view("RIFF"));
+    }
+
+    Result<DiscScript, std::string> parse(const std::string& text)
+    {
+        return parse_disc_script(text, "disc.json", m_dir.path());
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(DiscScriptTest, ReadsEveryKindOfItem)
+{
+    auto script = parse(R"({"sound": {"channels": "stereo", "rate": 18900}, "quality": 70, "items": [
+        {"label": "top"},
+        {"pictures": "frames", "rate": 15, "audio": "tune.wav"},
+        {"still": "still.png", "seconds": 0.5},
+        {"timeout": "top"},
+        {"choice": {"left": "top", "b": "top"}},
+        {"button_jump": {"start": "top", "up": "top"}},
+        {"loop": "top"},
+        {"jump": "top"}]})");
+    ASSERT_TRUE(script.has_value()) << script.error();
+    EXPECT_EQ(script->sound.channels, XaChannels::Stereo);
+    EXPECT_EQ(script->sound.rate, XaRate::Hz18900);
+    ASSERT_EQ(script->items.size(), 8u);
+    const auto& seq = std::get<SequenceItem>(script->items[1]);
+    ASSERT_EQ(seq.pictures.size(), 2u); // the folder's pictures in name order, other files left out
+    EXPECT_EQ(seq.pictures[0].filename(), "a.png");
+    EXPECT_EQ(seq.pictures[1].filename(), "b.png");
+    EXPECT_EQ(seq.rate, 15.0);
+    EXPECT_EQ(seq.quality, 70);
+    EXPECT_TRUE(seq.audio.has_value());
+    EXPECT_EQ(std::get<SequenceItem>(script->items[2]).rate, 2.0); // one picture for 0.5 s
+    const auto& choice = std::get<CommandItem>(script->items[4]);
+    EXPECT_EQ(choice.code, CommandCode::Choice);
+    EXPECT_FALSE(choice.labels[0].has_value());
+    EXPECT_EQ(choice.labels[3], "top"); // left
+    EXPECT_EQ(choice.labels[6], "top"); // b
+    EXPECT_EQ(std::get<CommandItem>(script->items[3]).code, CommandCode::SetTimeout);
+    EXPECT_EQ(std::get<CommandItem>(script->items[5]).code, CommandCode::ButtonJump);
+    EXPECT_EQ(std::get<CommandItem>(script->items[6]).code, CommandCode::Jump);
+}
+
+TEST_F(DiscScriptTest, NamesTheFileAndThePositionOfEachProblem)
+{
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\"items\": [\n  {\"label\": \"x\"},,\n]}",
+         "disc.json: line 2, column 18: syntax error while parsing value - unexpected ','; expected '[', '{', or a "
+         "literal"},
+        {R"([1, 2])", R"(disc.json: /: expected an object with an "items" array)"},
+        {R"({"items": [{"label": "x", "jump": "x"}]})",
+         "disc.json: /items/0: expected exactly one of label, pictures, still, jump, loop, timeout, choice, "
+         "button_jump"},
+        {R"({"items": [{"label": "x"}, {"jump": "nowhere"}]})", "disc.json: /items/1/jump: unknown label nowhere"},
+        {R"({"items": [{"label": "x"}, {"label": "x"}]})", "disc.json: /items/1/label: label x is defined twice"},
+        {R"({"items": [{"loop": "x"}, {"label": "x"}]})",
+         "disc.json: /items/0/loop: a loop goes back to a label before it; x comes later"},
+        {R"({"items": [{"label": ""}]})", "disc.json: /items/0/label: expected a label name (a non-empty string)"},
+        {R"({"items": [{"pictures": "missing.png"}]})",
+         "disc.json: /items/0/pictures: picture {dir}/missing.png not found"},
+        {R"({"items": [{"pictures": "frames", "rate": 40}]})",
+         "disc.json: /items/0/rate: expected a number above 0 and at most 30"},
+        {R"({"items": [{"still": "still.png", "seconds": 0.01}]})",
+         "disc.json: /items/0/seconds: a still lasts at least 1/30 second"},
+        {R"({"items": [{"still": "still.png", "audio": "none.wav"}]})",
+         "disc.json: /items/0/audio: sound file {dir}/none.wav not found"},
+        {R"({"sound": {"rate": 44100}, "items": []})", "disc.json: /sound/rate: expected 37800 or 18900"},
+        {R"({"sound": {"channels": 2}, "items": []})", R"(disc.json: /sound/channels: expected "mono" or "stereo")"},
+        {R"({"items": [{"label": "x"}, {"choice": {"select": "x"}}]})",
+         "disc.json: /items/1/choice/select: unknown button (start, up, down, left, right, a, b)"},
+        {R"({"items": [{"label": "x"}, {"button_jump": {"up": "x"}}]})",
+         R"(disc.json: /items/1/button_jump: a button jump needs "start": the destination with no button held)"},
+        {R"({"items": [{"choice": {}}]})", "disc.json: /items/0/choice: expected an object of button: label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto script = parse(c.script);
+        ASSERT_FALSE(script.has_value());
+        std::string expected = c.error;
+        if (const auto at = expected.find("{dir}"); at != std::string::npos) {
+            expected.replace(at, 5, m_dir.path().string());
+        }
+        EXPECT_EQ(script.error(), expected);
+    }
+}
+
+TEST(DiscScript, MissingScriptFileIsAnError)
+{
+    auto script = load_disc_script("/nonexistent/disc.json");
+    ASSERT_FALSE(script.has_value());
+    EXPECT_EQ(script.error().rfind("/nonexistent/disc.json: cannot open", 0), 0u) << script.error();
+}
+
+} // namespace
+} // namespace marvex::test

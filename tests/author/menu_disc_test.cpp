@@ -1,0 +1,220 @@
+// A menu disc mastered from a script, played by the player: the choices, loops and time-outs take
+// the paths the script says, in-process and through the marvex executable.
+#include "audio/wav.hpp"
+#include "disc/build_disc.hpp"
+#include "image/image_io.hpp"
+#include "player/player.hpp"
+#include "support/png_read.hpp"
+#include "support/run_process.hpp"
+#include "support/temp_dir.hpp"
+#include "synthetic_images.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace marvex::test {
+namespace {
+
+struct Colour {
+    const char* name;
+    std::uint8_t r, g, b;
+};
+constexpr Colour kColours[] = {
+    {"black", 0, 0, 0},     {"red", 220, 30, 30},     {"blue", 30, 30, 220},
+    {"green", 30, 200, 30}, {"yellow", 230, 220, 40}, {"magenta", 220, 40, 220},
+};
+
+// The named colour nearest to a pixel.
+std::string colour_name(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const Colour* best = &kColours[0];
+    int best_distance = 1 << 30;
+    for (const Colour& c : kColours) {
+        const int d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
+        if (d < best_distance) {
+            best_distance = d;
+            best = &c;
+        }
+    }
+    return best->name;
+}
+
+constexpr const char* kMenuScript = R"({"items": [
+  {"label": "intro"}, {"still": "red.png", "seconds": 1, "audio": "tone.wav"},
+  {"label": "menu"}, {"still": "blue.png", "seconds": 0.5},
+  {"timeout": "intro"},
+  {"choice": {"left": "green", "right": "yellow"}},
+  {"label": "green"}, {"pictures": ["green.png", "green.png", "green.png", "green.png"], "rate": 4},
+  {"button_jump": {"start": "menu", "b": "yellow"}},
+  {"label": "yellow"}, {"still": "yellow.png", "seconds": 0.5},
+  {"label": "wait"}, {"still": "magenta.png", "seconds": 0.5},
+  {"loop": "wait"},
+  {"jump": "menu"}
+]})";
+
+class MenuDisc : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        for (const Colour& c : kColours) {
+            ASSERT_TRUE(author::write_png(*s_dir / (std::string(c.name) + ".png"), solid_image(c.r, c.g, c.b)));
+        }
+        author::PcmAudio tone{37800, 1, {}};
+        for (int i = 0; i < 37800; ++i) {
+            tone.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.07)));
+        }
+        write_file(*s_dir / "tone.wav", author::wav_bytes(tone));
+        write_file(*s_dir / "menu.json", std::string_view(kMenuScript));
+        auto script = author::load_disc_script(*s_dir / "menu.json");
+        ASSERT_TRUE(script.has_value()) << script.error();
+        auto disc = author::master_script(*script);
+        ASSERT_TRUE(disc.has_value()) << disc.error();
+        ASSERT_TRUE(author::write_cue_bin(cue(), disc->sectors).has_value());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static std::filesystem::path cue() { return *s_dir / "menu.cue"; }
+
+    // Plays `frames` host frames with `held(frame)` as the buttons, and returns the colours shown
+    // in order, each once per stretch, starting after the initial black.
+    template <class Held> std::vector<std::string> play(int frames, Held&& held)
+    {
+        Player player;
+        EXPECT_TRUE(player.load_disc(cue()).has_value());
+        std::vector<std::string> path;
+        for (int i = 0; i < frames; ++i) {
+            player.set_buttons(held(i, player));
+            player.step_frame();
+            const std::uint32_t p = player.frame_buffer().pixels[108 * 248 + 124];
+            const std::string name = colour_name(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            if (name != "black" && (path.empty() || path.back() != name)) {
+                path.push_back(name);
+            }
+        }
+        EXPECT_EQ(player.failed_pictures(), 0u);
+        EXPECT_GT(player.audio_sec(), 0u);
+        return path;
+    }
+
+    // The first frame at which the menu's choice is pending.
+    int first_waiting_frame()
+    {
+        Player player;
+        EXPECT_TRUE(player.load_disc(cue()).has_value());
+        for (int i = 0; i < 200; ++i) {
+            player.step_frame();
+            if (player.waiting()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    static TempDir* s_dir;
+};
+TempDir* MenuDisc::s_dir = nullptr;
+
+// Nothing pressed: the menu's choice times out after 300 frames and the intro plays again.
+TEST_F(MenuDisc, TimeOutGoesBackToTheIntro)
+{
+    const auto path = play(420, [](int, const Player&) { return ButtonSet{}; });
+    EXPECT_EQ(path, (std::vector<std::string>{"red", "blue", "red", "blue"}));
+}
+
+// Presses `button` at the first frame that finds the menu's choice pending, and never again.
+struct PressOnceWhenWaiting {
+    PlaydiaButton button;
+    bool done = false;
+    ButtonSet operator()(int, const Player& p)
+    {
+        if (p.waiting() && !done) {
+            done = true;
+            return ButtonSet::only(button);
+        }
+        return ButtonSet{};
+    }
+};
+
+// Left at the menu plays the green sequence; its button jump with nothing held returns to the menu.
+TEST_F(MenuDisc, LeftPlaysTheFirstSequenceAndReturns)
+{
+    const auto path = play(200, PressOnceWhenWaiting{PlaydiaButton::Left});
+    EXPECT_EQ(path, (std::vector<std::string>{"red", "blue", "green", "blue"}));
+}
+
+// B held through the green sequence takes the button jump's b destination instead.
+TEST_F(MenuDisc, ButtonJumpFollowsTheHeldButton)
+{
+    PressOnceWhenWaiting choose{PlaydiaButton::Left};
+    const auto path = play(200, [&](int i, const Player& p) {
+        const ButtonSet press = choose(i, p);
+        return choose.done && !press.any() ? ButtonSet::only(PlaydiaButton::B) : press;
+    });
+    ASSERT_GE(path.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(path.begin(), path.begin() + 4),
+              (std::vector<std::string>{"red", "blue", "green", "yellow"}));
+}
+
+// Right plays the yellow picture, then the magenta loop repeats until a button is pressed, and
+// then the disc goes back to the menu.
+TEST_F(MenuDisc, LoopWaitsForAPress)
+{
+    const auto looping = play(400, PressOnceWhenWaiting{PlaydiaButton::Right});
+    EXPECT_EQ(looping, (std::vector<std::string>{"red", "blue", "yellow", "magenta"}));
+
+    PressOnceWhenWaiting choose{PlaydiaButton::Right};
+    const auto released = play(
+        400, [&](int i, const Player& p) { return i == 300 ? ButtonSet::only(PlaydiaButton::Select) : choose(i, p); });
+    EXPECT_EQ(released, (std::vector<std::string>{"red", "blue", "yellow", "magenta", "blue"}));
+}
+
+// The same disc through the marvex executable's headless runner and its scheduled presses.
+TEST_F(MenuDisc, HeadlessRunnerTakesTheScriptedPaths)
+{
+    const int waiting = first_waiting_frame();
+    ASSERT_GT(waiting, 0);
+    struct Case {
+        std::vector<std::string> presses;
+        int frames;
+        const char* colour;
+    };
+    const Case cases[] = {
+        {{}, waiting + 20, "blue"},
+        {{std::to_string(waiting + 2) + ":left"}, waiting + 20, "green"},
+        {{std::to_string(waiting + 2) + ":right"}, waiting + 200, "magenta"},
+        {{std::to_string(waiting + 2) + ":right", std::to_string(waiting + 150) + ":a"}, waiting + 200, "blue"},
+        {{}, waiting + 330, "red"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const auto shot = *s_dir / "shot.png";
+        std::vector<std::string> args{"--headless",
+                                      "--frames",
+                                      std::to_string(c.frames),
+                                      "--screenshot",
+                                      shot.string(),
+                                      "--screenshot-frames",
+                                      std::to_string(c.frames)};
+        for (const std::string& press : c.presses) {
+            args.push_back("--press-at");
+            args.push_back(press);
+        }
+        args.push_back(cue().string());
+        const ProcessResult run = run_marvex(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("failed=0"), std::string::npos) << run.out;
+        const auto image = read_png(shot);
+        ASSERT_TRUE(image.has_value());
+        const std::uint8_t* p = image->rgba.data() + (108 * image->width + 144) * 4;
+        EXPECT_EQ(colour_name(p[0], p[1], p[2]), c.colour) << run.out;
+    }
+}
+
+} // namespace
+} // namespace marvex::test
