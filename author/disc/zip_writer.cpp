@@ -1,5 +1,7 @@
 #include "disc/zip_writer.hpp"
 
+#include "io/files.hpp"
+
 #include <fmt/format.h>
 #include <zip.h>
 
@@ -38,13 +40,7 @@ Result<void, std::string> write_zip(const std::filesystem::path& path,
         std::filesystem::remove(temporary, ignored);
         return fail(message);
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return fail(fmt::format("{}: cannot rename into place: {}", path.string(), error.message()));
-    }
-    return {};
+    return rename_into_place(temporary, path);
 }
 
 } // namespace marvex::author

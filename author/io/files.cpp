@@ -39,6 +39,11 @@ Result<void, std::string> write_file_atomically(const std::filesystem::path& pat
             return fail(fmt::format("{}: write error", temporary.string()));
         }
     }
+    return rename_into_place(temporary, path);
+}
+
+Result<void, std::string> rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path)
+{
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
     if (error) {

@@ -16,4 +16,7 @@ Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::
 // never leaves a half-written file under the final name.
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// Renames a finished temporary file to its final path; on failure the temporary file is removed.
+Result<void, std::string> rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path);
+
 } // namespace marvex::author

@@ -1,23 +1,24 @@
 #pragma once
+#include "common/xa_sector.hpp"
+
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace marvex::author {
 
-inline constexpr std::size_t kSectorBytes = 2352;
-inline constexpr std::size_t kForm1DataBytes = 2048;
-inline constexpr std::size_t kForm2DataBytes = 2324;
-
-// Submode bits of the CD-ROM XA subheader.
-inline constexpr std::uint8_t kSubmodeEndOfRecord = 0x01;
-inline constexpr std::uint8_t kSubmodeVideo = 0x02;
-inline constexpr std::uint8_t kSubmodeAudio = 0x04;
-inline constexpr std::uint8_t kSubmodeData = 0x08;
-inline constexpr std::uint8_t kSubmodeTrigger = 0x10;
-inline constexpr std::uint8_t kSubmodeForm2 = 0x20;
-inline constexpr std::uint8_t kSubmodeRealTime = 0x40;
-inline constexpr std::uint8_t kSubmodeEndOfFile = 0x80;
+// The sector layout and subheader bits are the player's own (common/xa_sector.hpp).
+using xa::kSectorBytes;
+inline constexpr std::size_t kForm1DataBytes = xa::kForm1Bytes;
+inline constexpr std::size_t kForm2DataBytes = xa::kForm2Bytes;
+using xa::kSubmodeAudio;
+using xa::kSubmodeData;
+using xa::kSubmodeEndOfFile;
+using xa::kSubmodeEndOfRecord;
+using xa::kSubmodeForm2;
+using xa::kSubmodeRealTime;
+using xa::kSubmodeTrigger;
+using xa::kSubmodeVideo;
 
 struct Subheader {
     std::uint8_t file = 0;
