@@ -4,9 +4,19 @@
 #include "startup.hpp"
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Pictures (160 KB each) and sound buffers come and go every host frame. Keep freed heap memory
+    // for the next ones instead of handing it back and faulting it in again each time; blocks of
+    // 32 MiB and more (the disc image) still get their own mappings.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     const marvex::ParseOutcome parsed = marvex::parse_command_line(argc, argv);
     if (!parsed.cli) {
         return parsed.exit_status;
