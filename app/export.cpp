@@ -201,6 +201,11 @@ Result<Y4mExport, AppError> Y4mExport::create(const std::filesystem::path& path)
 
 Result<void, AppError> Y4mExport::append(const FrameBuffer& fb)
 {
+    // Most host frames show the same picture as the one before: write its planes again unchanged.
+    if (!m_frame.empty() && fb.pixels == m_pixels) {
+        return m_file.write(m_frame);
+    }
+    m_pixels = fb.pixels;
     static constexpr std::string_view kFrame = "FRAME\n";
     m_frame.resize(kFrame.size() + 3 * kPicturePixels);
     std::memcpy(m_frame.data(), kFrame.data(), kFrame.size());

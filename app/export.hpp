@@ -63,7 +63,8 @@ public:
 private:
     explicit Y4mExport(PendingFile file) : m_file(std::move(file)) {}
     PendingFile m_file;
-    std::vector<std::uint8_t> m_frame;
+    std::vector<std::uint32_t> m_pixels; // the frame buffer that m_frame was converted from
+    std::vector<std::uint8_t> m_frame;   // "FRAME" line and the Y, Cb, Cr planes
 };
 
 // The exports a headless run was asked for.
