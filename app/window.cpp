@@ -144,17 +144,17 @@ public:
         return ClientSize{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h)};
     }
 
-    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& spec) override
+    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
         if (!start_video()) {
             return fail(sdl_error());
         }
         Uint32 flags = SDL_WINDOW_SHOWN;
-        if (spec.resizable == Resizable::Yes) {
+        if (window_spec.resizable == Resizable::Yes) {
             flags |= SDL_WINDOW_RESIZABLE;
         }
-        SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                              static_cast<int>(spec.size.width), static_cast<int>(spec.size.height),
+        SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                              static_cast<int>(window_spec.size.width), static_cast<int>(window_spec.size.height),
                                               flags);
         if (window == nullptr) {
             return fail(sdl_error());

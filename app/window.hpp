@@ -47,7 +47,7 @@ class WindowPlatform {
 public:
     virtual ~WindowPlatform() = default;
     virtual Result<ClientSize, std::string> primary_screen_size() = 0;
-    virtual Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& spec) = 0;
+    virtual Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) = 0;
 };
 
 // The SDL2 platform (video subsystem started on first use, SDL shut down when it goes away).

@@ -59,9 +59,9 @@ class TimedPlatform final : public WindowPlatform {
 public:
     TimedPlatform(std::size_t limit, std::vector<Clock::time_point>& stamps) : m_limit(limit), m_stamps(stamps) {}
     Result<ClientSize, std::string> primary_screen_size() override { return m_inner->primary_screen_size(); }
-    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& spec) override
+    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
-        auto w = m_inner->create_window(spec);
+        auto w = m_inner->create_window(window_spec);
         if (!w) {
             return w;
         }

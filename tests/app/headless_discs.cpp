@@ -75,9 +75,9 @@ SectorSpec constant_sound(int value)
 
 SectorSpec end_of_file_sector()
 {
-    SectorSpec spec;
-    spec.subheader = {1, 0, 0x89, 0};
-    return spec;
+    SectorSpec sector_spec;
+    sector_spec.subheader = {1, 0, 0x89, 0};
+    return sector_spec;
 }
 
 std::uint32_t frame_crc(const FrameBuffer& fb)

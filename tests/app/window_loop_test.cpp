@@ -61,12 +61,12 @@ public:
         }
         return ClientSize{1600, 1200};
     }
-    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& spec) override
+    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
         if (m_s.fail_create) {
             return fail(std::string("no display"));
         }
-        m_s.created.push_back(spec);
+        m_s.created.push_back(window_spec);
         return std::unique_ptr<Window>(std::make_unique<ScriptedWindow>(m_s));
     }
 

@@ -18,12 +18,12 @@ Msf msf_for(LBA lba)
 
 SectorSpec marker_sector(std::uint8_t marker, std::span<const std::uint8_t> rest, std::uint8_t submode)
 {
-    SectorSpec spec;
-    spec.subheader = {1, 0, submode, 0};
-    spec.data.resize(1 + rest.size());
-    spec.data[0] = marker;
-    std::copy(rest.begin(), rest.end(), spec.data.begin() + 1);
-    return spec;
+    SectorSpec sector_spec;
+    sector_spec.subheader = {1, 0, submode, 0};
+    sector_spec.data.resize(1 + rest.size());
+    sector_spec.data[0] = marker;
+    std::copy(rest.begin(), rest.end(), sector_spec.data.begin() + 1);
+    return sector_spec;
 }
 
 SectorSpec picture_data_sector(std::span<const std::uint8_t> piece)
@@ -71,17 +71,17 @@ SectorSpec command_sector(std::uint8_t code, Msf destination0, std::uint8_t argu
 
 SectorSpec sound_sector(std::span<const std::uint8_t> payload, std::uint8_t coding)
 {
-    SectorSpec spec;
-    spec.subheader = {1, 1, kSubmodeSound, coding};
-    spec.data.assign(payload.begin(), payload.end());
-    return spec;
+    SectorSpec sector_spec;
+    sector_spec.subheader = {1, 1, kSubmodeSound, coding};
+    sector_spec.data.assign(payload.begin(), payload.end());
+    return sector_spec;
 }
 
 SectorSpec blank_sector()
 {
-    SectorSpec spec;
-    spec.subheader = {0, 0, 0x08, 0};
-    return spec;
+    SectorSpec sector_spec;
+    sector_spec.subheader = {0, 0, 0x08, 0};
+    return sector_spec;
 }
 
 std::vector<std::uint8_t> master_sectors(std::span<const SectorSpec> sectors, LBA first_lba)
@@ -89,8 +89,8 @@ std::vector<std::uint8_t> master_sectors(std::span<const SectorSpec> sectors, LB
     std::vector<std::uint8_t> bytes;
     bytes.reserve(sectors.size() * author::kSectorBytes);
     LBA lba = first_lba;
-    for (const SectorSpec& spec : sectors) {
-        const auto raw = author::master_mode2_sector(lba++, spec.subheader, spec.data);
+    for (const SectorSpec& sector_spec : sectors) {
+        const auto raw = author::master_mode2_sector(lba++, sector_spec.subheader, sector_spec.data);
         bytes.insert(bytes.end(), raw.begin(), raw.end());
     }
     return bytes;
@@ -163,10 +163,10 @@ std::vector<std::vector<SectorSpec>> picture_sectors_from_image(const std::files
         if (marker != 0xF1 && marker != 0xF2) {
             continue;
         }
-        SectorSpec spec;
-        spec.subheader = sub;
-        spec.data.assign(s + 24, s + 24 + author::kForm1DataBytes);
-        current.push_back(std::move(spec));
+        SectorSpec sector_spec;
+        sector_spec.subheader = sub;
+        sector_spec.data.assign(s + 24, s + 24 + author::kForm1DataBytes);
+        current.push_back(std::move(sector_spec));
         if (marker == 0xF2) {
             result.push_back(std::move(current));
             current.clear();
