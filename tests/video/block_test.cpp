@@ -1,4 +1,5 @@
 #include "support/picture_encoder.hpp"
+#include "support/transform_reference.hpp"
 #include "video/ak8000/block.hpp"
 
 #include <gtest/gtest.h>
@@ -9,30 +10,6 @@ namespace marvex::ak8000 {
 namespace {
 
 using test::BitWriter;
-
-// The transform as its defining double sum, without the separable shortcut or zero skipping.
-SampleBlock direct_transform(const ScaledBlock& x)
-{
-    static constexpr std::int64_t kB[4][4] = {
-        {8192, 8192, 8192, 8192},
-        {10703, 4433, -4433, -10703},
-        {8192, -8192, -8192, 8192},
-        {4433, -10703, 10703, -4433},
-    };
-    SampleBlock out{};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            std::int64_t sum = 0;
-            for (int u = 0; u < 4; ++u) {
-                for (int v = 0; v < 4; ++v) {
-                    sum += kB[u][i] * kB[v][j] * x[4 * u + v];
-                }
-            }
-            out[4 * i + j] = static_cast<std::int32_t>((sum + (std::int64_t{1} << 33)) >> 34);
-        }
-    }
-    return out;
-}
 
 // The portable transform and the AVX2 one (where the processor has it) on the same blocks.
 constexpr InstructionSet kInstructionSets[] = {InstructionSet::Portable, InstructionSet::Avx2};
@@ -49,7 +26,7 @@ TEST(InverseTransform, MatchesTheDoubleSumOnEveryCoefficientPosition)
             for (const std::int64_t value : {std::int64_t{1} << 20, std::int64_t{-777777}, std::int64_t{255}}) {
                 ScaledBlock x{};
                 x[k] = value;
-                EXPECT_EQ(inverse_transform(x, isa), direct_transform(x))
+                EXPECT_EQ(inverse_transform(x, isa), test::reference_transform(x))
                     << name_of(isa) << " k=" << k << " value=" << value;
             }
         }
@@ -77,7 +54,7 @@ TEST(InverseTransform, MatchesTheDoubleSumOnDenseBlocksUpToTheLargestValues)
                 x[k] = position(random) < 3 ? x[k] : 0;
             }
         }
-        const SampleBlock expected = direct_transform(x);
+        const SampleBlock expected = test::reference_transform(x);
         for (const InstructionSet isa : kInstructionSets) {
             ASSERT_EQ(inverse_transform(x, isa), expected) << name_of(isa) << " trial " << trial;
         }
@@ -86,7 +63,7 @@ TEST(InverseTransform, MatchesTheDoubleSumOnDenseBlocksUpToTheLargestValues)
         ScaledBlock x;
         x.fill(extreme);
         for (const InstructionSet isa : kInstructionSets) {
-            EXPECT_EQ(inverse_transform(x, isa), direct_transform(x)) << name_of(isa);
+            EXPECT_EQ(inverse_transform(x, isa), test::reference_transform(x)) << name_of(isa);
         }
     }
 }

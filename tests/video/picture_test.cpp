@@ -1,4 +1,5 @@
 #include "support/picture_encoder.hpp"
+#include "support/transform_reference.hpp"
 #include "video/ak8000/block.hpp"
 #include "video/ak8000/picture.hpp"
 #include "video/frame.hpp"
@@ -19,12 +20,6 @@ using test::PictureContent;
 // Y0's DC), dequantisation, and the transform as its double sum.
 Planes reference_planes(const PictureContent& content)
 {
-    static constexpr std::int64_t kB[4][4] = {
-        {8192, 8192, 8192, 8192},
-        {10703, 4433, -4433, -10703},
-        {8192, -8192, -8192, 8192},
-        {4433, -10703, 10703, -4433},
-    };
     Planes planes;
     for (int row = 0; row < 27; ++row) {
         std::int32_t luma_dc = 0, cb_dc = 0, cr_dc = 0;
@@ -37,7 +32,7 @@ Planes reference_planes(const PictureContent& content)
                     *predictor = dc;
                 }
                 const auto& q = kind < 4 ? content.luma_q : content.chroma_q;
-                std::int64_t x[16];
+                ak8000::ScaledBlock x{};
                 for (int k = 0; k < 16; ++k) {
                     x[k] = std::int64_t{k == 0 ? dc : block[k]} * q[k] * content.scale;
                 }
@@ -46,16 +41,10 @@ Planes reference_planes(const PictureContent& content)
                 const int top = chroma ? 4 * row : 8 * row + (kind / 2) * 4 * (kind < 4);
                 std::vector<std::int32_t>& plane = kind < 4 ? planes.luma : (kind == 4 ? planes.cb : planes.cr);
                 const int stride = chroma ? 124 : 248;
+                const ak8000::SampleBlock samples = test::reference_transform(x);
                 for (int i = 0; i < 4; ++i) {
                     for (int j = 0; j < 4; ++j) {
-                        std::int64_t sum = 0;
-                        for (int u = 0; u < 4; ++u) {
-                            for (int v = 0; v < 4; ++v) {
-                                sum += kB[u][i] * kB[v][j] * x[4 * u + v];
-                            }
-                        }
-                        plane[(top + i) * stride + left + j] =
-                            static_cast<std::int32_t>((sum + (std::int64_t{1} << 33)) >> 34);
+                        plane[(top + i) * stride + left + j] = samples[4 * i + j];
                     }
                 }
             }
