@@ -1,81 +1,59 @@
 #include "audio_output.hpp"
 
-#include "common/log.hpp"
-
-#include <SDL.h>
-
-#include <deque>
-
 namespace marvex {
 namespace {
 
-// A queue over SDL's queued-audio device. SDL reports only the bytes still queued, so the sizes of
-// the appended buffers are remembered in order: the bytes the device has taken are the oldest
-// ones, and a buffer stops being pending once all of its bytes are gone.
-class SdlAudioQueue final : public AudioQueue {
-public:
-    explicit SdlAudioQueue(SDL_AudioDeviceID device) : m_device(device) {}
-    ~SdlAudioQueue() override
-    {
-        SDL_CloseAudioDevice(m_device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    SdlAudioQueue(const SdlAudioQueue&) = delete;
-    SdlAudioQueue& operator=(const SdlAudioQueue&) = delete;
-
-    std::size_t pending_buffers() override
-    {
-        const std::uint64_t queued = SDL_GetQueuedAudioSize(m_device);
-        std::uint64_t taken = m_pending_bytes > queued ? m_pending_bytes - queued : 0;
-        while (!m_sizes.empty() && m_sizes.front() <= taken) {
-            taken -= m_sizes.front();
-            m_pending_bytes -= m_sizes.front();
-            m_sizes.pop_front();
-        }
-        return m_sizes.size();
-    }
-
-    void append(std::vector<float> samples) override
-    {
-        const auto bytes = static_cast<std::uint32_t>(samples.size() * sizeof(float));
-        if (bytes == 0 || SDL_QueueAudio(m_device, samples.data(), bytes) != 0) {
-            return;
-        }
-        m_sizes.push_back(bytes);
-        m_pending_bytes += bytes;
-    }
-
-private:
-    SDL_AudioDeviceID m_device;
-    std::deque<std::uint64_t> m_sizes; // bytes of each pending buffer, oldest first
-    std::uint64_t m_pending_bytes = 0; // sum of m_sizes
-};
+std::chrono::nanoseconds frames_to_time(std::size_t frames)
+{
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * 1'000'000'000 / kAudioRate);
+}
 
 } // namespace
 
-std::optional<AudioOutput> init_audio(std::uint8_t volume)
+AudioOutput::AudioOutput(std::unique_ptr<AudioQueue> queue, double volume, std::chrono::nanoseconds latency,
+                         const MonotonicClock& clock)
+    : m_queue(std::move(queue)), m_latency(latency), m_clock(&clock), m_resampler(volume), m_controller(latency)
 {
-    if (volume == 0) {
-        return std::nullopt;
+}
+
+void AudioOutput::submit(std::span<const std::int16_t> samples)
+{
+    const MonotonicClock::Time now = m_clock->now();
+    if (m_last_submit && now - *m_last_submit <= m_latency) {
+        m_frame_interval = now - *m_last_submit;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        named_logger(kLogMain)->warn("audio unavailable: {}", SDL_GetError());
-        return std::nullopt;
+    m_last_submit = now;
+    const std::size_t queued = m_queue->queued_frames();
+    if (m_playing && queued == 0) {
+        ++m_counters.underruns;
+        stop();
     }
-    SDL_AudioSpec want{};
-    want.freq = kAudioRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = kAudioChannels;
-    want.samples = 1024;
-    // No allowed changes: SDL converts the queued stream to the device's own format.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0) {
-        named_logger(kLogMain)->warn("audio unavailable: {}", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return std::nullopt;
+    if (!samples.empty()) {
+        if (m_queue->pending_buffers() >= kMaxPendingBuffers) {
+            ++m_counters.dropped_buffers; // more than 15 pending: a gap rather than growing latency
+        } else {
+            const RateCorrection correction =
+                m_playing ? m_controller.observe(frames_to_time(queued), now) : m_controller.correction();
+            m_queue->append(m_resampler.process(samples, correction.resample_ratio));
+            if (!m_playing && !m_waiting_since) {
+                m_waiting_since = now;
+            }
+        }
     }
-    SDL_PauseAudioDevice(device, 0);
-    return AudioOutput{std::make_unique<SdlAudioQueue>(device), volume / 100.0};
+    // Start now if waiting for the next host frame would pass the target.
+    if (!m_playing && m_waiting_since && now - *m_waiting_since + m_frame_interval > m_latency) {
+        m_queue->set_playing(true);
+        m_playing = true;
+        m_waiting_since.reset();
+    }
+}
+
+void AudioOutput::stop()
+{
+    // Stopped, the device keeps what is queued until the next start.
+    m_queue->set_playing(false);
+    m_playing = false;
+    m_controller.restart();
 }
 
 std::vector<float> to_float_samples(std::span<const std::int16_t> samples, double volume)
@@ -90,13 +68,9 @@ std::vector<float> to_float_samples(std::span<const std::int16_t> samples, doubl
 
 void submit_samples(std::span<const std::int16_t> samples, std::optional<AudioOutput>& output)
 {
-    if (!output || samples.empty()) {
-        return;
+    if (output) {
+        output->submit(samples);
     }
-    if (output->queue->pending_buffers() >= kMaxPendingBuffers) {
-        return; // more than 15 pending: a gap in the sound rather than growing latency
-    }
-    output->queue->append(to_float_samples(samples, output->volume));
 }
 
 } // namespace marvex

@@ -1,6 +1,10 @@
 #pragma once
+#include "audio_rate_control.hpp"
+#include "audio_resampler.hpp"
+#include "monotonic_clock.hpp"
 #include "player/player.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,31 +19,72 @@ inline constexpr int kAudioChannels = 2;
 // At most this many appended buffers may be waiting or playing.
 inline constexpr std::size_t kMaxPendingBuffers = 16;
 
-// A playback queue that plays appended buffers (float, stereo interleaved, 44,100 Hz) one after
-// another on the audio device.
+// The audio device's playback queue: it plays appended buffers (float, stereo interleaved,
+// 44,100 Hz) one after another while it is playing, and silence while it is stopped (it starts
+// stopped).
 class AudioQueue {
 public:
     virtual ~AudioQueue() = default;
     // Appended buffers that have not been taken by the device yet (wholly or in part).
     virtual std::size_t pending_buffers() = 0;
+    // Sample frames appended and not yet taken by the device.
+    virtual std::size_t queued_frames() = 0;
     virtual void append(std::vector<float> samples) = 0;
+    virtual void set_playing(bool playing) = 0;
 };
 
-// The opened default output device with its queue and the master volume factor (volume / 100).
-struct AudioOutput {
-    std::unique_ptr<AudioQueue> queue;
-    double volume = 1.0;
+// What happened to the sound so far.
+struct AudioCounters {
+    std::uint64_t underruns = 0;       // the device ran dry while playing (a gap; sound restarts)
+    std::uint64_t dropped_buffers = 0; // host frames of sound dropped at the queue limit
 };
 
-// Opens the default output device, unless `volume` is 0 (then nothing is touched). On failure logs
-// the warning "audio unavailable: {}" and returns none.
-std::optional<AudioOutput> init_audio(std::uint8_t volume);
+// The opened output device with the sound's timing. Sound starts at the host frame closest to
+// the latency target without passing it (counted from its first sample's arrival), and again after
+// every underrun (a pause in the disc's sound, a stall), so it always plays about that far behind
+// the picture. While it plays, the rate
+// controller keeps the lead at the target, resampling by at most 0.5 % and, for a device much
+// slower than the system clock, asking the loop for slower host frames. The 16-buffer limit
+// stays the upper bound.
+class AudioOutput {
+public:
+    AudioOutput(std::unique_ptr<AudioQueue> queue, double volume, std::chrono::nanoseconds latency,
+                const MonotonicClock& clock);
+
+    // One host frame: `samples` (stereo interleaved, possibly none) go to the queue unless 16
+    // buffers are pending; then the device starts when the sound has waited long enough.
+    void submit(std::span<const std::int16_t> samples);
+
+    double volume() const { return m_resampler.volume(); }
+    bool playing() const { return m_playing; }
+    // The host frame rate factor that keeps pace with the device (1 while no sound plays).
+    double frame_speed() const { return m_playing ? m_controller.correction().frame_speed : 1.0; }
+    const AudioCounters& counters() const { return m_counters; }
+    AudioQueue& queue() { return *m_queue; }
+
+private:
+    void stop();
+
+    std::unique_ptr<AudioQueue> m_queue;
+    std::chrono::nanoseconds m_latency;
+    const MonotonicClock* m_clock;
+    AudioResampler m_resampler;
+    RateController m_controller;
+    bool m_playing = false;
+    std::optional<MonotonicClock::Time> m_waiting_since; // first sample queued while stopped
+    std::optional<MonotonicClock::Time> m_last_submit;
+    std::chrono::nanoseconds m_frame_interval{0}; // between host frames, stalls left out
+    AudioCounters m_counters;
+};
+
+// Opens the default output device, unless `volume` is 0 (then nothing is touched), with the
+// latency target `latency`. On failure logs the warning "audio unavailable: {}" and returns none.
+std::optional<AudioOutput> init_audio(std::uint8_t volume, std::chrono::milliseconds latency);
 
 // One pass: every sample s becomes s / 32767.0 times the volume factor, without clamping.
 std::vector<float> to_float_samples(std::span<const std::int16_t> samples, double volume);
 
-// Appends one host frame's samples as one buffer; nothing when there is no output or no sample,
-// and the whole frame is dropped while more than 15 buffers are pending.
+// Hands one host frame's samples to the output; nothing without an output.
 void submit_samples(std::span<const std::int16_t> samples, std::optional<AudioOutput>& output);
 
 // Takes the player's samples (every host frame, whether audio plays or not) and submits them.

@@ -34,6 +34,11 @@ struct PressAt {
     bool operator==(const PressAt&) const = default;
 };
 
+// `--audio-latency`: milliseconds of sound queued ahead of the audio device.
+inline constexpr std::uint32_t kDefaultAudioLatencyMs = 80;
+inline constexpr std::uint32_t kMinAudioLatencyMs = 20;
+inline constexpr std::uint32_t kMaxAudioLatencyMs = 250;
+
 // Every option of the command line, validated.
 struct Cli {
     std::optional<std::filesystem::path> disc;
@@ -41,6 +46,7 @@ struct Cli {
     bool fullscreen = false;
     std::uint32_t fps = 30;
     std::uint8_t volume = 100;
+    std::uint32_t audio_latency = kDefaultAudioLatencyMs;
     std::vector<Remapping> remappings;
     bool swap_ab = false;
     bool no_gamepad = false;

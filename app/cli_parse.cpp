@@ -21,6 +21,7 @@ struct RawValues {
     std::string scale;
     std::string fps;
     std::string volume;
+    std::string audio_latency;
     std::vector<std::string> remaps;
     std::string frames;
     std::string screenshot;
@@ -80,6 +81,10 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
     app.add_option("--fps", raw.fps, "Target FPS for the window frontend")->type_name("<FPS>")->default_str("30");
     app.add_option("-v,--volume", raw.volume, "Master audio volume (0-100)")
         ->type_name("<VOLUME>")->default_str("100");
+    app.add_option("--audio-latency", raw.audio_latency,
+                   fmt::format("Milliseconds of sound queued ahead of the audio device ({}-{})", kMinAudioLatencyMs,
+                               kMaxAudioLatencyMs))
+        ->type_name("<MS>")->default_str(std::to_string(kDefaultAudioLatencyMs));
     app.add_option("--remap", raw.remaps, "Remap a Playdia button using BUTTON:KEY syntax")
         ->type_name("<BUTTON:KEY>")->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--swap-ab", cli.swap_ab, "Swap the emulated A and B buttons");
@@ -124,6 +129,10 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
     if (auto e = number("--scale", raw.scale, "--scale <SCALE>", 1, 8, cli.scale)) return e;
     if (auto e = number("--fps", raw.fps, "--fps <FPS>", 0, u32max, cli.fps)) return e;
     if (auto e = number("--volume", raw.volume, "--volume <VOLUME>", 0, 100, cli.volume)) return e;
+    if (auto e = number("--audio-latency", raw.audio_latency, "--audio-latency <MS>", kMinAudioLatencyMs,
+                        kMaxAudioLatencyMs, cli.audio_latency)) {
+        return e;
+    }
     if (auto e = number("--frames", raw.frames, "--frames <FRAMES>", 0, u32max, cli.frames)) return e;
     if (auto e = number("--screenshot-frames", raw.screenshot_frames, "--screenshot-frames <SCREENSHOT_FRAMES>", 0,
                         u32max, cli.screenshot_frames)) {

@@ -1,16 +1,15 @@
 #include "window.hpp"
 
+#include "frame_pacer.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <thread>
 
 namespace marvex {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::string sdl_error()
 {
@@ -44,7 +43,11 @@ public:
 
     void set_update_interval(std::chrono::duration<double> interval) override
     {
-        m_interval = std::chrono::duration_cast<Clock::duration>(interval);
+        const auto duration = std::chrono::duration_cast<std::chrono::nanoseconds>(interval);
+        m_limiter.reset();
+        if (duration.count() > 0) {
+            m_limiter.emplace(duration);
+        }
     }
 
     void make_topmost_at_origin() override
@@ -65,11 +68,10 @@ public:
         if (pixels.size() != kPresentationPixels) {
             return fail(std::string("the picture is not 288 x 216 pixels"));
         }
-        if (m_last_present) {
-            std::this_thread::sleep_until(*m_last_present + m_interval);
+        // Presents follow an absolute schedule, so the limiter's late wake-ups do not add up.
+        if (m_limiter) {
+            m_limiter->wait(system_monotonic_clock());
         }
-        // The present happens now; drawing time does not add to the next wait.
-        m_last_present = Clock::now();
         if (SDL_UpdateTexture(m_texture, nullptr, pixels.data(), kPresentationWidth * 4) != 0 ||
             SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(m_renderer) != 0 ||
             SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
@@ -115,8 +117,7 @@ private:
     SDL_Texture* m_texture;
     Uint32 m_id;
     bool m_open = true;
-    Clock::duration m_interval{};
-    std::optional<Clock::time_point> m_last_present;
+    std::optional<FramePacer> m_limiter;
 };
 
 class SdlPlatform final : public WindowPlatform {
@@ -235,9 +236,9 @@ ClientSize client_size(const Cli& cli, ClientSize screen)
     return ClientSize{kPresentationWidth * cli.scale, kPresentationHeight * cli.scale};
 }
 
-std::chrono::milliseconds frame_duration(std::uint32_t fps)
+std::chrono::nanoseconds frame_duration(std::uint32_t fps)
 {
-    return std::chrono::milliseconds(1000 / std::max(fps, 1u));
+    return std::chrono::nanoseconds(1'000'000'000 / std::max(fps, 1u));
 }
 
 void draw_button_overlay(PresentationImage& image, const ButtonSet& held)

@@ -3,6 +3,7 @@
 #include "common/result.hpp"
 #include "error.hpp"
 #include "input.hpp"
+#include "monotonic_clock.hpp"
 #include "player/player.hpp"
 #include "presentation.hpp"
 
@@ -57,11 +58,12 @@ std::unique_ptr<WindowPlatform> sdl_window_platform();
 
 // 288 x scale by 216 x scale, or the screen size with `fullscreen`.
 ClientSize client_size(const Cli& cli, ClientSize screen);
-// floor(1000 / max(fps, 1)) milliseconds.
-std::chrono::milliseconds frame_duration(std::uint32_t fps);
+// One host frame at `fps` frames per second, 0 counting as 1: 1,000,000,000 / max(fps, 1) nanoseconds.
+std::chrono::nanoseconds frame_duration(std::uint32_t fps);
 // The eight 8 x 8 button squares of `--show-gamepad` for `held`, drawn into the presentation image.
 void draw_button_overlay(PresentationImage& image, const ButtonSet& held);
-// The whole window mode over any platform: set-up, the loop, and its end.
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform);
+// The whole window mode over any platform: set-up, the loop, and its end; the loop is paced by `clock`.
+Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform,
+                                     MonotonicClock& clock = system_monotonic_clock());
 
 } // namespace marvex

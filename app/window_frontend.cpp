@@ -2,18 +2,20 @@
 
 #include "audio_output.hpp"
 #include "common/log.hpp"
+#include "frame_pacer.hpp"
 #include "gamepad.hpp"
 #include "input.hpp"
 #include "window.hpp"
 
 #include <algorithm>
 #include <array>
-#include <thread>
 
 namespace marvex {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// At this rate the disc plays at its own speed (75 sectors a second), so its sound keeps time with
+// the audio device and the device may hold host frames back; at other rates frames keep `--fps`.
+constexpr std::uint32_t kDiscSpeedFps = 30;
 
 // Everything the loop works with, set up in the documented order.
 struct Frontend {
@@ -46,7 +48,7 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform)
     if (cli.fullscreen) {
         f.window->make_topmost_at_origin();
     }
-    f.audio = init_audio(cli.volume);
+    f.audio = init_audio(cli.volume, std::chrono::milliseconds(cli.audio_latency));
     named_logger(kLogMain)->info(
         "Window {}x{} fps={} volume={}  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", size.width,
         size.height, cli.fps, static_cast<unsigned>(cli.volume));
@@ -58,13 +60,14 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform)
     return f;
 }
 
-Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f)
+Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f, MonotonicClock& clock)
 {
     const SwapAb swap = cli.swap_ab ? SwapAb::On : SwapAb::Off;
-    const auto duration = frame_duration(cli.fps);
+    const bool sound_paces = std::max(cli.fps, 1u) == kDiscSpeedFps;
+    FramePacer pacer(frame_duration(cli.fps));
+    pacer.start(clock);
     std::uint32_t counter = 0;
     while (f.window->is_open() && !f.window->is_key_down(HostKey::Escape)) {
-        const auto t0 = Clock::now();
         ButtonSet held = keyboard_buttons(f.keys, *f.window, swap);
         if (f.gamepad) {
             poll_gamepad_events(*f.gamepad);
@@ -85,10 +88,11 @@ Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f)
             named_logger(kLogMain)->info("end of disc");
             break;
         }
-        const auto elapsed = Clock::now() - t0;
-        if (elapsed < duration) {
-            std::this_thread::sleep_for(duration - elapsed);
+        // Pacing: to the end of this frame on the schedule, stretched while a slow device holds it back.
+        if (sound_paces && f.audio) {
+            pacer.set_speed(f.audio->frame_speed());
         }
+        pacer.wait(clock);
         if (counter % 60 == 0) {
             named_logger(kLogMain)->info("f{} {}", counter, player.stats_line());
         }
@@ -98,13 +102,13 @@ Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f)
 
 } // namespace
 
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform)
+Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, MonotonicClock& clock)
 {
     auto frontend = set_up(cli, platform);
     if (!frontend) {
         return fail(frontend.error());
     }
-    if (auto ran = run_loop(cli, player, *frontend); !ran) {
+    if (auto ran = run_loop(cli, player, *frontend, clock); !ran) {
         return ran;
     }
     named_logger(kLogMain)->info("exit {}", player.stats_line());

@@ -1,6 +1,8 @@
 #include "audio_output.hpp"
 
+#include "simulated_audio.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_sound.hpp"
 #include "window_test_support.hpp"
 
 #include <SDL.h>
@@ -13,16 +15,33 @@
 namespace marvex {
 namespace {
 
+using namespace std::chrono_literals;
+
 // A queue that the device never drains: it only records what was appended.
 class StalledQueue final : public AudioQueue {
 public:
     explicit StalledQueue(std::vector<std::vector<float>>& sink) : m_sink(sink) {}
     std::size_t pending_buffers() override { return m_sink.size(); }
+    std::size_t queued_frames() override
+    {
+        std::size_t samples = 0;
+        for (const auto& b : m_sink) {
+            samples += b.size();
+        }
+        return samples / 2;
+    }
     void append(std::vector<float> samples) override { m_sink.push_back(std::move(samples)); }
+    void set_playing(bool) override {}
 
 private:
     std::vector<std::vector<float>>& m_sink;
 };
+
+// The output stays stopped throughout: its frames come 1 ms apart, far below the 250 ms target.
+std::optional<AudioOutput> stalled_output(std::vector<std::vector<float>>& appended, const MonotonicClock& clock)
+{
+    return std::optional<AudioOutput>(std::in_place, std::make_unique<StalledQueue>(appended), 1.0, 250ms, clock);
+}
 
 TEST(AudioConversion, DividesBy32767WithoutClampingAndAppliesTheVolume)
 {
@@ -41,24 +60,32 @@ TEST(AudioConversion, DividesBy32767WithoutClampingAndAppliesTheVolume)
 
 TEST(AudioSubmit, SixteenPendingBuffersDropWholeFrames)
 {
+    test::SimulatedClock clock;
     std::vector<std::vector<float>> appended;
-    std::optional<AudioOutput> out = AudioOutput{std::make_unique<StalledQueue>(appended), 1.0};
+    std::optional<AudioOutput> out = stalled_output(appended, clock);
     for (std::int16_t frame = 1; frame <= 20; ++frame) {
         const std::vector<std::int16_t> samples(6, frame);
         submit_samples(samples, out);
+        clock.advance(1ms);
     }
     ASSERT_EQ(appended.size(), kMaxPendingBuffers);
-    EXPECT_EQ(out->queue->pending_buffers(), 16u);
-    for (std::size_t i = 0; i < appended.size(); ++i) {
-        ASSERT_EQ(appended[i].size(), 6u) << "a frame is appended whole";
-        EXPECT_EQ(appended[i][5], static_cast<float>((i + 1) / 32767.0)) << "frames 1 to 16 in order";
+    EXPECT_EQ(out->queue().pending_buffers(), 16u);
+    EXPECT_EQ(out->counters().dropped_buffers, 4u);
+    // Each frame's three sample pairs go out whole, in order: the two newest pairs wait in the
+    // resampler, so buffer i ends with frame i's first pair.
+    ASSERT_EQ(appended[0].size(), 2u);
+    for (std::size_t i = 1; i < appended.size(); ++i) {
+        ASSERT_EQ(appended[i].size(), 6u) << i;
+        EXPECT_EQ(appended[i][0], static_cast<float>(i / 32767.0)) << "frame " << i << " follows frame " << i - 1;
+        EXPECT_EQ(appended[i][5], static_cast<float>((i + 1) / 32767.0)) << i;
     }
 }
 
 TEST(AudioSubmit, HostFrameWithoutSamplesAppendsNothing)
 {
+    test::SimulatedClock clock;
     std::vector<std::vector<float>> appended;
-    std::optional<AudioOutput> out = AudioOutput{std::make_unique<StalledQueue>(appended), 1.0};
+    std::optional<AudioOutput> out = stalled_output(appended, clock);
     submit_samples({}, out);
     EXPECT_TRUE(appended.empty());
 }
@@ -84,7 +111,7 @@ protected:
 TEST_F(DiskAudio, VolumeZeroOpensNoDevice)
 {
     test::LogCapture log;
-    EXPECT_FALSE(init_audio(0).has_value());
+    EXPECT_FALSE(init_audio(0, 80ms).has_value());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "out.raw"));
     EXPECT_TRUE(log.lines().empty());
@@ -94,7 +121,7 @@ TEST_F(DiskAudio, UnknownDriverWarnsOnceAndContinuesWithout)
 {
     test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     test::LogCapture log;
-    EXPECT_FALSE(init_audio(100).has_value());
+    EXPECT_FALSE(init_audio(100, 80ms).has_value());
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("warning marvex: audio unavailable: ", 0), 0u) << lines[0];
@@ -104,20 +131,27 @@ TEST_F(DiskAudio, CapturedStreamHoldsTheSamplesAtTheVolume)
 {
     set_delay_ms(2);
     {
-        std::optional<AudioOutput> out = init_audio(50);
+        std::optional<AudioOutput> out = init_audio(50, 20ms);
         ASSERT_TRUE(out.has_value());
-        EXPECT_EQ(out->volume, 0.5);
+        EXPECT_EQ(out->volume(), 0.5);
         std::vector<std::int16_t> samples;
         for (int i = 0; i < 3000; ++i) {
             samples.push_back(static_cast<std::int16_t>(i * 21 - 32768 + 1));
         }
         samples.push_back(-32768);
+        samples.push_back(-32768);
         submit_samples(samples, out);
-        // Bounded wait for the device thread to take the buffer.
-        for (int i = 0; i < 2000 && out->queue->pending_buffers() > 0; ++i) {
+        // The two newest pairs wait in the resampler for the next sound: two more pairs let them out.
+        const std::vector<std::int16_t> next(4, 0);
+        submit_samples(next, out);
+        // Host frames without sound until the device has started and taken both buffers (bounded).
+        bool started = false;
+        for (int i = 0; i < 2000 && (!started || out->queue().pending_buffers() > 0); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            submit_samples({}, out);
+            started = started || out->playing();
         }
-        ASSERT_EQ(out->queue->pending_buffers(), 0u);
+        ASSERT_EQ(out->queue().pending_buffers(), 0u);
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let the last block reach the file
         const std::vector<float> expected = to_float_samples(samples, 0.5);
         out.reset();
@@ -138,12 +172,12 @@ TEST_F(DiskAudio, DeviceQueueStopsAtSixteenPendingBuffers)
     // A slow device: one block of 1,024 sample pairs every 300 ms, while each frame holds 4,096 pairs,
     // so no appended buffer can be used up during the test.
     set_delay_ms(300);
-    std::optional<AudioOutput> out = init_audio(100);
+    std::optional<AudioOutput> out = init_audio(100, 20ms);
     ASSERT_TRUE(out.has_value());
     const std::vector<std::int16_t> frame(4096 * 2, 1000);
     for (int i = 0; i < 20; ++i) {
         submit_samples(frame, out);
-        EXPECT_EQ(out->queue->pending_buffers(), std::min<std::size_t>(i + 1, 16)) << "after frame " << i;
+        EXPECT_EQ(out->queue().pending_buffers(), std::min<std::size_t>(i + 1, 16)) << "after frame " << i;
     }
 }
 

@@ -38,6 +38,7 @@ TEST(CommandLine, DefaultsWithNoArguments)
     EXPECT_FALSE(cli.fullscreen);
     EXPECT_EQ(cli.fps, 30u);
     EXPECT_EQ(cli.volume, 100u);
+    EXPECT_EQ(cli.audio_latency, 80u);
     EXPECT_TRUE(cli.remappings.empty());
     EXPECT_FALSE(cli.swap_ab || cli.no_gamepad || cli.show_gamepad || cli.debug_logging || cli.headless);
     EXPECT_EQ(cli.frames, 180u);
@@ -51,7 +52,8 @@ TEST(CommandLine, DefaultsWithNoArguments)
 
 TEST(CommandLine, EveryOptionReachesItsField)
 {
-    const Parsed p = parse({"-s", "8", "-f", "--fps", "0", "-v", "0", "--remap", "a:space", "--remap", "start:z",
+    const Parsed p = parse({"-s", "8", "-f", "--fps", "0", "-v", "0", "--audio-latency", "250", "--remap", "a:space",
+                            "--remap", "start:z",
                             "--swap-ab", "--no-gamepad", "--show-gamepad", "--debug-logging", "--headless",
                             "--frames", "+12", "-S", "shot.jpg", "--screenshot-frames", "0", "--dump-every", "0",
                             "--dump-dir", "", "--press-at", "3:a", "--press-at", "1:up", "disc.cue"});
@@ -62,6 +64,7 @@ TEST(CommandLine, EveryOptionReachesItsField)
     EXPECT_TRUE(cli.fullscreen);
     EXPECT_EQ(cli.fps, 0u);
     EXPECT_EQ(cli.volume, 0u);
+    EXPECT_EQ(cli.audio_latency, 250u);
     ASSERT_EQ(cli.remappings.size(), 2u);
     EXPECT_EQ(cli.remappings[1], (Remapping{PlaydiaButton::Start, HostKey::Z}));
     EXPECT_TRUE(cli.swap_ab && cli.no_gamepad && cli.show_gamepad && cli.debug_logging && cli.headless);
@@ -95,6 +98,9 @@ TEST(CommandLine, ErrorsGoToStandardErrorWithStatusTwo)
         {{"--scale", "0"}, "invalid value '0' for '--scale <SCALE>': 0 is not in 1..=8"},
         {{"--scale", "9"}, "invalid value '9' for '--scale <SCALE>': 9 is not in 1..=8"},
         {{"--volume", "101"}, "invalid value '101' for '--volume <VOLUME>': 101 is not in 0..=100"},
+        {{"--audio-latency", "19"}, "invalid value '19' for '--audio-latency <MS>': 19 is not in 20..=250"},
+        {{"--audio-latency", "251"}, "invalid value '251' for '--audio-latency <MS>': 251 is not in 20..=250"},
+        {{"--audio-latency", "80ms"}, "invalid value '80ms' for '--audio-latency <MS>': invalid digit found in string"},
         {{"--fps", "-1"}, "invalid value '-1' for '--fps <FPS>': invalid digit found in string"},
         {{"--frames", "0x10"}, "invalid value '0x10' for '--frames <FRAMES>': invalid digit found in string"},
         {{"--frames", "4294967296"}, "number too large to fit in target type"},
@@ -131,6 +137,8 @@ TEST(CommandLine, HelpListsEveryOptionWithItsText)
                  "Run in fullscreen mode",
                  "Target FPS for the window frontend",
                  "Master audio volume (0-100)",
+                 "--audio-latency <MS>=80",
+                 "Milliseconds of sound queued ahead of the audio device (20-250)",
                  "Remap a Playdia button using BUTTON:KEY syntax",
                  "Swap the emulated A and B buttons",
                  "Disable physical gamepad input (keyboard remains available)",

@@ -29,12 +29,13 @@ TEST(WindowSize, ScaleOrScreen)
     }
 }
 
-TEST(WindowPacing, FrameDurationInWholeMilliseconds)
+TEST(WindowPacing, FrameDurationInNanosecondsWithZeroLikeOne)
 {
-    const std::pair<std::uint32_t, long> cases[] = {{0, 1000}, {1, 1000}, {2, 500}, {30, 33}, {60, 16}, {1000, 1},
-                                                    {4000, 0}};
-    for (const auto& [fps, ms] : cases) {
-        EXPECT_EQ(frame_duration(fps).count(), ms) << fps;
+    const std::pair<std::uint32_t, long> cases[] = {{0, 1'000'000'000}, {1, 1'000'000'000}, {2, 500'000'000},
+                                                    {30, 33'333'333},   {60, 16'666'666},    {1000, 1'000'000},
+                                                    {4000, 250'000}};
+    for (const auto& [fps, ns] : cases) {
+        EXPECT_EQ(frame_duration(fps).count(), ns) << fps;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/log.hpp"
 #include "headless_discs.hpp"
+#include "simulated_audio.hpp"
 #include "window_test_support.hpp"
 
 #include <SDL.h>
@@ -213,6 +214,25 @@ TEST(WindowLoop, WindowSettingsFollowTheOptions)
     EXPECT_EQ(full.created[0].resizable, Resizable::No);
     EXPECT_TRUE(full.topmost);
     EXPECT_EQ(full.interval.count(), 1.0 / 30);
+}
+
+TEST(WindowLoop, FramesFollowTheScheduleOfTheFrameRate)
+{
+    using namespace std::chrono_literals;
+    const std::pair<std::uint32_t, std::chrono::nanoseconds> cases[] = {
+        {0, 1s}, {1, 1s}, {30, 33'333'333ns}, {60, 16'666'666ns}, {1000, 1ms}};
+    for (const auto& [fps, frame] : cases) {
+        Script s;
+        s.close_after = 10;
+        Cli cli = quick_cli();
+        cli.fps = fps;
+        Player player;
+        test::SimulatedClock clock;
+        const auto begin = clock.now();
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), clock).has_value());
+        EXPECT_EQ(s.presented.size(), 10u) << fps;
+        EXPECT_EQ(clock.now() - begin, 10 * frame) << fps;
+    }
 }
 
 TEST(WindowLoop, PlatformFailuresAreWrappedWithTheirContext)
