@@ -35,7 +35,7 @@ struct PressAt {
 };
 
 // `--audio-latency`: milliseconds of sound queued ahead of the audio device.
-inline constexpr std::uint32_t kDefaultAudioLatencyMs = 80;
+inline constexpr std::uint32_t kDefaultAudioLatencyMs = 100;
 inline constexpr std::uint32_t kMinAudioLatencyMs = 20;
 inline constexpr std::uint32_t kMaxAudioLatencyMs = 250;
 

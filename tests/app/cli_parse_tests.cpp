@@ -38,7 +38,7 @@ TEST(CommandLine, DefaultsWithNoArguments)
     EXPECT_FALSE(cli.fullscreen);
     EXPECT_EQ(cli.fps, 30u);
     EXPECT_EQ(cli.volume, 100u);
-    EXPECT_EQ(cli.audio_latency, 80u);
+    EXPECT_EQ(cli.audio_latency, 100u);
     EXPECT_TRUE(cli.remappings.empty());
     EXPECT_FALSE(cli.swap_ab || cli.no_gamepad || cli.show_gamepad || cli.debug_logging || cli.headless);
     EXPECT_EQ(cli.frames, 180u);
@@ -137,7 +137,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsText)
                  "Run in fullscreen mode",
                  "Target FPS for the window frontend",
                  "Master audio volume (0-100)",
-                 "--audio-latency <MS>=80",
+                 "--audio-latency <MS>=100",
                  "Milliseconds of sound queued ahead of the audio device (20-250)",
                  "Remap a Playdia button using BUTTON:KEY syntax",
                  "Swap the emulated A and B buttons",
