@@ -148,12 +148,19 @@ Result<CommandItem, std::string> command_item(const Context& ctx, const Json& it
     cmd.where = fmt::format("{}: {}/{}", ctx.name, pointer, key);
     const Json& value = item[key];
     if (key == "jump" || key == "loop" || key == "timeout") {
-        cmd.code = key == "timeout" ? CommandCode::SetTimeout : CommandCode::Jump;
         auto label = label_name(ctx, value, pointer + "/" + key);
         if (!label) {
             return fail(label.error());
         }
-        cmd.labels[0] = *label;
+        if (key == "jump") {
+            // A player takes a plain backward jump as a loop exit while a button is held or after
+            // a press, so a jump is a button jump whose every button leads to the same label.
+            cmd.code = CommandCode::ButtonJump;
+            cmd.labels.fill(*label);
+        } else {
+            cmd.code = key == "timeout" ? CommandCode::SetTimeout : CommandCode::Jump;
+            cmd.labels[0] = *label;
+        }
         return cmd;
     }
     cmd.code = key == "choice" ? CommandCode::Choice : CommandCode::ButtonJump;

@@ -62,7 +62,16 @@ TEST_F(DiscScriptTest, ReadsEveryKindOfItem)
     EXPECT_EQ(choice.labels[6], "top"); // b
     EXPECT_EQ(std::get<CommandItem>(script->items[3]).code, CommandCode::SetTimeout);
     EXPECT_EQ(std::get<CommandItem>(script->items[5]).code, CommandCode::ButtonJump);
-    EXPECT_EQ(std::get<CommandItem>(script->items[6]).code, CommandCode::Jump);
+    const auto& loop = std::get<CommandItem>(script->items[6]);
+    EXPECT_EQ(loop.code, CommandCode::Jump); // the one plain backward jump: a press ends it
+    EXPECT_EQ(loop.labels[0], "top");
+    EXPECT_FALSE(loop.labels[5].has_value());
+    // A jump goes to its label whatever button is held: every destination is the label.
+    const auto& jump = std::get<CommandItem>(script->items[7]);
+    EXPECT_EQ(jump.code, CommandCode::ButtonJump);
+    for (const auto& label : jump.labels) {
+        EXPECT_EQ(label, "top");
+    }
 }
 
 TEST_F(DiscScriptTest, NamesTheFileAndThePositionOfEachProblem)

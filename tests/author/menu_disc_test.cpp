@@ -17,30 +17,6 @@
 namespace marvex::test {
 namespace {
 
-struct Colour {
-    const char* name;
-    std::uint8_t r, g, b;
-};
-constexpr Colour kColours[] = {
-    {"black", 0, 0, 0},     {"red", 220, 30, 30},     {"blue", 30, 30, 220},
-    {"green", 30, 200, 30}, {"yellow", 230, 220, 40}, {"magenta", 220, 40, 220},
-};
-
-// The named colour nearest to a pixel.
-std::string colour_name(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    const Colour* best = &kColours[0];
-    int best_distance = 1 << 30;
-    for (const Colour& c : kColours) {
-        const int d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
-        if (d < best_distance) {
-            best_distance = d;
-            best = &c;
-        }
-    }
-    return best->name;
-}
-
 constexpr const char* kMenuScript = R"({"items": [
   {"label": "intro"}, {"still": "red.png", "seconds": 1, "audio": "tone.wav"},
   {"label": "menu"}, {"still": "blue.png", "seconds": 0.5},
@@ -59,7 +35,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new TempDir;
-        for (const Colour& c : kColours) {
+        for (const NamedColour& c : kNamedColours) {
             ASSERT_TRUE(author::write_png(*s_dir / (std::string(c.name) + ".png"), solid_image(c.r, c.g, c.b)));
         }
         author::PcmAudio tone{37800, 1, {}};
