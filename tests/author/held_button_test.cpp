@@ -1,10 +1,8 @@
 // Buttons held through a script's jumps: a jump goes to its label whatever is held, and only a loop
 // ends on a press. Played on the demo disc the build makes and on a small disc of jumps.
-#include "disc/build_disc.hpp"
-#include "image/image_io.hpp"
+#include "colour_disc.hpp"
 #include "player/player.hpp"
 #include "support/temp_dir.hpp"
-#include "synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -122,15 +120,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new TempDir;
-        for (const NamedColour& c : kNamedColours) {
-            ASSERT_TRUE(author::write_png(*s_dir / (std::string(c.name) + ".png"), solid_image(c.r, c.g, c.b)));
-        }
-        write_file(*s_dir / "jumps.json", std::string_view(kJumpScript));
-        auto script = author::load_disc_script(*s_dir / "jumps.json");
-        ASSERT_TRUE(script.has_value()) << script.error();
-        auto disc = author::master_script(*script);
-        ASSERT_TRUE(disc.has_value()) << disc.error();
-        ASSERT_TRUE(author::write_cue_bin(*s_dir / "jumps.cue", disc->sectors).has_value());
+        master_colour_disc(s_dir->path(), "jumps", kJumpScript);
     }
     static void TearDownTestSuite()
     {
@@ -155,8 +145,7 @@ protected:
                 path.emplace_back("end");
                 break;
             }
-            const std::uint32_t p = player.frame_buffer().pixels[108 * 248 + 124];
-            const std::string name = colour_name(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            const std::string name = centre_colour(player);
             if (name != "black" && (path.empty() || path.back() != name)) {
                 path.push_back(name);
             }

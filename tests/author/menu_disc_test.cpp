@@ -1,13 +1,11 @@
 // A menu disc mastered from a script, played by the player: the choices, loops and time-outs take
 // the paths the script says, in-process and through the marvex executable.
 #include "audio/wav.hpp"
-#include "disc/build_disc.hpp"
-#include "image/image_io.hpp"
+#include "colour_disc.hpp"
 #include "player/player.hpp"
 #include "support/png_read.hpp"
 #include "support/run_process.hpp"
 #include "support/temp_dir.hpp"
-#include "synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +33,12 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new TempDir;
-        for (const NamedColour& c : kNamedColours) {
-            ASSERT_TRUE(author::write_png(*s_dir / (std::string(c.name) + ".png"), solid_image(c.r, c.g, c.b)));
-        }
         author::PcmAudio tone{37800, 1, {}};
         for (int i = 0; i < 37800; ++i) {
             tone.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.07)));
         }
         write_file(*s_dir / "tone.wav", author::wav_bytes(tone));
-        write_file(*s_dir / "menu.json", std::string_view(kMenuScript));
-        auto script = author::load_disc_script(*s_dir / "menu.json");
-        ASSERT_TRUE(script.has_value()) << script.error();
-        auto disc = author::master_script(*script);
-        ASSERT_TRUE(disc.has_value()) << disc.error();
-        ASSERT_TRUE(author::write_cue_bin(cue(), disc->sectors).has_value());
+        master_colour_disc(s_dir->path(), "menu", kMenuScript);
     }
     static void TearDownTestSuite()
     {
@@ -67,8 +57,7 @@ protected:
         for (int i = 0; i < frames; ++i) {
             player.set_buttons(held(i, player));
             player.step_frame();
-            const std::uint32_t p = player.frame_buffer().pixels[108 * 248 + 124];
-            const std::string name = colour_name(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            const std::string name = centre_colour(player);
             if (name != "black" && (path.empty() || path.back() != name)) {
                 path.push_back(name);
             }

@@ -37,20 +37,6 @@ RgbImage solid_image(std::uint8_t r, std::uint8_t g, std::uint8_t b)
     });
 }
 
-std::string colour_name(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    const NamedColour* best = &kNamedColours[0];
-    int best_distance = 1 << 30;
-    for (const NamedColour& c : kNamedColours) {
-        const int d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
-        if (d < best_distance) {
-            best_distance = d;
-            best = &c;
-        }
-    }
-    return best->name;
-}
-
 std::vector<SyntheticImage> synthetic_images()
 {
     std::vector<SyntheticImage> images;
