@@ -39,13 +39,12 @@ struct AudioCounters {
     std::uint64_t dropped_buffers = 0; // host frames of sound dropped at the queue limit
 };
 
-// The opened output device with the sound's timing. Sound starts at the host frame closest to
-// the latency target without passing it (counted from its first sample's arrival), and again after
-// every underrun (a pause in the disc's sound, a stall), so it always plays about that far behind
-// the picture. While it plays, the rate
-// controller keeps the lead at the target, resampling by at most 0.5 % and, for a device much
-// slower than the system clock, asking the loop for slower host frames. The 16-buffer limit
-// stays the upper bound.
+// The opened output device with the sound's timing. Sound starts at the last host frame before
+// its first sample has waited the latency target in the queue, and again so after every underrun
+// (a pause in the disc's sound, a stall), so it always plays about that far behind the picture.
+// While it plays, the rate controller keeps the lead at the target, resampling by at most 0.5 %
+// and, for a device much slower than the system clock, asking the loop for slower host frames.
+// The 16-buffer limit stays the upper bound.
 class AudioOutput {
 public:
     AudioOutput(std::unique_ptr<AudioQueue> queue, double volume, std::chrono::nanoseconds latency,

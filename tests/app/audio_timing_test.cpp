@@ -171,9 +171,10 @@ TEST(AudioSteadyPlay, QueueStaysAtItsTargetWithNoGapAndNoDrop)
         {kStereo37800, 1.004, false}, {kStereo37800, 0.996, false}, {kMono18900, 0.996, false},
         {kStereo37800, 0.95, true},   {kMono18900, 0.88, true},
     };
+    constexpr int kSeconds = 30;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.disc.name) + " device clock " + std::to_string(c.device_clock));
-        const PlayOutcome run = play(c.disc, c.device_clock, 30);
+        const PlayOutcome run = play(c.disc, c.device_clock, kSeconds);
         EXPECT_EQ(run.counters.underruns, 0u);
         EXPECT_EQ(run.counters.dropped_buffers, 0u);
         EXPECT_EQ(run.short_periods, 0u) << "a gap in the sound";
@@ -181,14 +182,14 @@ TEST(AudioSteadyPlay, QueueStaysAtItsTargetWithNoGapAndNoDrop)
         EXPECT_EQ(run.stream.skipped_frames, 0u);
         EXPECT_EQ(run.stream.repeated_frames, 0u);
         EXPECT_EQ(run.stream.unmatched_frames, 0u);
-        EXPECT_GT(run.stream.matched_frames, 29u * 44100 * 99 / 100);
+        EXPECT_GT(run.stream.matched_frames, (kSeconds - 1) * 44100u);
         EXPECT_NEAR(run.late_lead_mean_ms, 80.0, 20.0);
         if (c.frames_slowed) {
             EXPECT_LT(run.slowest_speed, 1.0);
-            EXPECT_GT(run.elapsed, 900 * kFrame * 101 / 100);
+            EXPECT_GT(run.elapsed, kSeconds * 30 * kFrame * 101 / 100);
         } else {
             EXPECT_EQ(run.slowest_speed, 1.0);
-            EXPECT_EQ(run.elapsed, 900 * kFrame) << "frames exactly on the schedule";
+            EXPECT_EQ(run.elapsed, kSeconds * 30 * kFrame) << "frames exactly on the schedule";
         }
     }
 }

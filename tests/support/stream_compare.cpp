@@ -149,7 +149,9 @@ StreamComparison compare_streams(std::span<const float> played_samples, std::spa
             // A block that does not fit where expected is shortened first: a fault inside it
             // should not take the frames before it along.
             for (;; n /= 2) {
-                fit = best_fit(played, j, n, sent, *position - kSearch, *position + kSearch, kSearchStep, step);
+                // Whole frames first, then an eighth of a frame around the best.
+                const Fit coarse = best_fit(played, j, n, sent, *position - kSearch, *position + kSearch, 1.0, step);
+                fit = best_fit(played, j, n, sent, coarse.position - 1.0, coarse.position + 1.0, kSearchStep, step);
                 if (fit.misfit <= kTolerance || n <= kMinBlock) {
                     break;
                 }
