@@ -11,6 +11,9 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#endif
 
 namespace marvex {
 
@@ -52,6 +55,23 @@ Result<std::size_t, FileError> read_fully(int fd, std::uint8_t* out, std::size_t
 
 Result<RegularFile, FileError> RegularFile::open(const std::filesystem::path& path)
 {
+#if defined(_WIN32)
+    // The wide name reaches every file whatever the code page; binary mode reads the bytes unchanged.
+    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        return fail(system_error(errno));
+    }
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(system_error(code));
+    }
+    if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+        ::close(fd);
+        return fail(FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)});
+    }
+#else
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused right after.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -71,6 +91,7 @@ Result<RegularFile, FileError> RegularFile::open(const std::filesystem::path& pa
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
+#endif
     return RegularFile(fd, static_cast<std::uint64_t>(st.st_size));
 }
 

@@ -19,6 +19,10 @@ enum class Separators : std::uint8_t {
 // the extension is not valid UTF-8.
 std::optional<std::string> lowered_extension(std::string_view path, Separators separators);
 
+// The path's text as UTF-8: its own bytes, or on Windows its wide form converted (an unpaired surrogate
+// becomes U+FFFD).
+std::string path_utf8(const std::filesystem::path& path);
+
 // The path as text; bytes that are not valid UTF-8 become U+FFFD.
 std::string display_path(const std::filesystem::path& path);
 
