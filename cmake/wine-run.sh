@@ -16,8 +16,8 @@ mkdir -p "$WINEPREFIX"
 {
   flock 8
   # Exits at once with a failure status when a server already runs for this prefix.
-  if wineserver -p60 </dev/null >/dev/null 2>&1; then
-    wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+  if wineserver -p60 </dev/null >/dev/null 2>&1 8>&-; then
+    wine wineboot.exe </dev/null >/dev/null 2>&1 8>&- || true
   fi
 } 8>"$WINEPREFIX/.wine-run.lock"
 exec wine "$@"

@@ -59,7 +59,13 @@ Result<RegularFile, FileError> RegularFile::open(const std::filesystem::path& pa
     // The wide name reaches every file whatever the code page; binary mode reads the bytes unchanged.
     const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
-        return fail(system_error(errno));
+        const int code = errno;
+        std::error_code ec;
+        if (code == EACCES && std::filesystem::is_directory(path, ec)) {
+            // Windows refuses to open a folder as a file at all.
+            return fail(FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)});
+        }
+        return fail(system_error(code));
     }
     struct _stat64 st {};
     if (::_fstat64(fd, &st) != 0) {

@@ -10,9 +10,16 @@
 namespace marvex {
 
 enum class Separators : std::uint8_t {
-    Slash,             // a path on this file system
-    SlashAndBackslash, // a name inside a ZIP archive, written on either kind of system
+    Slash,             // a path on a POSIX file system
+    SlashAndBackslash, // a path on Windows, or a name inside a ZIP archive, written on either kind of system
 };
+
+// The separators of a path on this system's file system.
+#if defined(_WIN32)
+inline constexpr Separators kHostSeparators = Separators::SlashAndBackslash;
+#else
+inline constexpr Separators kHostSeparators = Separators::Slash;
+#endif
 
 // The extension of the final component (trailing separators and "." components ignored), lowered to
 // ASCII small letters. None when the final component is "..", has no dot after its first character, or

@@ -214,6 +214,8 @@ TEST(LoadCue, BackslashesAndLetterCaseFindTheFile)
     }
 }
 
+#if !defined(_WIN32)
+// Names that differ only in letter case are one file on Windows.
 TEST(LoadCue, AmbiguousLetterCaseIsMissing)
 {
     TempDir dir;
@@ -225,6 +227,7 @@ TEST(LoadCue, AmbiguousLetterCaseIsMissing)
     write_file(dir / "disc.cue", std::string_view("FILE Track.Bin BINARY\n"));
     EXPECT_EQ(load_error(dir / "disc.cue"), "loaded");
 }
+#endif
 
 TEST(LoadCue, TracksOverTwoGibibytesAreRefusedBeforeReading)
 {
