@@ -5,9 +5,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +106,39 @@ int RegularFile::release()
     const int fd = m_fd;
     m_fd = -1;
     return fd;
+}
+
+Result<std::size_t, FileError> RegularFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const
+{
+    constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > kMaxOffset - out.size()) {
+        return std::size_t{0}; // no file reaches that far
+    }
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const std::size_t chunk = std::min<std::size_t>(out.size() - got, std::size_t{1} << 30);
+        const ssize_t n = ::pread(m_fd, out.data() + got, chunk, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(system_error(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+Result<RegularFile, FileError> RegularFile::duplicate() const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return fail(system_error(errno));
+    }
+    return RegularFile(fd, m_size);
 }
 
 Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all()
