@@ -20,6 +20,9 @@ using test::ZipLayout;
 using test::ZipMember;
 namespace fs = std::filesystem;
 
+// The UTF-8 byte-order mark that Windows editors write at the start of a file.
+const std::string kBom = "\xEF\xBB\xBF";
+
 // Loads the archive both from a file and from bytes; both routes must agree.
 Result<DiscImage, ContentError> load_both(const std::vector<ZipMember>& members, const fs::path& path)
 {
@@ -183,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "cue parse: bad TRACK: TRACK 1000"},
         ZipFailure{
             "empty_sheet", {text_member("d.cue", ""), stored_member("a.bin", marked(1, 0))}, "cue parse: no tracks"},
+        ZipFailure{"byte_order_mark_loads",
+                   {text_member("d.cue", kBom + "FILE a.bin\r\n"), stored_member("a.bin", marked(1, 0))},
+                   "loaded"},
+        ZipFailure{"byte_order_mark_before_invalid_bytes_loads",
+                   {text_member("d.cue", kBom + "FILE a.bin\n\xFF"), stored_member("a.bin", marked(1, 0))},
+                   "loaded"},
+        ZipFailure{"second_byte_order_mark_stays",
+                   {text_member("d.cue", kBom + kBom + "FILE a.bin\n"), stored_member("a.bin", marked(1, 0))},
+                   "cue parse: no tracks"},
         ZipFailure{"lenient_sheet_loads",
                    {text_member("d.cue", "REM caf\xE9\nFILE a.bin\n\xF0\x9F"), stored_member("a.bin", marked(1, 0))},
                    "loaded"},
