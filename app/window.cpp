@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cctype>
 #include <optional>
 #include <thread>
@@ -35,12 +36,17 @@ public:
 
     bool is_open() const override { return m_open; }
 
+    // Held now, or pressed since the previous present: a key pressed and released between two presents
+    // still counts as held for one host frame.
     bool is_key_down(HostKey key) const override
     {
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
         const int code = sdl_scancode(key);
-        return code > 0 && code < count && state[code] != 0;
+        if (code <= 0 || static_cast<std::size_t>(code) >= m_went_down.size()) {
+            return false;
+        }
+        return (code < count && state[code] != 0) || m_went_down[static_cast<std::size_t>(code)];
     }
 
     void set_update_interval(std::chrono::duration<double> interval) override
@@ -77,6 +83,7 @@ public:
             return fail(sdl_error());
         }
         SDL_RenderPresent(m_renderer);
+        m_went_down.reset();
         process_events();
         return {};
     }
@@ -108,6 +115,12 @@ private:
             m_open = false;
         } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == m_id && e.window.event == SDL_WINDOWEVENT_CLOSE) {
             m_open = false;
+        } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+            // Repeats of a key held all along add nothing; a new press is kept for the next frame.
+            const auto code = static_cast<std::size_t>(e.key.keysym.scancode);
+            if (code < m_went_down.size()) {
+                m_went_down.set(code);
+            }
         }
     }
 
@@ -118,6 +131,7 @@ private:
     bool m_open = true;
     Clock::duration m_interval{};
     std::optional<Clock::time_point> m_last_present;
+    std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last present's events
 };
 
 class SdlPlatform final : public WindowPlatform {

@@ -31,7 +31,9 @@ struct WindowSpec {
 };
 
 // A desktop window that shows a 288 x 216 image scaled to its client area with the 4:3 aspect
-// kept (black bars elsewhere) and reports which keys are held.
+// kept (black bars elsewhere) and reports which keys are held. A key pressed during a present's
+// events counts as held until the next present, even when it was released again in between, so
+// that a short tap lasts at least one host frame.
 class Window : public KeyState {
 public:
     // False once the user has closed the window.
