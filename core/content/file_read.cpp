@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,13 +30,16 @@ FileError out_of_memory(std::uint64_t bytes)
     return FileError{FileErrorKind::Other, fmt::format("{} ({} bytes)", std::strerror(ENOMEM), bytes)};
 }
 
-// Reads up to `count` bytes at `out`; returns the number read (short only at the end of the file).
-Result<std::size_t, FileError> read_fully(int fd, std::uint8_t* out, std::size_t count)
+// Reads up to `count` bytes at `out` from the file position, or from `offset` when one is given (the
+// position then stays where it is); returns the number read (short only at the end of the file).
+Result<std::size_t, FileError> read_fully(int fd, std::uint8_t* out, std::size_t count,
+                                          std::optional<std::uint64_t> offset = std::nullopt)
 {
     std::size_t got = 0;
     while (got < count) {
         const std::size_t chunk = std::min<std::size_t>(count - got, std::size_t{1} << 30);
-        const ssize_t n = ::read(fd, out + got, chunk);
+        const ssize_t n =
+            offset ? ::pread(fd, out + got, chunk, static_cast<off_t>(*offset + got)) : ::read(fd, out + got, chunk);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -114,22 +118,7 @@ Result<std::size_t, FileError> RegularFile::read_at(std::uint64_t offset, std::s
     if (offset > kMaxOffset - out.size()) {
         return std::size_t{0}; // no file reaches that far
     }
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const std::size_t chunk = std::min<std::size_t>(out.size() - got, std::size_t{1} << 30);
-        const ssize_t n = ::pread(m_fd, out.data() + got, chunk, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(system_error(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
+    return read_fully(m_fd, out.data(), out.size(), offset);
 }
 
 Result<RegularFile, FileError> RegularFile::duplicate() const
