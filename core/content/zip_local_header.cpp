@@ -22,7 +22,7 @@ constexpr std::size_t kZip64LocatorSize = 20;
 constexpr std::size_t kZip64EndRecordSize = 56;
 constexpr std::size_t kMaxCommentSize = 65535;
 
-// A 32-bit field of this value (16-bit: 0xFFFF) is given in the entry's Zip64 extra field instead.
+// A 32-bit size or offset of this value is given in the entry's Zip64 extra field instead.
 constexpr std::uint64_t kZip64Marker32 = 0xFFFFFFFF;
 constexpr std::uint64_t kZip64Extra = 0x0001;
 
