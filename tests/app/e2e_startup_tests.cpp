@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace marvex {
 namespace {
@@ -78,9 +79,15 @@ TEST(StartUp, WindowModeWithoutADisplayIsAnError)
         << r.err;
     EXPECT_EQ(r.err.find("Window 288x216"), std::string::npos) << r.err;
 
-    // Asked for, the driver that shows nothing is used: the run plays to the end of the disc.
-    const auto asked = run_marvex({"--volume", "0", "--no-gamepad", disc},
-                                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11,offscreen"}});
+    // Asked for, the driver that shows nothing is used: the run plays to the end of the disc. Leak
+    // checking is left to the in-process window tests, as for every window run of the program: the
+    // video libraries keep blocks for the process's lifetime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+    auto offscreen_asked = no_display;
+    offscreen_asked.back().second = "x11,offscreen"; // SDL_VIDEODRIVER
+    offscreen_asked.emplace_back("ASAN_OPTIONS", no_leak_check);
+    const auto asked = run_marvex({"--volume", "0", "--no-gamepad", disc}, offscreen_asked);
     EXPECT_EQ(asked.status, 0) << asked.err;
     EXPECT_NE(asked.err.find("Window 288x216"), std::string::npos) << asked.err;
     EXPECT_NE(asked.err.find("end of disc"), std::string::npos) << asked.err;
