@@ -48,8 +48,9 @@ Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path
     if (const std::optional<Utf8Error> error = find_utf8_error(*bytes)) {
         return fail(ContentError::io(utf8_error_message(*error)));
     }
+    // Error indices above count the byte-order mark; the sheet's text starts after it.
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    auto entries = parse_cue_sheet(text);
+    auto entries = parse_cue_sheet(without_byte_order_mark(text));
     if (!entries) {
         return fail(std::move(entries.error()));
     }

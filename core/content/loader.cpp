@@ -18,7 +18,7 @@ Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path
 Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& path)
 {
     // The route follows the extension alone; the content is never sniffed.
-    const std::optional<std::string> extension = lowered_extension(path.native(), Separators::Slash);
+    const std::optional<std::string> extension = lowered_extension(path_utf8(path), kHostSeparators);
     if (extension == "cue") {
         return load_cue_image(path);
     }
