@@ -157,14 +157,16 @@ void report_frames(const Observations& seen, std::uint32_t fps, double wall, dou
     const double target = 1000.0 / std::max(fps, 1u);
     const auto outside = std::count_if(ms.begin(), ms.end(), [&](double m) { return std::abs(m - target) > 2.0; });
     const auto stalls = std::count_if(ms.begin(), ms.end(), [&](double m) { return m > 2.0 * target; });
-    const double span = seconds_between(t.front(), t.back());
-    std::printf("host frames: %zu presented in %.3f s = %.3f frames/s (target %u)\n", t.size(), span,
-                static_cast<double>(t.size() - 1) / span, fps);
-    for (const std::size_t n : {std::size_t{900}, std::size_t{1800}}) {
-        if (t.size() > n) {
+    // Counted from the 31st present: the first ones wait for the window to come up.
+    const std::size_t from = t.size() > 60 ? 30 : 0;
+    const double span = seconds_between(t[from], t.back());
+    std::printf("host frames: %zu presented; from the %zuth on, %zu in %.3f s = %.3f frames/s (target %u)\n", t.size(),
+                from + 1, t.size() - 1 - from, span, static_cast<double>(t.size() - 1 - from) / span, fps);
+    for (const std::size_t n : {std::size_t{900}, std::size_t{1740}}) {
+        if (t.size() > from + n) {
             const double expected = static_cast<double>(n) / std::max(fps, 1u);
-            const double took = seconds_between(t.front(), t[n]);
-            std::printf("  %zu frames after the first took %.3f s (%+.3f %% against %.1f s)\n", n, took,
+            const double took = seconds_between(t[from], t[from + n]);
+            std::printf("  %zu frames took %.3f s (%+.3f %% against %.1f s)\n", n, took,
                         100.0 * (took / expected - 1.0), expected);
         }
     }
