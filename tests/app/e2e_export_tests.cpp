@@ -17,7 +17,7 @@ std::vector<std::int16_t> wav_samples(const std::filesystem::path& path)
 {
     const auto bytes = test::read_file(path);
     std::vector<std::int16_t> samples;
-    for (std::size_t at = 68; at + 1 < bytes.size(); at += 2) {
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
         samples.push_back(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
     }
     return samples;
@@ -85,7 +85,53 @@ TEST(Export, SampleDiscFilesAreReadByStandardTools)
     const auto muxed = test::run_process({"ffmpeg", "-v", "warning", "-nostdin", "-i", y4m.string(), "-i",
                                           wav.string(), "-c:v", "rawvideo", "-c:a", "pcm_s16le", "-f", "null", "-"});
     EXPECT_EQ(muxed.status, 0);
-    EXPECT_EQ(muxed.err, "") << "ffmpeg warned while muxing";
+    // Plain PCM carries no channel mask; ffmpeg says it takes two channels as stereo, as it does for
+    // the WAV files it writes itself. Nothing else may be reported.
+    EXPECT_EQ(muxed.err, "Guessed Channel Layout for Input Stream #1.0 : stereo\n") << "ffmpeg warned while muxing";
+}
+
+// Debian's own Python reads the WAV with its standard `wave` module (which takes plain PCM only).
+TEST(Export, SystemPythonWaveModuleReadsTheWav)
+{
+    test::TempDir dir;
+    const auto wav = dir / "slideshow.wav";
+    const auto r = run_marvex(
+        {"--headless", "--frames", "90", "--export-wav", wav.string(), (kSample / "slideshow.cue").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto py = test::run_process({"/usr/bin/python3", "-c",
+                                       "import sys, wave\n"
+                                       "with wave.open(sys.argv[1]) as w:\n"
+                                       "    frames = w.readframes(w.getnframes())\n"
+                                       "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), "
+                                       "w.getnframes(), w.getcomptype(), len(frames))\n",
+                                       wav.string()});
+    EXPECT_EQ(py.err, "");
+    EXPECT_EQ(py.status, 0);
+    const std::size_t values = wav_samples(wav).size();
+    EXPECT_EQ(py.out, fmt::format("2 2 44100 {} NONE {}\n", values / 2, values * 2));
+}
+
+// 1,118 host frames of the demo disc, which waits for buttons at its menus: the sound and the
+// pictures end within a quarter of a second of each other.
+TEST(Export, DemoDiscWavAndY4mHaveTheSameLength)
+{
+    test::TempDir dir;
+    const auto wav = dir / "demo.wav";
+    const auto y4m = dir / "demo.y4m";
+    const auto r = run_marvex({"--headless", "--frames", "1118", "--export-wav", wav.string(), "--export-y4m",
+                               y4m.string(), (std::filesystem::path(MARVEX_DEMO_DIR) / "demo.cue").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t header = std::string("YUV4MPEG2 W248 H216 F30:1 Ip A36:31 C444 XCOLORRANGE=FULL\n").size();
+    const double y4m_seconds =
+        static_cast<double>((std::filesystem::file_size(y4m) - header) / (6 + 3 * 248 * 216)) / 30.0;
+    const double wav_seconds = static_cast<double>(wav_samples(wav).size()) / (2 * 44100.0);
+    EXPECT_DOUBLE_EQ(y4m_seconds, 1118 / 30.0);
+    EXPECT_NEAR(wav_seconds, y4m_seconds, 0.25);
+    // The DONE line counts only the player's own samples: fewer than the WAV holds.
+    const std::string key = " audio_samples=";
+    const auto at = r.out.find(key);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stoull(r.out.substr(at + key.size())), wav_samples(wav).size());
 }
 
 TEST(Export, UnwritableExportFailsWithoutLeavingAFile)
@@ -108,7 +154,7 @@ TEST(Export, FilesAreCompleteAlsoWhenTheRunFindsNoPicture)
     const auto r = run_marvex({"--headless", "--export-wav", wav.string(), path.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(wav_samples(wav), std::vector<std::int16_t>(9408, 2));
-    EXPECT_EQ(std::filesystem::file_size(wav), 68u + 9408u * 2);
+    EXPECT_EQ(std::filesystem::file_size(wav), 44u + 9408u * 2);
 }
 
 } // namespace
