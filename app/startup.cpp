@@ -10,7 +10,7 @@
 
 namespace marvex {
 
-Result<void, AppError> run(const Cli& cli)
+Result<int, AppError> run(const Cli& cli)
 {
     if (!cli.disc) {
         return fail(AppError::plain("provide a disc path (optional --headless)"));
@@ -31,7 +31,10 @@ Result<void, AppError> run(const Cli& cli)
     if (auto loaded = player.load_disc(disc); !loaded) {
         return fail(AppError::wrap("failed to load disc", loaded.error().to_string()));
     }
-    return run_window(cli, player);
+    if (auto ran = run_window(cli, player); !ran) {
+        return fail(ran.error());
+    }
+    return 0;
 }
 
 } // namespace marvex

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,15 +35,15 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err)
     }
 }
 
-} // namespace
-
-ProcessResult run_process(const std::vector<std::string>& argv,
-                          const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd)
+// Starts the program with its standard output and error on two pipes whose reading ends are
+// returned; -1 when no process could be started.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+            const std::string& cwd, int& out_fd, int& err_fd)
 {
     int out_pipe[2];
     int err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
-        return {};
+        return -1;
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -70,8 +71,24 @@ ProcessResult run_process(const std::vector<std::string>& argv,
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    out_fd = out_pipe[0];
+    err_fd = err_pipe[0];
+    return pid;
+}
+
+} // namespace
+
+ProcessResult run_process(const std::vector<std::string>& argv,
+                          const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd)
+{
+    int out_fd = -1;
+    int err_fd = -1;
+    const pid_t pid = spawn(argv, env, cwd, out_fd, err_fd);
+    if (pid < 0) {
+        return {};
+    }
     ProcessResult result;
-    drain(out_pipe[0], err_pipe[0], result.out, result.err);
+    drain(out_fd, err_fd, result.out, result.err);
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -84,6 +101,64 @@ ProcessResult run_marvex(const std::vector<std::string>& args,
     std::vector<std::string> argv{MARVEX_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_process(argv, env, cwd);
+}
+
+StartedProcess::StartedProcess(const std::vector<std::string>& argv)
+{
+    m_pid = spawn(argv, {}, {}, m_out, m_err);
+}
+
+StartedProcess::~StartedProcess()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    for (const int fd : {m_out, m_err}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+std::optional<std::string> StartedProcess::read_line()
+{
+    char buffer[4096];
+    while (m_pending.find('\n') == std::string::npos) {
+        const ssize_t n = m_out >= 0 ? ::read(m_out, buffer, sizeof buffer) : 0;
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        m_pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t end = m_pending.find('\n');
+    std::string line = m_pending.substr(0, end);
+    m_pending.erase(0, end + 1);
+    return line;
+}
+
+void StartedProcess::send_signal(int signal)
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, signal);
+    }
+}
+
+ProcessResult StartedProcess::finish()
+{
+    ProcessResult result;
+    if (m_pid <= 0) {
+        return result;
+    }
+    result.out = std::move(m_pending);
+    drain(m_out, m_err, result.out, result.err); // closes both
+    m_out = -1;
+    m_err = -1;
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 std::vector<std::string> lines_of(const std::string& text)

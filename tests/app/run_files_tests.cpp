@@ -1,0 +1,140 @@
+// The check of a headless run's files: which paths name one file, the dump names, and the clashes
+// it reports.
+#include "run_files.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs in a fresh folder holding "disc.bin", "sub/" and "link" (a symbolic link to sub/).
+class RunFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = fs::current_path();
+        fs::current_path(m_dir.path());
+        test::write_file("disc.bin", std::string_view("disc"));
+        fs::create_directory("sub");
+        fs::create_directory_symlink("sub", "link");
+    }
+    void TearDown() override { fs::current_path(m_previous); }
+
+    test::TempDir m_dir;
+    fs::path m_previous;
+};
+
+TEST_F(RunFiles, SameFile)
+{
+    test::write_file("other.bin", std::string_view("disc"));
+    fs::create_hard_link("disc.bin", "hard.bin");
+    fs::create_symlink("disc.bin", "soft.bin");
+    fs::create_symlink("nowhere.bin", "dangling.bin");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"disc.bin", "disc.bin", true},         {"./disc.bin", "disc.bin", true},
+        {"sub/../disc.bin", "disc.bin", true},  {"hard.bin", "disc.bin", true},
+        {"soft.bin", "disc.bin", true},         {"other.bin", "disc.bin", false},      // same content, another file
+        {"new.wav", "new.wav", true},                                                  // neither exists yet
+        {"./sub/../new.wav", "new.wav", true},  {"link/new.wav", "sub/new.wav", true}, // through a linked folder
+        {"new.wav", "new.y4m", false},          {"new.wav", "disc.bin", false},
+        {"dangling.bin", "nowhere.bin", false}, // replacing the link leaves its target alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(same_file(c.a, c.b), c.same);
+        EXPECT_EQ(same_file(c.b, c.a), c.same);
+        EXPECT_EQ(same_file(fs::absolute(c.a), c.b), c.same);
+    }
+}
+
+TEST(DumpNames, AsTheRunWritesThem)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t count;
+        bool dump;
+    };
+    const Case cases[] = {
+        {"frame_00000.ppm", 1, true},
+        {"frame_00000.ppm", 0, false},
+        {"frame_00009.ppm", 10, true},
+        {"frame_00010.ppm", 10, false},
+        {"frame_123456.ppm", 200000, true},
+        {"frame_0123456.ppm", 200000, false},
+        {"frame_0000.ppm", 10, false},
+        {"frame_000000.ppm", 10, false},
+        {"frame_0000a.ppm", 100, false},
+        {"frame_.ppm", 10, false},
+        {"frame_00001.png", 10, false},
+        {"Frame_00001.ppm", 10, false},
+        {"frame_99999999999999999999.ppm", ~std::uint64_t{0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_dump_name(c.name, c.count), c.dump);
+    }
+}
+
+TEST_F(RunFiles, Clashes)
+{
+    const std::vector<fs::path> inputs{"disc.cue", "disc.bin"};
+    test::write_file("disc.cue", std::string_view("FILE \"disc.bin\" BINARY\n"));
+    test::write_file("sub/frame_00003.ppm", std::string_view("P6"));
+    fs::create_hard_link("disc.bin", "sub/frame_00070.ppm");
+    struct Case {
+        const char* name;
+        std::vector<WrittenFile> written;
+        std::optional<DumpFiles> dumps;
+        std::string error; // empty: no clash
+    };
+    const Case cases[] = {
+        {"distinct files",
+         {{"--export-wav", "a.wav"}, {"--export-y4m", "a.y4m"}, {"--screenshot", "a.png"}},
+         DumpFiles{"sub", 70},
+         ""},
+        {"two exports",
+         {{"--export-wav", "same.out"}, {"--export-y4m", "./same.out"}},
+         std::nullopt,
+         "--export-wav and --export-y4m would write the same file: same.out"},
+        {"an export over the disc",
+         {{"--export-wav", "disc.bin"}},
+         std::nullopt,
+         "--export-wav would overwrite a file that the run reads: disc.bin"},
+        {"the screenshot over the sheet",
+         {{"--screenshot", "sub/../disc.cue"}},
+         std::nullopt,
+         "--screenshot would overwrite a file that the run reads: disc.cue"},
+        {"the screenshot over a dump",
+         {{"--screenshot", "link/frame_00042.ppm"}},
+         DumpFiles{"sub", 100},
+         "--screenshot and --dump-dir would write the same file: link/frame_00042.ppm"},
+        {"a dump beyond the run's end is no clash",
+         {{"--screenshot", "sub/frame_00042.ppm"}},
+         DumpFiles{"sub", 42},
+         ""},
+        {"the dump folder empty is the current one",
+         {{"--export-wav", "frame_00001.ppm"}},
+         DumpFiles{"", 2},
+         "--export-wav and --dump-dir would write the same file: frame_00001.ppm"},
+        {"an existing dump linked to an input",
+         {},
+         DumpFiles{"sub", 71},
+         "--dump-dir would overwrite a file that the run reads: disc.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto checked = check_run_files(c.written, c.dumps, inputs);
+        EXPECT_EQ(checked ? std::string() : checked.error().message, c.error);
+    }
+}
+
+} // namespace
+} // namespace marvex
