@@ -6,6 +6,8 @@
 #include "player/player.hpp"
 #include "window_frontend.hpp"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 namespace marvex {
@@ -18,6 +20,10 @@ Result<int, AppError> run(const Cli& cli)
     const std::filesystem::path& disc = *cli.disc;
     if (cli.headless || cli.screenshot) {
         return run_headless(cli, disc);
+    }
+    if (!cli.headless_only_given.empty()) {
+        named_logger(kLogMain)->warn("ignoring options that only headless runs use (add --headless): {}",
+                                     fmt::join(cli.headless_only_given, ", "));
     }
 
     std::error_code ec;
