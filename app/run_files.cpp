@@ -19,10 +19,14 @@ bool exists_now(const std::filesystem::path& path)
 
 std::filesystem::path::string_type normalised(const std::filesystem::path& path)
 {
+    // Links on the part that exists are followed; where that fails, "." and ".." are only folded.
     std::error_code ec;
-    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
     if (ec) {
-        full = std::filesystem::absolute(path, ec).lexically_normal();
+        full = path.lexically_normal();
+    } else {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ec);
+        full = ec ? full.lexically_normal() : resolved;
     }
     auto text = full.native();
 #if defined(_WIN32)
@@ -42,7 +46,7 @@ std::filesystem::path dump_folder(const DumpFiles& dumps)
 // exists, an existing dump that is linked to it under another name.
 bool dump_clash(const DumpFiles& dumps, const std::filesystem::path& path)
 {
-    const std::string name = path.filename().string();
+    const std::string name = display_path(path.filename());
     if (is_dump_name(name, dumps.count) && same_file(path, dumps.dir / name)) {
         return true;
     }
@@ -51,7 +55,7 @@ bool dump_clash(const DumpFiles& dumps, const std::filesystem::path& path)
     }
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dump_folder(dumps), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+        const std::string entry = display_path(it->path().filename());
         if (is_dump_name(entry, dumps.count) && same_file(path, dumps.dir / entry)) {
             return true;
         }
