@@ -1,6 +1,7 @@
 // The files of a headless run end to end: outputs that would overwrite each other or the disc are
 // refused before anything is written, and SIGINT or SIGTERM ends a run with complete files.
 #include "headless_discs.hpp"
+#include "support/export_files.hpp"
 #include "support/run_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/zip_fixture.hpp"
@@ -138,9 +139,8 @@ TEST(RunFilesEndToEnd, SignalsEndTheRunWithCompleteFiles)
         ASSERT_NE(at, std::string::npos) << r.err;
         const std::uint64_t ran = std::stoull(r.err.substr(at + stop.size()));
         EXPECT_GE(ran, 31u);
-        const std::size_t header = std::string("YUV4MPEG2 W248 H216 F30:1 Ip A36:31 C444 XCOLORRANGE=FULL\n").size();
-        EXPECT_EQ(fs::file_size(y4m), header + ran * (6 + 3 * 248 * 216));
-        const auto wav_values = static_cast<std::int64_t>((fs::file_size(wav) - 44) / 2);
+        EXPECT_EQ(test::y4m_picture_count(y4m), ran);
+        const auto wav_values = static_cast<std::int64_t>(test::read_wav_values(wav).size());
         EXPECT_LE(std::llabs(wav_values - static_cast<std::int64_t>(ran * 2940)), 44100 / 4 * 2);
         EXPECT_FALSE(fs::exists(dir / "run.wav.partial"));
         EXPECT_FALSE(fs::exists(dir / "run.y4m.partial"));

@@ -3,6 +3,7 @@
 // with only silence added between host frames.
 #include "export.hpp"
 #include "player/player.hpp"
+#include "support/export_files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,6 @@ struct PacedRun {
     std::int64_t max_lead = 0;                      // sound minus pictures, at its largest
     std::vector<std::int16_t> wav;                  // the file's sample values
 };
-
-std::vector<std::int16_t> wav_values(const std::filesystem::path& path)
-{
-    const auto bytes = test::read_file(path);
-    std::vector<std::int16_t> values;
-    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
-        values.push_back(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
-    }
-    return values;
-}
 
 PacedRun run_paced(const std::filesystem::path& disc, std::uint32_t frames)
 {
@@ -55,7 +46,7 @@ PacedRun run_paced(const std::filesystem::path& disc, std::uint32_t frames)
         }
     }
     EXPECT_TRUE(exports->finish().has_value());
-    run.wav = wav_values(dir / "run.wav");
+    run.wav = test::read_wav_values(dir / "run.wav");
     return run;
 }
 
