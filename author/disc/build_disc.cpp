@@ -7,7 +7,6 @@
 #include "picture/picture_encoder.hpp"
 
 #include <cmath>
-#include <fstream>
 
 #include <fmt/format.h>
 
@@ -84,43 +83,54 @@ std::string cue_sheet_text(const std::string& bin_name)
     return fmt::format("FILE \"{}\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n", bin_name);
 }
 
+DiscFiles disc_files(const fs::path& cue, ZipOutput zip)
+{
+    DiscFiles files{cue, cue, std::nullopt};
+    files.bin.replace_extension(".bin");
+    if (zip == ZipOutput::Also) {
+        files.zip = cue;
+        files.zip->replace_extension(".zip");
+    }
+    return files;
+}
+
 Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vector<RawSector>& sectors, ZipOutput zip)
 {
-    fs::path bin_path = cue_path;
-    bin_path.replace_extension(".bin");
+    const DiscFiles files = disc_files(cue_path, zip);
     std::vector<std::uint8_t> bin;
     bin.reserve(sectors.size() * kSectorBytes);
     for (const RawSector& sector : sectors) {
         bin.insert(bin.end(), sector.begin(), sector.end());
     }
-    const std::string cue = cue_sheet_text(bin_path.filename().string());
-    if (zip == ZipOutput::Also) {
-        fs::path zip_path = cue_path;
-        zip_path.replace_extension(".zip");
-        auto written =
-            write_zip(zip_path, {{cue_path.filename().string(), std::vector<std::uint8_t>(cue.begin(), cue.end())},
-                                 {bin_path.filename().string(), bin}});
-        if (!written) {
-            return written;
+    const std::string cue_text = cue_sheet_text(files.bin.filename().string());
+    const std::vector<std::uint8_t> cue(cue_text.begin(), cue_text.end());
+
+    // The files in the order they are renamed into place; the sheet follows the image it names.
+    std::vector<fs::path> finals{files.bin, files.cue};
+    const auto remove_temporaries = [&finals](std::size_t from) {
+        for (std::size_t i = from; i < finals.size(); ++i) {
+            std::error_code ignored;
+            fs::remove(temporary_path(finals[i]), ignored);
         }
+    };
+    auto written = write_temporary(files.bin, bin);
+    if (written) {
+        written = write_temporary(files.cue, cue);
     }
-    fs::path bin_part = bin_path;
-    bin_part += ".part";
-    if (auto written = write_file_atomically(bin_part, bin); !written) {
-        return fail(written.error());
+    if (written && files.zip) {
+        finals.push_back(*files.zip);
+        written = write_zip_temporary(*files.zip,
+                                      {{files.cue.filename().string(), cue}, {files.bin.filename().string(), bin}});
     }
-    const std::vector<std::uint8_t> cue_bytes(cue.begin(), cue.end());
-    if (auto written = write_file_atomically(cue_path, cue_bytes); !written) {
-        std::error_code ignored;
-        fs::remove(bin_part, ignored);
-        return fail(written.error());
+    if (!written) {
+        remove_temporaries(0);
+        return written;
     }
-    std::error_code error;
-    fs::rename(bin_part, bin_path, error);
-    if (error) {
-        fs::remove(bin_part, error);
-        fs::remove(cue_path, error);
-        return fail(fmt::format("{}: cannot rename into place: {}", bin_path.string(), error.message()));
+    for (std::size_t i = 0; i < finals.size(); ++i) {
+        if (auto renamed = rename_into_place(temporary_path(finals[i]), finals[i]); !renamed) {
+            remove_temporaries(i + 1);
+            return renamed;
+        }
     }
     return {};
 }

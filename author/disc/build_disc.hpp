@@ -4,6 +4,7 @@
 #include "script/disc_script.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,17 @@ std::string cue_sheet_text(const std::string& bin_name);
 
 enum class ZipOutput : std::uint8_t { No, Also };
 
-// Writes `cue_path` and the .bin beside it (same stem), and with `ZipOutput::Also` a .zip of both
-// (same stem). Everything is written under temporary names first and renamed only when complete.
+// The files of a disc written as `cue`: the sheet, the .bin beside it (same stem), and with
+// `ZipOutput::Also` a .zip of both (same stem).
+struct DiscFiles {
+    std::filesystem::path cue;
+    std::filesystem::path bin;
+    std::optional<std::filesystem::path> zip;
+};
+DiscFiles disc_files(const std::filesystem::path& cue, ZipOutput zip);
+
+// Writes the files `disc_files(cue_path, zip)` names. Each is complete under its temporary name
+// before the first is renamed into place; a failure removes every temporary file left.
 Result<void, std::string> write_cue_bin(const std::filesystem::path& cue_path, const std::vector<RawSector>& sectors,
                                         ZipOutput zip = ZipOutput::No);
 

@@ -7,11 +7,11 @@
 
 namespace marvex::author {
 
-Result<void, std::string> write_zip(const std::filesystem::path& path,
-                                    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& members)
+Result<void, std::string>
+write_zip_temporary(const std::filesystem::path& path,
+                    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& members)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
+    const std::filesystem::path temporary = temporary_path(path);
     int code = 0;
     zip_t* archive = zip_open(temporary.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) {
@@ -40,7 +40,7 @@ Result<void, std::string> write_zip(const std::filesystem::path& path,
         std::filesystem::remove(temporary, ignored);
         return fail(message);
     }
-    return rename_into_place(temporary, path);
+    return {};
 }
 
 } // namespace marvex::author

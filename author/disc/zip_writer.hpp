@@ -9,9 +9,10 @@
 
 namespace marvex::author {
 
-// Writes a ZIP archive of named members (DEFLATE), under a temporary name first, renamed into
-// place only once the archive is complete.
-Result<void, std::string> write_zip(const std::filesystem::path& path,
-                                    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& members);
+// Writes a complete ZIP archive of named members (DEFLATE) under `temporary_path(path)`, for the
+// caller to rename into place; on failure nothing is left under that name.
+Result<void, std::string>
+write_zip_temporary(const std::filesystem::path& path,
+                    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& members);
 
 } // namespace marvex::author

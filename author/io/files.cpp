@@ -22,24 +22,36 @@ Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::
     return bytes;
 }
 
-Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+std::filesystem::path temporary_path(const std::filesystem::path& path)
 {
     std::filesystem::path temporary = path;
     temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return fail(fmt::format("{}: cannot create: {}", temporary.string(), std::strerror(errno)));
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return fail(fmt::format("{}: write error", temporary.string()));
-        }
+    return temporary;
+}
+
+Result<void, std::string> write_temporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    const std::filesystem::path temporary = temporary_path(path);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return fail(fmt::format("{}: cannot create: {}", temporary.string(), std::strerror(errno)));
     }
-    return rename_into_place(temporary, path);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return fail(fmt::format("{}: write error", temporary.string()));
+    }
+    return {};
+}
+
+Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    if (auto written = write_temporary(path, bytes); !written) {
+        return written;
+    }
+    return rename_into_place(temporary_path(path), path);
 }
 
 Result<void, std::string> rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path)
@@ -47,7 +59,9 @@ Result<void, std::string> rename_into_place(const std::filesystem::path& tempora
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
     if (error) {
-        std::filesystem::remove(temporary, error);
+        // The report keeps the rename's own cause; the clean-up's outcome does not replace it.
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
         return fail(fmt::format("{}: cannot rename into place: {}", path.string(), error.message()));
     }
     return {};

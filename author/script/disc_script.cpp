@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace marvex::author {
 namespace {
@@ -18,6 +20,20 @@ namespace fs = std::filesystem;
 constexpr std::array<const char*, kDestinationCount> kButtonNames{"start", "up", "down", "left", "right", "a", "b"};
 constexpr std::array<const char*, 8> kItemKeys{"label", "pictures", "still",  "jump",
                                                "loop",  "timeout",  "choice", "button_jump"};
+constexpr std::array<std::string_view, 3> kScriptKeys{"sound", "quality", "items"};
+constexpr std::array<std::string_view, 2> kSoundKeys{"channels", "rate"};
+constexpr std::array<std::string_view, 5> kPicturesKeys{"pictures", "rate", "audio", "quality", "seconds"};
+constexpr std::array<std::string_view, 4> kStillKeys{"still", "seconds", "audio", "quality"};
+
+// A key as one reference token of a JSON pointer: "~" becomes "~0" and "/" becomes "~1".
+std::string pointer_token(const std::string& key)
+{
+    std::string token;
+    for (const char c : key) {
+        token += c == '~' ? "~0" : (c == '/' ? "~1" : std::string(1, c));
+    }
+    return token;
+}
 
 struct Context {
     const std::string& name;
@@ -28,6 +44,23 @@ struct Context {
         return fmt::format("{}: {}: {}", name, pointer, message);
     }
 };
+
+// Refuses the first key of `object` that `allowed` does not list.
+Result<void, std::string> known_keys(const Context& ctx, const Json& object, const std::string& pointer,
+                                     std::span<const std::string_view> allowed)
+{
+    for (const auto& entry : object.items()) {
+        if (std::find(allowed.begin(), allowed.end(), entry.key()) != allowed.end()) {
+            continue;
+        }
+        const std::string at = pointer + "/" + pointer_token(entry.key());
+        if (allowed.size() == 1) {
+            return fail(ctx.error(at, fmt::format("unknown key (a {} item has no other key)", allowed[0])));
+        }
+        return fail(ctx.error(at, fmt::format("unknown key (expected one of {})", fmt::join(allowed, ", "))));
+    }
+    return {};
+}
 
 Result<std::string, std::string> label_name(const Context& ctx, const Json& value, const std::string& pointer)
 {
@@ -148,12 +181,19 @@ Result<CommandItem, std::string> command_item(const Context& ctx, const Json& it
     cmd.where = fmt::format("{}: {}/{}", ctx.name, pointer, key);
     const Json& value = item[key];
     if (key == "jump" || key == "loop" || key == "timeout") {
-        cmd.code = key == "timeout" ? CommandCode::SetTimeout : CommandCode::Jump;
         auto label = label_name(ctx, value, pointer + "/" + key);
         if (!label) {
             return fail(label.error());
         }
-        cmd.labels[0] = *label;
+        if (key == "jump") {
+            // A player takes a plain backward jump as a loop exit while a button is held or after
+            // a press, so a jump is a button jump whose every button leads to the same label.
+            cmd.code = CommandCode::ButtonJump;
+            cmd.labels.fill(*label);
+        } else {
+            cmd.code = key == "timeout" ? CommandCode::SetTimeout : CommandCode::Jump;
+            cmd.labels[0] = *label;
+        }
         return cmd;
     }
     cmd.code = key == "choice" ? CommandCode::Choice : CommandCode::ButtonJump;
@@ -165,7 +205,7 @@ Result<CommandItem, std::string> command_item(const Context& ctx, const Json& it
         const Json& target = entry.value();
         const auto slot =
             std::find_if(kButtonNames.begin(), kButtonNames.end(), [&](const char* name) { return button == name; });
-        const std::string at = pointer + "/" + key + "/" + button;
+        const std::string at = pointer + "/" + key + "/" + pointer_token(button);
         if (slot == kButtonNames.end()) {
             return fail(ctx.error(at, "unknown button (start, up, down, left, right, a, b)"));
         }
@@ -191,6 +231,9 @@ Result<XaFormat, std::string> sound_format(const Context& ctx, const Json& root)
     }
     if (!it->is_object()) {
         return fail(ctx.error("/sound", "expected an object with \"channels\" and \"rate\""));
+    }
+    if (auto known = known_keys(ctx, *it, "/sound", kSoundKeys); !known) {
+        return fail(known.error());
     }
     if (const auto ch = it->find("channels"); ch != it->end()) {
         if (*ch != "mono" && *ch != "stereo") {
@@ -224,6 +267,13 @@ Result<ScriptItem, std::string> script_item(const Context& ctx, const Json& item
                                        "button_jump"));
     }
     const std::string& key = keys[0];
+    const std::string_view kind[] = {key};
+    const std::span<const std::string_view> allowed =
+        key == "pictures" ? std::span<const std::string_view>(kPicturesKeys)
+                          : (key == "still" ? std::span<const std::string_view>(kStillKeys) : kind);
+    if (auto known = known_keys(ctx, item, pointer, allowed); !known) {
+        return fail(known.error());
+    }
     if (key == "label") {
         auto name = label_name(ctx, item[key], pointer + "/label");
         if (!name) {
@@ -292,6 +342,9 @@ Result<DiscScript, std::string> parse_disc_script(std::string_view text, const s
     if (!json->is_object() || !json->contains("items") || !(*json)["items"].is_array()) {
         return fail(ctx.error("/", "expected an object with an \"items\" array"));
     }
+    if (auto known = known_keys(ctx, *json, "", kScriptKeys); !known) {
+        return fail(known.error());
+    }
     DiscScript script;
     auto sound = sound_format(ctx, *json);
     if (!sound) {
@@ -303,6 +356,9 @@ Result<DiscScript, std::string> parse_disc_script(std::string_view text, const s
         return fail(quality.error());
     }
     const Json& items = (*json)["items"];
+    if (items.empty()) {
+        return fail(ctx.error("/items", "expected at least one item"));
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         auto item = script_item(ctx, items[i], fmt::format("/items/{}", i), static_cast<int>(*quality));
         if (!item) {

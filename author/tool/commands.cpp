@@ -5,6 +5,7 @@
 #include "demo/demo_content.hpp"
 #include "disc/build_disc.hpp"
 #include "image/image_io.hpp"
+#include "io/file_identity.hpp"
 #include "io/files.hpp"
 #include "picture/colour.hpp"
 #include "picture/picture_encoder.hpp"
@@ -13,6 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -26,11 +30,36 @@ ToolError wrap(std::string context, std::string cause)
     return ToolError{std::move(context), {std::move(cause)}};
 }
 
+// The script and every picture and sound file it names.
+std::vector<RoleFile> script_files(const fs::path& script_path, const DiscScript& script)
+{
+    std::vector<RoleFile> files{{"disc script", script_path}};
+    for (const ScriptItem& item : script.items) {
+        if (const auto* seq = std::get_if<SequenceItem>(&item)) {
+            for (const fs::path& picture : seq->pictures) {
+                files.push_back({"picture", picture});
+            }
+            if (seq->audio) {
+                files.push_back({"sound", *seq->audio});
+            }
+        }
+    }
+    return files;
+}
+
 Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutput zip)
 {
     auto script = load_disc_script(script_path);
     if (!script) {
         return fail(wrap("failed to read disc script", script.error()));
+    }
+    const DiscFiles files = disc_files(cue_path, zip);
+    std::vector<RoleFile> outputs{{".cue", files.cue}, {".bin", files.bin}};
+    if (files.zip) {
+        outputs.push_back({".zip", *files.zip});
+    }
+    if (auto checked = check_outputs(script_files(script_path, *script), outputs); !checked) {
+        return fail(wrap("failed to write disc", checked.error()));
     }
     auto disc = master_script(*script);
     if (!disc) {
@@ -39,15 +68,26 @@ Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutp
     if (auto written = write_cue_bin(cue_path, disc->sectors, zip); !written) {
         return fail(wrap("failed to write disc", written.error()));
     }
-    fs::path bin = cue_path;
-    bin.replace_extension(".bin");
     std::printf("wrote %s and %s: %zu sectors, %zu pictures (%zu bytes), %zu sound sectors\n",
-                cue_path.string().c_str(), bin.string().c_str(), disc->sectors.size(), disc->pictures,
+                files.cue.string().c_str(), files.bin.string().c_str(), disc->sectors.size(), disc->pictures,
                 disc->picture_bytes, disc->sound_sectors);
-    if (zip == ZipOutput::Also) {
-        fs::path archive = cue_path;
-        archive.replace_extension(".zip");
-        std::printf("wrote %s\n", archive.string().c_str());
+    if (files.zip) {
+        std::printf("wrote %s\n", files.zip->string().c_str());
+    }
+    return {};
+}
+
+// Refuses outputs (those given) that name the input or each other.
+Outcome check_given_outputs(const RoleFile& input, std::initializer_list<RoleFile> candidates)
+{
+    std::vector<RoleFile> outputs;
+    for (const RoleFile& output : candidates) {
+        if (!output.path.empty()) {
+            outputs.push_back(output);
+        }
+    }
+    if (auto checked = check_outputs({&input, 1}, outputs); !checked) {
+        return fail(wrap("failed to write output", checked.error()));
     }
     return {};
 }
@@ -87,6 +127,12 @@ Outcome run_demo(const DemoOptions& options)
 
 Outcome run_picture(const PictureOptions& options)
 {
+    if (auto checked = check_given_outputs(
+            {"picture", options.image},
+            {{"packet", options.packet}, {"decoded picture", options.decoded}, {"source picture", options.source}});
+        !checked) {
+        return checked;
+    }
     auto image = read_image(options.image);
     if (!image) {
         return fail(wrap("failed to read picture", image.error()));
@@ -118,6 +164,9 @@ Outcome run_picture(const PictureOptions& options)
 
 Outcome run_sound(const SoundOptions& options)
 {
+    if (auto checked = check_given_outputs({"sound", options.wav}, {{"decoded sound", options.decoded}}); !checked) {
+        return checked;
+    }
     auto pcm = read_wav(options.wav);
     if (!pcm) {
         return fail(wrap("failed to read sound", pcm.error()));

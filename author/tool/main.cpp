@@ -19,12 +19,19 @@ constexpr const char* kScriptFormat = R"(Disc script (JSON), paths relative to t
   {"pictures": FOLDER, FILE or [FILES], "rate": 10, "audio": "x.wav", "quality": Q, "seconds": S}
                                         a sequence: PNG or PPM pictures at a picture rate (up to 30 a
                                         second), lasting at least S seconds and as long as its sound
-  {"still": "x.png", "seconds": 2, "audio": "x.wav"}   one picture shown for a time
-  {"jump": "NAME"}                      go to a label
+  {"still": "x.png", "seconds": 2, "audio": "x.wav", "quality": Q}   one picture shown for a time
+  {"jump": "NAME"}                      go to a label, whatever buttons are held (written as a
+                                        button jump with every button's destination NAME)
   {"loop": "NAME"}                      go back to an earlier label until any button is pressed
+                                        (written as a plain backward jump: a player goes on past it
+                                        while a button is held, or when one was pressed since the
+                                        last choice or the last loop that ended)
   {"timeout": "NAME"}                   where a choice goes after 10 seconds without a button
   {"choice": {"left": "NAME", "a": "NAME", ...}}   wait for start, up, down, left, right, a or b
   {"button_jump": {"start": "NAME", "b": "NAME", ...}}   go by the button held now (start: none held)
+Any other key is an error, and a script needs at least one item.
+A choice takes the first button held while it waits, and a button jump the one held when it is
+reached: a button still held from an earlier press counts too.
 Pictures are scaled to 248 x 216; sound is 16-bit PCM WAV at any rate, mono or stereo.)";
 
 // Every option the subcommands fill in.

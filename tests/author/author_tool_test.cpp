@@ -1,10 +1,13 @@
 // The marvex-author executable: help, exit statuses, error reports, and nothing half-written.
+#include "audio/wav.hpp"
 #include "image/image_io.hpp"
 #include "support/run_process.hpp"
 #include "support/temp_dir.hpp"
 #include "synthetic_images.hpp"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace marvex::test {
 namespace {
@@ -105,6 +108,127 @@ TEST_F(AuthorToolBuild, FailureReportsTheCauseAndWritesNothing)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.substr(0, c.error.size()), c.error);
         EXPECT_EQ(files_in(m_dir.path()), (std::vector<std::string>{"broken.png", "disc.json", "grey.png"}));
+    }
+}
+
+// The bytes of every file under a folder, by path relative to it (a symbolic link by its target).
+std::map<std::string, std::string> snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(entry.path(), dir).string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            const auto bytes = read_file(entry.path());
+            files[name] = std::string(bytes.begin(), bytes.end());
+        } else {
+            files[name] = "folder";
+        }
+    }
+    return files;
+}
+
+// An output that is one of the build's inputs, or two outputs that are one file, stop the build
+// before anything is written; paths are compared as files, whatever their spelling.
+TEST_F(AuthorToolBuild, RefusesOutputsThatOverwriteInputsOrEachOther)
+{
+    const fs::path dir = m_dir.path();
+    write_file(dir / "disc.json",
+               std::string_view(R"({"items": [{"still": "grey.png"}, {"still": "art.bin", "audio": "tune.zip"}]})"));
+    fs::copy_file(dir / "grey.png", dir / "art.bin");
+    // A real sound, so that nothing but the check stops the build.
+    write_file(dir / "tune.zip", author::wav_bytes({37800, 1, std::vector<std::int16_t>(3780, 1000)}));
+    fs::create_directory(dir / "sub");
+    fs::create_symlink(dir / "disc.json", dir / "link.cue");
+    fs::create_directory_symlink(dir, dir / "sub" / "up");
+    const std::string d = dir.string();
+    struct Case {
+        std::vector<std::string> args; // after "build disc.json", run in the folder
+        std::string cause;
+    };
+    const Case cases[] = {
+        {{"-o", "disc.json"}, "disc.json: the .cue would overwrite the disc script disc.json"},
+        {{"-o", "./disc.json"}, "./disc.json: the .cue would overwrite the disc script disc.json"},
+        {{"-o", d + "/sub/../disc.json"}, d + "/sub/../disc.json: the .cue would overwrite the disc script disc.json"},
+        {{"-o", "link.cue"}, "link.cue: the .cue would overwrite the disc script disc.json"},
+        {{"-o", "sub/up/disc.json"}, "sub/up/disc.json: the .cue would overwrite the disc script disc.json"},
+        {{"-o", "grey.png"}, "grey.png: the .cue would overwrite the picture grey.png"},
+        {{"-o", "art.cue"}, "art.bin: the .bin would overwrite the picture art.bin"},
+        {{"-o", "tune.cue", "--zip"}, "tune.zip: the .zip would overwrite the sound tune.zip"},
+        {{"-o", "out.bin"}, "out.bin: the .bin would overwrite the .cue out.bin"},
+        {{"-o", "out.zip", "--zip"}, "out.zip: the .zip would overwrite the .cue out.zip"},
+    };
+    const auto before = snapshot(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        std::vector<std::string> argv{MARVEX_AUTHOR_BINARY, "build", "disc.json"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult run = run_process(argv, {}, d);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Error: failed to write disc\n\nCaused by:\n    " + c.cause + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
+// The picture and sound commands refuse the same way: an output that is the input, or another output.
+TEST(AuthorTool, EncodeCommandsRefuseOutputsThatOverwriteInputsOrEachOther)
+{
+    TempDir dir;
+    ASSERT_TRUE(author::write_png(dir / "grey.png", solid_image(100, 100, 100)));
+    write_file(dir / "tune.wav", author::wav_bytes({37800, 1, std::vector<std::int16_t>(3780, 1000)}));
+    fs::create_directory_symlink(dir.path(), dir / "up");
+    struct Case {
+        std::vector<std::string> args;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {{"picture", "grey.png", "-o", "grey.png"}, "grey.png: the packet would overwrite the picture grey.png"},
+        {{"picture", "grey.png", "--decoded", "./grey.png"},
+         "./grey.png: the decoded picture would overwrite the picture grey.png"},
+        {{"picture", "grey.png", "-o", "a.pkt", "--source", "./a.pkt"},
+         "./a.pkt: the source picture would overwrite the packet a.pkt"},
+        {{"picture", "grey.png", "--decoded", "b.ppm", "--source", "b.ppm"},
+         "b.ppm: the source picture would overwrite the decoded picture b.ppm"},
+        {{"picture", "grey.png", "-o", "up/c.pkt", "--decoded", "c.pkt"},
+         "c.pkt: the decoded picture would overwrite the packet up/c.pkt"},
+        {{"sound", "tune.wav", "--decoded", "tune.wav"},
+         "tune.wav: the decoded sound would overwrite the sound tune.wav"},
+    };
+    const auto before = snapshot(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        std::vector<std::string> argv{MARVEX_AUTHOR_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult run = run_process(argv, {}, dir.path().string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Error: failed to write output\n\nCaused by:\n    " + c.cause + "\n");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+// A file that cannot be renamed into place (a folder holds its name) is reported with the cause
+// the system gave, and no temporary file is left behind.
+TEST_F(AuthorToolBuild, RenameFailureReportsItsCause)
+{
+    const fs::path dir = m_dir.path();
+    for (const char* blocked : {"out.bin", "out.cue", "out.zip"}) {
+        SCOPED_TRACE(blocked);
+        fs::create_directory(dir / blocked);
+        write_file(dir / "disc.json", std::string_view(R"({"items": [{"still": "grey.png"}]})"));
+        const ProcessResult run =
+            run_author({"build", (dir / "disc.json").string(), "-o", (dir / "out.cue").string(), "--zip"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Error: failed to write disc\n\nCaused by:\n    " + (dir / blocked).string() +
+                               ": cannot rename into place: Is a directory\n");
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        }
+        EXPECT_TRUE(fs::is_directory(dir / blocked));
+        for (const char* name : {"out.bin", "out.cue", "out.zip"}) {
+            fs::remove_all(dir / name);
+        }
     }
 }
 

@@ -62,7 +62,16 @@ TEST_F(DiscScriptTest, ReadsEveryKindOfItem)
     EXPECT_EQ(choice.labels[6], "top"); // b
     EXPECT_EQ(std::get<CommandItem>(script->items[3]).code, CommandCode::SetTimeout);
     EXPECT_EQ(std::get<CommandItem>(script->items[5]).code, CommandCode::ButtonJump);
-    EXPECT_EQ(std::get<CommandItem>(script->items[6]).code, CommandCode::Jump);
+    const auto& loop = std::get<CommandItem>(script->items[6]);
+    EXPECT_EQ(loop.code, CommandCode::Jump); // the one plain backward jump: a press ends it
+    EXPECT_EQ(loop.labels[0], "top");
+    EXPECT_FALSE(loop.labels[5].has_value());
+    // A jump goes to its label whatever button is held: every destination is the label.
+    const auto& jump = std::get<CommandItem>(script->items[7]);
+    EXPECT_EQ(jump.code, CommandCode::ButtonJump);
+    for (const auto& label : jump.labels) {
+        EXPECT_EQ(label, "top");
+    }
 }
 
 TEST_F(DiscScriptTest, NamesTheFileAndThePositionOfEachProblem)
@@ -99,6 +108,24 @@ TEST_F(DiscScriptTest, NamesTheFileAndThePositionOfEachProblem)
         {R"({"items": [{"label": "x"}, {"button_jump": {"up": "x"}}]})",
          R"(disc.json: /items/1/button_jump: a button jump needs "start": the destination with no button held)"},
         {R"({"items": [{"choice": {}}]})", "disc.json: /items/0/choice: expected an object of button: label"},
+        {R"({"items": []})", "disc.json: /items: expected at least one item"},
+        {R"({"sound": {"channels": "mono"}, "items": []})", "disc.json: /items: expected at least one item"},
+        {R"({"items": [{"still": "still.png", "secnds": 5}]})",
+         "disc.json: /items/0/secnds: unknown key (expected one of still, seconds, audio, quality)"},
+        {R"({"items": [{"still": "still.png", "rate": 2}]})",
+         "disc.json: /items/0/rate: unknown key (expected one of still, seconds, audio, quality)"},
+        {R"({"items": [{"pictures": "frames", "sconds": 1}]})",
+         "disc.json: /items/0/sconds: unknown key (expected one of pictures, rate, audio, quality, seconds)"},
+        {R"({"items": [{"label": "x"}, {"jump": "x", "seconds": 2}]})",
+         "disc.json: /items/1/seconds: unknown key (a jump item has no other key)"},
+        {R"({"items": [{"label": "x", "a/b~c": 1}]})",
+         "disc.json: /items/0/a~1b~0c: unknown key (a label item has no other key)"},
+        {R"({"items": [{"label": "x"}, {"choice": {"a/b": "x"}}]})",
+         "disc.json: /items/1/choice/a~1b: unknown button (start, up, down, left, right, a, b)"},
+        {R"({"qualty": 50, "items": [{"label": "x"}]})",
+         "disc.json: /qualty: unknown key (expected one of sound, quality, items)"},
+        {R"({"sound": {"channels": "mono", "bits": 4}, "items": [{"label": "x"}]})",
+         "disc.json: /sound/bits: unknown key (expected one of channels, rate)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -1,13 +1,11 @@
 // A menu disc mastered from a script, played by the player: the choices, loops and time-outs take
 // the paths the script says, in-process and through the marvex executable.
 #include "audio/wav.hpp"
-#include "disc/build_disc.hpp"
-#include "image/image_io.hpp"
+#include "colour_disc.hpp"
 #include "player/player.hpp"
 #include "support/png_read.hpp"
 #include "support/run_process.hpp"
 #include "support/temp_dir.hpp"
-#include "synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +14,6 @@
 
 namespace marvex::test {
 namespace {
-
-struct Colour {
-    const char* name;
-    std::uint8_t r, g, b;
-};
-constexpr Colour kColours[] = {
-    {"black", 0, 0, 0},     {"red", 220, 30, 30},     {"blue", 30, 30, 220},
-    {"green", 30, 200, 30}, {"yellow", 230, 220, 40}, {"magenta", 220, 40, 220},
-};
-
-// The named colour nearest to a pixel.
-std::string colour_name(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    const Colour* best = &kColours[0];
-    int best_distance = 1 << 30;
-    for (const Colour& c : kColours) {
-        const int d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
-        if (d < best_distance) {
-            best_distance = d;
-            best = &c;
-        }
-    }
-    return best->name;
-}
 
 constexpr const char* kMenuScript = R"({"items": [
   {"label": "intro"}, {"still": "red.png", "seconds": 1, "audio": "tone.wav"},
@@ -59,20 +33,12 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new TempDir;
-        for (const Colour& c : kColours) {
-            ASSERT_TRUE(author::write_png(*s_dir / (std::string(c.name) + ".png"), solid_image(c.r, c.g, c.b)));
-        }
         author::PcmAudio tone{37800, 1, {}};
         for (int i = 0; i < 37800; ++i) {
             tone.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.07)));
         }
         write_file(*s_dir / "tone.wav", author::wav_bytes(tone));
-        write_file(*s_dir / "menu.json", std::string_view(kMenuScript));
-        auto script = author::load_disc_script(*s_dir / "menu.json");
-        ASSERT_TRUE(script.has_value()) << script.error();
-        auto disc = author::master_script(*script);
-        ASSERT_TRUE(disc.has_value()) << disc.error();
-        ASSERT_TRUE(author::write_cue_bin(cue(), disc->sectors).has_value());
+        master_colour_disc(s_dir->path(), "menu", kMenuScript);
     }
     static void TearDownTestSuite()
     {
@@ -91,8 +57,7 @@ protected:
         for (int i = 0; i < frames; ++i) {
             player.set_buttons(held(i, player));
             player.step_frame();
-            const std::uint32_t p = player.frame_buffer().pixels[108 * 248 + 124];
-            const std::string name = colour_name(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            const std::string name = centre_colour(player);
             if (name != "black" && (path.empty() || path.back() != name)) {
                 path.push_back(name);
             }
