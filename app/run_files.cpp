@@ -1,11 +1,11 @@
 #include "run_files.hpp"
 
+#include "content/file_identity.hpp"
 #include "content/path_names.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace marvex {
@@ -15,25 +15,6 @@ bool exists_now(const std::filesystem::path& path)
 {
     std::error_code ec;
     return std::filesystem::exists(path, ec) && !ec;
-}
-
-std::filesystem::path::string_type normalised(const std::filesystem::path& path)
-{
-    // Links on the part that exists are followed; where that fails, "." and ".." are only folded.
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    if (ec) {
-        full = path.lexically_normal();
-    } else {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ec);
-        full = ec ? full.lexically_normal() : resolved;
-    }
-    auto text = full.native();
-#if defined(_WIN32)
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return c < 128 ? static_cast<wchar_t>(std::tolower(c)) : c; });
-#endif
-    return text;
 }
 
 // The directory a dump is written to: the current one for an empty --dump-dir.
@@ -76,17 +57,6 @@ AppError overwrites_input(const std::string& option, const std::filesystem::path
 }
 
 } // namespace
-
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    const bool a_exists = exists_now(a);
-    const bool b_exists = exists_now(b);
-    if (a_exists && b_exists) {
-        std::error_code ec;
-        return std::filesystem::equivalent(a, b, ec) && !ec;
-    }
-    return !a_exists && !b_exists && normalised(a) == normalised(b);
-}
 
 bool is_dump_name(std::string_view name, std::uint64_t count)
 {

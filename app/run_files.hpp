@@ -26,11 +26,6 @@ struct DumpFiles {
     std::uint64_t count = 0;
 };
 
-// Whether two paths name one file: by file identity when both exist (hard links, symbolic links,
-// "./x" and "x"), else by their absolute paths with "." and ".." resolved and the links on the
-// existing part followed (letter case ignored on Windows).
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
-
 // Whether `name` is the name of one of the first `count` dumps (the index as the run writes it:
 // five digits at least, no further leading zeros).
 bool is_dump_name(std::string_view name, std::uint64_t count);

@@ -1,5 +1,4 @@
-// The check of a headless run's files: which paths name one file, the dump names, and the clashes
-// it reports.
+// The check of a headless run's files: the dump names and the clashes it reports.
 #include "run_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -15,45 +14,14 @@ class RunFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = fs::current_path();
-        fs::current_path(m_dir.path());
         test::write_file("disc.bin", std::string_view("disc"));
         fs::create_directory("sub");
         fs::create_directory_symlink("sub", "link");
     }
-    void TearDown() override { fs::current_path(m_previous); }
 
     test::TempDir m_dir;
-    fs::path m_previous;
+    test::ScopedCurrentDir m_current{m_dir.path()};
 };
-
-TEST_F(RunFiles, SameFile)
-{
-    test::write_file("other.bin", std::string_view("disc"));
-    fs::create_hard_link("disc.bin", "hard.bin");
-    fs::create_symlink("disc.bin", "soft.bin");
-    fs::create_symlink("nowhere.bin", "dangling.bin");
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    };
-    const Case cases[] = {
-        {"disc.bin", "disc.bin", true},         {"./disc.bin", "disc.bin", true},
-        {"sub/../disc.bin", "disc.bin", true},  {"hard.bin", "disc.bin", true},
-        {"soft.bin", "disc.bin", true},         {"other.bin", "disc.bin", false},      // same content, another file
-        {"new.wav", "new.wav", true},                                                  // neither exists yet
-        {"./sub/../new.wav", "new.wav", true},  {"link/new.wav", "sub/new.wav", true}, // through a linked folder
-        {"new.wav", "new.y4m", false},          {"new.wav", "disc.bin", false},
-        {"dangling.bin", "nowhere.bin", false}, // replacing the link leaves its target alone
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-        EXPECT_EQ(same_file(c.a, c.b), c.same);
-        EXPECT_EQ(same_file(c.b, c.a), c.same);
-        EXPECT_EQ(same_file(fs::absolute(c.a), c.b), c.same);
-    }
-}
 
 TEST(DumpNames, AsTheRunWritesThem)
 {
