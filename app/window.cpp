@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <cctype>
 #include <optional>
 #include <thread>
 
@@ -34,12 +36,17 @@ public:
 
     bool is_open() const override { return m_open; }
 
+    // Held now, or pressed since the previous present: a key pressed and released between two presents
+    // still counts as held for one host frame.
     bool is_key_down(HostKey key) const override
     {
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
         const int code = sdl_scancode(key);
-        return code > 0 && code < count && state[code] != 0;
+        if (code <= 0 || static_cast<std::size_t>(code) >= m_went_down.size()) {
+            return false;
+        }
+        return (code < count && state[code] != 0) || m_went_down[static_cast<std::size_t>(code)];
     }
 
     void set_update_interval(std::chrono::duration<double> interval) override
@@ -76,6 +83,7 @@ public:
             return fail(sdl_error());
         }
         SDL_RenderPresent(m_renderer);
+        m_went_down.reset();
         process_events();
         return {};
     }
@@ -107,6 +115,12 @@ private:
             m_open = false;
         } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == m_id && e.window.event == SDL_WINDOWEVENT_CLOSE) {
             m_open = false;
+        } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+            // Repeats of a key held all along add nothing; a new press is kept for the next frame.
+            const auto code = static_cast<std::size_t>(e.key.keysym.scancode);
+            if (code < m_went_down.size()) {
+                m_went_down.set(code);
+            }
         }
     }
 
@@ -117,6 +131,7 @@ private:
     bool m_open = true;
     Clock::duration m_interval{};
     std::optional<Clock::time_point> m_last_present;
+    std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last present's events
 };
 
 class SdlPlatform final : public WindowPlatform {
@@ -134,8 +149,8 @@ public:
 
     Result<ClientSize, std::string> primary_screen_size() override
     {
-        if (!start_video()) {
-            return fail(sdl_error());
+        if (auto started = start_video(); !started) {
+            return fail(std::move(started.error()));
         }
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
@@ -146,16 +161,16 @@ public:
 
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
-        if (!start_video()) {
-            return fail(sdl_error());
+        if (auto started = start_video(); !started) {
+            return fail(std::move(started.error()));
         }
         Uint32 flags = SDL_WINDOW_SHOWN;
         if (window_spec.resizable == Resizable::Yes) {
             flags |= SDL_WINDOW_RESIZABLE;
         }
-        SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                              static_cast<int>(window_spec.size.width), static_cast<int>(window_spec.size.height),
-                                              flags);
+        SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                              SDL_WINDOWPOS_UNDEFINED, static_cast<int>(window_spec.size.width),
+                                              static_cast<int>(window_spec.size.height), flags);
         if (window == nullptr) {
             return fail(sdl_error());
         }
@@ -163,12 +178,21 @@ public:
     }
 
 private:
-    bool start_video()
+    Result<void, std::string> start_video()
     {
-        if (!m_video) {
-            m_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (m_video) {
+            return {};
         }
-        return m_video;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return fail(sdl_error());
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (auto invisible = invisible_driver_error(driver != nullptr ? driver : "", SDL_getenv("SDL_VIDEODRIVER"))) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail(std::move(*invisible));
+        }
+        m_video = true;
+        return {};
     }
 
     static Result<std::unique_ptr<Window>, std::string> attach_renderer(SDL_Window* window)
@@ -221,6 +245,28 @@ constexpr std::array<OverlaySquare, kButtonCount> kOverlay{{
 }};
 
 } // namespace
+
+std::optional<std::string> invisible_driver_error(std::string_view driver, const char* requested)
+{
+    static constexpr std::array<std::string_view, 3> kShowNothing{"offscreen", "dummy", "evdev"};
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    if (std::none_of(kShowNothing.begin(), kShowNothing.end(), [&](std::string_view d) { return same(d, driver); })) {
+        return std::nullopt;
+    }
+    for (std::string_view rest = requested != nullptr ? requested : ""; !rest.empty();) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        if (same(rest.substr(0, comma), driver)) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    return "no display available: SDL fell back to its " + std::string(driver) +
+           " video driver, which shows nothing (run marvex on a desktop, or use --headless)";
+}
 
 std::unique_ptr<WindowPlatform> sdl_window_platform()
 {

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace marvex {
 
@@ -29,7 +31,9 @@ struct WindowSpec {
 };
 
 // A desktop window that shows a 288 x 216 image scaled to its client area with the 4:3 aspect
-// kept (black bars elsewhere) and reports which keys are held.
+// kept (black bars elsewhere) and reports which keys are held. A key pressed during a present's
+// events counts as held until the next present, even when it was released again in between, so
+// that a short tap lasts at least one host frame.
 class Window : public KeyState {
 public:
     // False once the user has closed the window.
@@ -54,6 +58,12 @@ public:
 std::unique_ptr<WindowPlatform> sdl_window_platform();
 
 // The window frontend's pieces, kept apart so that tests can check each one.
+
+// Why a window on SDL's video driver `driver` would never be seen: SDL falls back to a driver that
+// shows nothing (offscreen, dummy, evdev) when no display can be reached, and that is an error unless
+// the user asked for it in `requested` (SDL_VIDEODRIVER: one name or a comma-separated list; null when
+// unset). None when the driver shows its windows or was asked for.
+std::optional<std::string> invisible_driver_error(std::string_view driver, const char* requested);
 
 // 288 x scale by 216 x scale, or the screen size with `fullscreen`.
 ClientSize client_size(const Cli& cli, ClientSize screen);

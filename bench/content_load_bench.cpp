@@ -5,7 +5,11 @@
 //   for i in $(seq 102); do cat tests/data/slideshow/slideshow.bin; done > /tmp/bench/disc.bin   # ~650 MB
 //   (cd /tmp/bench && zip -q -6 disc.zip disc.bin)
 //   MARVEX_BENCH_RAW=/tmp/bench/disc.bin MARVEX_BENCH_ZIP=/tmp/bench/disc.zip build/release/bench/content_load_bench
+//
+// BM_OpenZip opens the archive without reading an entry: libzip's directory and the check's own walk of
+// it, the cost that grows with the number of entries (try an archive of many small files).
 #include "content/loader.hpp"
+#include "content/zip_archive.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +82,25 @@ void BM_LoadZip(benchmark::State& state)
     load(state, "MARVEX_BENCH_ZIP");
 }
 
+void BM_OpenZip(benchmark::State& state)
+{
+    const char* path = env_path("MARVEX_BENCH_ZIP");
+    if (path == nullptr) {
+        state.SkipWithError("MARVEX_BENCH_ZIP is not set");
+        return;
+    }
+    for (auto _ : state) {
+        auto file = marvex::RegularFile::open(path);
+        auto archive =
+            file ? marvex::ZipArchive::open_file(std::move(*file)) : tl::make_unexpected(file.error().message);
+        if (!archive) {
+            state.SkipWithError(archive.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(archive);
+    }
+}
+
 void BM_UnzipZip(benchmark::State& state)
 {
     shell(state, "MARVEX_BENCH_ZIP", "unzip -p");
@@ -88,6 +111,7 @@ BENCHMARK(BM_CatRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5
 BENCHMARK(BM_LoadRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UnzipZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenZip)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

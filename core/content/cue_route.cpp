@@ -53,8 +53,9 @@ Result<std::vector<CueEntry>, ContentError> read_sheet(const std::filesystem::pa
     if (const std::optional<Utf8Error> error = find_utf8_error(*bytes)) {
         return fail(ContentError::io(utf8_error_message(*error)));
     }
+    // Error indices above count the byte-order mark; the sheet's text starts after it.
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    return parse_cue_sheet(text);
+    return parse_cue_sheet(without_byte_order_mark(text));
 }
 
 } // namespace

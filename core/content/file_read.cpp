@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +30,16 @@ FileError out_of_memory(std::uint64_t bytes)
     return FileError{FileErrorKind::Other, fmt::format("{} ({} bytes)", std::strerror(ENOMEM), bytes)};
 }
 
-// Reads up to `count` bytes at `out`; returns the number read (short only at the end of the file).
-Result<std::size_t, FileError> read_fully(int fd, std::uint8_t* out, std::size_t count)
+// Reads up to `count` bytes at `out` from the file position, or from `offset` when one is given (the
+// position then stays where it is); returns the number read (short only at the end of the file).
+Result<std::size_t, FileError> read_fully(int fd, std::uint8_t* out, std::size_t count,
+                                          std::optional<std::uint64_t> offset = std::nullopt)
 {
     std::size_t got = 0;
     while (got < count) {
         const std::size_t chunk = std::min<std::size_t>(count - got, std::size_t{1} << 30);
-        const ssize_t n = ::read(fd, out + got, chunk);
+        const ssize_t n =
+            offset ? ::pread(fd, out + got, chunk, static_cast<off_t>(*offset + got)) : ::read(fd, out + got, chunk);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -104,6 +110,24 @@ int RegularFile::release()
     const int fd = m_fd;
     m_fd = -1;
     return fd;
+}
+
+Result<std::size_t, FileError> RegularFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const
+{
+    constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > kMaxOffset - out.size()) {
+        return std::size_t{0}; // no file reaches that far
+    }
+    return read_fully(m_fd, out.data(), out.size(), offset);
+}
+
+Result<RegularFile, FileError> RegularFile::duplicate() const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return fail(system_error(errno));
+    }
+    return RegularFile(fd, m_size);
 }
 
 Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     std::uint64_t size() const { return m_size; }
     // Reads from the start to the end of the file.
     Result<std::vector<std::uint8_t>, FileError> read_all();
+    // Reads up to `out.size()` bytes at `offset` (fewer only at the end of the file); the position
+    // that `read_all` reads from is not moved.
+    Result<std::size_t, FileError> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+    // A second descriptor of the same open file (sharing its position).
+    Result<RegularFile, FileError> duplicate() const;
     // Hands the descriptor over to the caller, who closes it.
     int release();
 

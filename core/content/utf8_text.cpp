@@ -121,6 +121,15 @@ std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes)
     return out;
 }
 
+std::string_view without_byte_order_mark(std::string_view text)
+{
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    return text;
+}
+
 bool is_unicode_white_space(char32_t c)
 {
     // U+2000..U+200A are tested as a range below.

@@ -22,6 +22,8 @@ std::optional<Utf8Error> find_utf8_error(std::span<const std::uint8_t> bytes);
 std::string utf8_error_message(const Utf8Error& error);
 // Replaces each invalid sequence (or an incomplete tail) by one U+FFFD; never fails.
 std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes);
+// `text` without one leading byte-order mark (U+FEFF), which Windows editors write at the start of a file.
+std::string_view without_byte_order_mark(std::string_view text);
 
 // Tab, LF, VT, FF, CR, space, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool is_unicode_white_space(char32_t c);

@@ -87,8 +87,50 @@ bool locating_failed(zip_error_t* error)
     }
 }
 
-// Takes ownership of `source` in every case.
-Result<zip*, std::string> open_source(zip_source_t* source)
+} // namespace
+
+Result<ZipArchive, std::string> ZipArchive::open_file(RegularFile file)
+{
+    // libzip reads through a stream of its own; the local-header checks read the same file at offsets.
+    auto checks = file.duplicate();
+    if (!checks) {
+        return fail(std::move(checks.error().message));
+    }
+    const int fd = file.release();
+    FILE* stream = ::fdopen(fd, "rb");
+    if (stream == nullptr) {
+        std::string message = std::strerror(errno);
+        ::close(fd);
+        return fail(std::move(message));
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    if (source == nullptr) {
+        std::fclose(stream);
+        std::string message = reader_message(&error);
+        zip_error_fini(&error);
+        return fail(std::move(message));
+    }
+    zip_error_fini(&error);
+    return open_source(source, ArchiveBytes(std::move(*checks)));
+}
+
+Result<ZipArchive, std::string> ZipArchive::open_bytes(std::span<const std::uint8_t> bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source == nullptr) {
+        std::string message = reader_message(&error);
+        zip_error_fini(&error);
+        return fail(std::move(message));
+    }
+    zip_error_fini(&error);
+    return open_source(source, ArchiveBytes(bytes));
+}
+
+Result<ZipArchive, std::string> ZipArchive::open_source(zip_source_t* source, ArchiveBytes bytes)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -107,57 +149,31 @@ Result<zip*, std::string> open_source(zip_source_t* source)
         return fail(std::move(message));
     }
     zip_error_fini(&error);
-    return archive;
+    ZipArchive opened(archive, std::move(bytes));
+    if (const auto listed = opened.listed_entries()) {
+        opened.m_local_headers = find_local_header_offsets(opened.m_bytes, *listed);
+    }
+    return opened;
 }
 
-} // namespace
-
-Result<ZipArchive, std::string> ZipArchive::open_file(RegularFile file)
+std::optional<std::vector<ListedEntry>> ZipArchive::listed_entries() const
 {
-    const std::uint64_t archive_size = file.size();
-    const int fd = file.release();
-    FILE* stream = ::fdopen(fd, "rb");
-    if (stream == nullptr) {
-        std::string message = std::strerror(errno);
-        ::close(fd);
-        return fail(std::move(message));
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    std::vector<ListedEntry> listed;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || (st.valid & ZIP_STAT_CRC) == 0 ||
+            (st.valid & ZIP_STAT_COMP_SIZE) == 0) {
+            return std::nullopt;
+        }
+        listed.push_back(ListedEntry{st.crc, st.comp_size});
     }
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
-    if (source == nullptr) {
-        std::fclose(stream);
-        std::string message = reader_message(&error);
-        zip_error_fini(&error);
-        return fail(std::move(message));
-    }
-    zip_error_fini(&error);
-    auto archive = open_source(source);
-    if (!archive) {
-        return fail(std::move(archive.error()));
-    }
-    return ZipArchive(*archive, archive_size);
+    return listed;
 }
 
-Result<ZipArchive, std::string> ZipArchive::open_bytes(std::span<const std::uint8_t> bytes)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (source == nullptr) {
-        std::string message = reader_message(&error);
-        zip_error_fini(&error);
-        return fail(std::move(message));
-    }
-    zip_error_fini(&error);
-    auto archive = open_source(source);
-    if (!archive) {
-        return fail(std::move(archive.error()));
-    }
-    return ZipArchive(*archive, bytes.size());
-}
-
-ZipArchive::ZipArchive(ZipArchive&& other) noexcept : m_zip(other.m_zip), m_archive_size(other.m_archive_size)
+ZipArchive::ZipArchive(ZipArchive&& other) noexcept
+    : m_zip(other.m_zip), m_bytes(std::move(other.m_bytes)), m_local_headers(std::move(other.m_local_headers))
 {
     other.m_zip = nullptr;
 }
@@ -169,7 +185,8 @@ ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept
             zip_discard(m_zip);
         }
         m_zip = other.m_zip;
-        m_archive_size = other.m_archive_size;
+        m_bytes = std::move(other.m_bytes);
+        m_local_headers = std::move(other.m_local_headers);
         other.m_zip = nullptr;
     }
     return *this;
@@ -252,17 +269,26 @@ Result<std::vector<std::uint8_t>, ContentError> ZipArchive::read_entry(std::uint
     if (!info) {
         return fail(info.error());
     }
+    const auto entry_error = [&](const ContentError& error) {
+        return fail(error.kind() == ContentError::Kind::Zip
+                        ? ContentError::zip(fmt::format("entry {}: {}", name, error.text()))
+                        : error);
+    };
+    if (!m_local_headers || index >= m_local_headers->size()) {
+        return entry_error(ContentError::zip(reader_message(ZIP_ER_INCONS)));
+    }
+    if (auto checked = check_local_header(m_bytes, (*m_local_headers)[index], info->compressed_size); !checked) {
+        return entry_error(checked.error());
+    }
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (file == nullptr) {
-        return fail(ContentError::zip(fmt::format("entry {}: {}", name, reader_message(zip_get_error(m_zip)))));
+        return entry_error(ContentError::zip(reader_message(zip_get_error(m_zip))));
     }
     auto bytes =
-        read_open_entry(file, info->size, first_buffer_size(info->size, info->compressed_size, m_archive_size));
+        read_open_entry(file, info->size, first_buffer_size(info->size, info->compressed_size, m_bytes.size()));
     zip_fclose(file);
     if (!bytes) {
-        return fail(bytes.error().kind() == ContentError::Kind::Zip
-                        ? ContentError::zip(fmt::format("entry {}: {}", name, bytes.error().text()))
-                        : bytes.error());
+        return entry_error(bytes.error());
     }
     return bytes;
 }

@@ -5,14 +5,17 @@
 #include "common/result.hpp"
 #include "content/content_error.hpp"
 #include "content/file_read.hpp"
+#include "content/zip_local_header.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 struct zip;
 struct zip_file;
+struct zip_source;
 
 namespace marvex {
 
@@ -37,8 +40,9 @@ public:
     // The declared uncompressed size of entry `index`, after checking that it can be read at all
     // (not encrypted, stored or DEFLATE, at most 1 GiB). Failures are `Zip` "entry {name}: {message}".
     Result<std::uint64_t, ContentError> entry_size(std::uint64_t index, const std::string& name) const;
-    // The whole content of entry `index`. An entry that cannot be opened is `Zip` "entry {name}: {message}";
-    // a failure while reading (CRC-32 mismatch, more data than declared, I/O) is `Io`.
+    // The whole content of entry `index`. An entry that cannot be opened (among others: its local header is
+    // damaged) is `Zip` "entry {name}: {message}"; a failure while reading (CRC-32 mismatch, more data than
+    // declared, I/O) is `Io`.
     Result<std::vector<std::uint8_t>, ContentError> read_entry(std::uint64_t index, const std::string& name) const;
 
 private:
@@ -47,14 +51,21 @@ private:
         std::uint64_t compressed_size; // declared compressed size
     };
 
-    ZipArchive(zip* archive, std::uint64_t archive_size) : m_zip(archive), m_archive_size(archive_size) {}
+    ZipArchive(zip* archive, ArchiveBytes bytes) : m_zip(archive), m_bytes(std::move(bytes)) {}
+    // Opens the archive in `source` (taking it over in every case) over the same bytes as `bytes`.
+    static Result<ZipArchive, std::string> open_source(zip_source* source, ArchiveBytes bytes);
+    // Every entry's CRC-32 and compressed size as libzip lists them; none when an entry cannot be listed.
+    std::optional<std::vector<ListedEntry>> listed_entries() const;
     Result<EntryInfo, ContentError> entry_info(std::uint64_t index, const std::string& name) const;
     // Reads an open entry to its end. Failures to find its data are `Zip` (without the entry's name).
     static Result<std::vector<std::uint8_t>, ContentError> read_open_entry(zip_file* file, std::uint64_t declared,
                                                                            std::size_t first_size);
 
     zip* m_zip = nullptr;
-    std::uint64_t m_archive_size = 0;
+    ArchiveBytes m_bytes;
+    // Where each entry's local header lies, from the same central directory as libzip's; none when no
+    // directory in the archive agrees with libzip's listing.
+    std::optional<std::vector<std::uint64_t>> m_local_headers;
 };
 
 } // namespace marvex

@@ -73,7 +73,8 @@ Result<DiscImage, ContentError> load_sheet_tracks(const ZipArchive& archive, con
     if (!sheet_bytes) {
         return fail(std::move(sheet_bytes.error()));
     }
-    auto entries = parse_cue_sheet(decode_utf8_lossy(*sheet_bytes));
+    const std::string sheet_text = decode_utf8_lossy(*sheet_bytes);
+    auto entries = parse_cue_sheet(without_byte_order_mark(sheet_text));
     if (!entries) {
         return fail(std::move(entries.error()));
     }

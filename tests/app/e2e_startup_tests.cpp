@@ -1,10 +1,13 @@
 // Start-up of the built program: mode selection, the error report and the exit statuses.
-#include <algorithm>
+#include "headless_discs.hpp"
 #include "support/run_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace marvex {
 namespace {
@@ -50,14 +53,50 @@ TEST(StartUp, WindowModeReportsLoadFailuresUnderItsContext)
     const auto r = run_marvex({empty.string()}, {{"SDL_VIDEODRIVER", "dummy"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Loading " + empty.string()), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Error: failed to load disc\n\nCaused by:\n    empty content\n"), std::string::npos)
+    EXPECT_NE(r.err.find("Error: failed to load disc\n\nCaused by:\n    empty content\n"), std::string::npos) << r.err;
+}
+
+// A disc whose one picture ends its file: a window run shows nine host frames and ends.
+std::filesystem::path one_picture_disc(const test::TempDir& dir)
+{
+    std::vector<test::SectorSpec> disc = test::flat_picture(10);
+    disc.back().subheader.submode |= 0x80;
+    return test::write_raw_disc(dir, disc);
+}
+
+TEST(StartUp, WindowModeWithoutADisplayIsAnError)
+{
+    test::TempDir dir;
+    const std::string disc = one_picture_disc(dir).string();
+    const std::vector<std::pair<std::string, std::string>> no_display = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+    const auto r = run_marvex({"--volume", "0", "--no-gamepad", disc}, no_display);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Error: failed to create window\n\nCaused by:\n    no display available: SDL fell back to its "
+                         "offscreen video driver, which shows nothing (run marvex on a desktop, or use --headless)\n"),
+              std::string::npos)
         << r.err;
+    EXPECT_EQ(r.err.find("Window 288x216"), std::string::npos) << r.err;
+
+    // Asked for, the driver that shows nothing is used: the run plays to the end of the disc. Leak
+    // checking is left to the in-process window tests, as for every window run of the program: the
+    // video libraries keep blocks for the process's lifetime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+    auto offscreen_asked = no_display;
+    offscreen_asked.back().second = "x11,offscreen"; // SDL_VIDEODRIVER
+    offscreen_asked.emplace_back("ASAN_OPTIONS", no_leak_check);
+    const auto asked = run_marvex({"--volume", "0", "--no-gamepad", disc}, offscreen_asked);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_NE(asked.err.find("Window 288x216"), std::string::npos) << asked.err;
+    EXPECT_NE(asked.err.find("end of disc"), std::string::npos) << asked.err;
 }
 
 struct LoadErrorCase {
     std::string name;
-    std::string file;   // file to load, relative to the fixture folder
-    std::string cause;  // the content error's text
+    std::string file;  // file to load, relative to the fixture folder
+    std::string cause; // the content error's text
 };
 
 TEST(StartUp, HeadlessLoadErrorsAreReportedUnderLoadDisc)

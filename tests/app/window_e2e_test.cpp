@@ -2,9 +2,13 @@
 // size, keys through the key map into the overlay, Escape, exit status and log lines.
 #include "window_test_support.hpp"
 
+#include "headless_discs.hpp"
 #include "support/temp_dir.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <chrono>
 #include <fstream>
@@ -27,15 +31,15 @@ std::string read_text(const std::filesystem::path& path)
 // One marvex process in window mode, started in the background with its output in files.
 class WindowRun {
 public:
-    explicit WindowRun(const std::string& args)
+    explicit WindowRun(const std::string& args, const std::string& disc = kDisc)
     {
         const std::string dir = m_dir.path().string();
         // Leak checking is left to the in-process window tests: in the program, the blocks that libdbus
         // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks.
         test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                          std::string(MARVEX_BINARY) + " " + args + " " + kDisc + " </dev/null >" + dir +
-                          "/out 2>" + dir + "/err; echo $? >" + dir + "/status.tmp; mv " + dir + "/status.tmp " +
-                          dir + "/status ) >/dev/null 2>&1 &");
+                          std::string(MARVEX_BINARY) + " " + args + " " + disc + " </dev/null >" + dir + "/out 2>" +
+                          dir + "/err; echo $? >" + dir + "/status.tmp; mv " + dir + "/status.tmp " + dir +
+                          "/status ) >/dev/null 2>&1 &");
         m_id = test::find_window("Marvex");
     }
     ~WindowRun()
@@ -51,10 +55,16 @@ public:
     int quit()
     {
         xdotool("windowfocus --sync " + m_id + " keydown Escape");
-        for (int i = 0; i < 400 && !finished(); ++i) {
+        const int status = wait(400);
+        xdotool("keyup Escape");
+        return status;
+    }
+    // Waits for the program to end by itself (at most `steps` times 50 ms); its exit status, or -1.
+    int wait(int steps) const
+    {
+        for (int i = 0; i < steps && !finished(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        xdotool("keyup Escape");
         return finished() ? std::stoi(read_text(m_dir / "status")) : -1;
     }
     std::string err() const { return read_text(m_dir / "err"); }
@@ -109,6 +119,73 @@ TEST(WindowProgram, HeldKeyLightsItsOverlaySquare)
     EXPECT_EQ(shot->at(27, 179), 0x404040u);
     EXPECT_EQ(run.quit(), 0) << run.err();
     EXPECT_EQ(run.err().find("Gamepad"), std::string::npos) << "--no-gamepad: no gamepad line";
+}
+
+// A picture at luma 5, then a choice: left leads to a picture at luma 30, a to one at luma 40, and
+// nothing pressed times out after 300 host frames to start's, at luma 20. Each of them ends the file
+// and then jumps back to itself, so that the window's last frames keep showing it.
+std::string choice_disc(const test::TempDir& dir)
+{
+    std::vector<test::SectorSpec> disc;
+    test::append(disc, test::flat_picture(5)); // 0-1
+    disc.push_back(test::blank_sector());      // 2
+    std::array<test::Msf, 7> dest{};
+    dest[0] = test::msf_for(5);                       // start
+    dest[3] = test::msf_for(15);                      // left
+    dest[5] = test::msf_for(25);                      // a
+    disc.push_back(test::command_sector(0x50, dest)); // 3
+    disc.push_back(test::blank_sector());             // 4
+    for (const int luma : {20, 30, 40}) {             // at 5, 15 and 25, ten sectors each
+        // The end of the file and the jump back lie far enough apart never to be read in one host frame.
+        const auto start = static_cast<LBA>(disc.size());
+        test::append(disc, test::flat_picture(luma));
+        disc.push_back(test::end_of_file_sector());
+        disc.insert(disc.end(), 3, test::blank_sector());
+        disc.push_back(test::command_sector(0x40, test::msf_for(start)));
+        disc.insert(disc.end(), 3, test::blank_sector());
+    }
+    return test::write_raw_disc(dir, disc).string();
+}
+
+// A key pressed and released at once (xdotool's "key") reaches the player through the key map:
+// the choice takes that button's picture, not the time-out's.
+TEST(WindowProgram, TappedKeyAnswersAChoice)
+{
+    const std::pair<const char*, int> taps[] = {{"Left", 30}, {"z", 40}};
+    for (const auto& [key, luma] : taps) {
+        SCOPED_TRACE(key);
+        test::TempDir dir;
+        WindowRun run("--no-gamepad --volume 0", choice_disc(dir));
+        ASSERT_FALSE(run.id().empty()) << run.err();
+        // The choice is armed once its first picture shows; then the key is tapped.
+        const std::uint32_t waiting = test::flat_frame(5).pixels[0];
+        bool shown = false;
+        for (int i = 0; i < 100 && !shown; ++i) {
+            const auto shot = test::capture_window(run.id());
+            shown = shot && shot->width == 288 && shot->at(144, 108) == waiting;
+            if (!shown) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        ASSERT_TRUE(shown) << run.err();
+        run.xdotool("windowfocus --sync " + run.id() + " key " + key);
+        ASSERT_EQ(run.wait(300), 0) << run.err();
+        const std::string err = run.err();
+        EXPECT_NE(err.find("end of disc"), std::string::npos) << err;
+        EXPECT_EQ(err.find("timeout"), std::string::npos) << err;
+        EXPECT_NE(err.find(fmt::format("fb_crc={:08x}", test::frame_crc(test::flat_frame(luma)))), std::string::npos)
+            << err;
+    }
+}
+
+TEST(WindowProgram, TappedEscapeQuits)
+{
+    WindowRun run("--no-gamepad --volume 0");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    run.xdotool("windowfocus --sync " + run.id() + " key Escape");
+    EXPECT_EQ(run.wait(200), 0) << run.err();
+    EXPECT_NE(run.err().find("exit frames="), std::string::npos) << run.err();
+    EXPECT_EQ(run.err().find("end of disc"), std::string::npos) << run.err();
 }
 
 } // namespace

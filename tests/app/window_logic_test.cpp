@@ -29,6 +29,42 @@ TEST(WindowSize, ScaleOrScreen)
     }
 }
 
+TEST(WindowDriver, OneThatShowsNothingIsAnErrorUnlessAskedFor)
+{
+    struct Case {
+        const char* driver;
+        const char* requested; // SDL_VIDEODRIVER, null when unset
+        bool error;
+    };
+    const Case cases[] = {
+        {"x11", nullptr, false},
+        {"wayland", nullptr, false},
+        {"KMSDRM", nullptr, false},
+        {"windows", nullptr, false},
+        {"offscreen", nullptr, true},
+        {"dummy", nullptr, true},
+        {"evdev", nullptr, true},
+        {"offscreen", "", true},
+        {"offscreen", "x11", true},
+        {"offscreen", "offscreen2", true},
+        {"offscreen", "offscreen", false},
+        {"offscreen", "OffScreen", false},
+        {"offscreen", "x11,offscreen", false},
+        {"dummy", "dummy,", false},
+        {"dummy", ",x11", true},
+        {"evdev", "x11,evdev,wayland", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " / " + (c.requested != nullptr ? c.requested : "(unset)"));
+        const std::optional<std::string> error = invisible_driver_error(c.driver, c.requested);
+        ASSERT_EQ(error.has_value(), c.error);
+        if (error) {
+            EXPECT_EQ(*error, "no display available: SDL fell back to its " + std::string(c.driver) +
+                                  " video driver, which shows nothing (run marvex on a desktop, or use --headless)");
+        }
+    }
+}
+
 TEST(WindowPacing, FrameDurationInWholeMilliseconds)
 {
     const std::pair<std::uint32_t, long> cases[] = {{0, 1000}, {1, 1000}, {2, 500}, {30, 33}, {60, 16}, {1000, 1},

@@ -136,6 +136,55 @@ TEST_F(SdlWindow, ReportsHeldKeys)
     }
 }
 
+// A key pressed and released between two presents counts as held for the frame after the first
+// of them, and no longer. The program makes no present while xdotool runs, so both events wait in
+// the queue together.
+TEST_F(SdlWindow, TappedKeyCountsForOneFrame)
+{
+    open({288, 216});
+    xdotool("windowfocus --sync " + m_id);
+    const std::pair<const char*, HostKey> keys[] = {
+        {"z", HostKey::Z}, {"Left", HostKey::Left}, {"Return", HostKey::Enter}, {"Escape", HostKey::Escape}};
+    for (const auto& [name, key] : keys) {
+        xdotool(std::string("key ") + name);
+        // The X server may take a moment to pass the events on: present until they have come (at most 5 s).
+        bool seen = false;
+        for (int i = 0; i < 250 && !seen; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(m_window->present(quadrants()).has_value());
+            seen = m_window->is_key_down(key);
+        }
+        EXPECT_TRUE(seen) << name;
+        EXPECT_FALSE(m_window->is_key_down(HostKey::X)) << name;
+        ASSERT_TRUE(m_window->present(quadrants()).has_value());
+        EXPECT_FALSE(m_window->is_key_down(key)) << name << ": released, so held for one frame only";
+    }
+}
+
+// The same through SDL's own event queue, where the keyboard state never changes: only the events
+// tell of the press, and a repeat of a key that was not pressed anew adds nothing.
+TEST_F(SdlWindow, PressEventsLatchUntilTheNextPresent)
+{
+    open({288, 216});
+    const auto push_key = [](Uint32 type, SDL_Scancode code, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.scancode = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_X, 0);
+    push_key(SDL_KEYUP, SDL_SCANCODE_X, 0);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, 1);
+    ASSERT_TRUE(m_window->present(quadrants()).has_value());
+    EXPECT_TRUE(m_window->is_key_down(HostKey::X));
+    EXPECT_FALSE(m_window->is_key_down(HostKey::RightShift)) << "a repeat is not a new press";
+    EXPECT_FALSE(m_window->is_key_down(HostKey::Z));
+    ASSERT_TRUE(m_window->present(quadrants()).has_value());
+    EXPECT_FALSE(m_window->is_key_down(HostKey::X));
+}
+
 TEST_F(SdlWindow, QuitRequestClosesIt)
 {
     open({288, 216});

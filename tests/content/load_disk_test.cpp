@@ -17,6 +17,9 @@ using test::TempDir;
 using test::write_file;
 namespace fs = std::filesystem;
 
+// The UTF-8 byte-order mark that Windows editors write at the start of a file.
+const std::string kBom = "\xEF\xBB\xBF";
+
 std::string load_error(const fs::path& path)
 {
     auto image = load_disc_image(path);
@@ -175,6 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"a.bin", 2352}},
                    "io: incomplete utf-8 byte sequence from index 11"},
         CueFailure{"empty_sheet", "REM only a remark\n", {}, "cue parse: no tracks"},
+        CueFailure{"byte_order_mark_loads", kBom + "FILE a.bin BINARY\r\n", {{"a.bin", 2352}}, "loaded"},
+        CueFailure{"second_byte_order_mark_stays",
+                   kBom + kBom + "FILE a.bin BINARY\n",
+                   {{"a.bin", 2352}},
+                   "cue parse: no tracks"},
+        CueFailure{"utf8_index_counts_the_mark",
+                   kBom + "FILE a.bin\nREM caf\xE9\n",
+                   {{"a.bin", 2352}},
+                   "io: invalid utf-8 sequence of 1 bytes from index 21"},
         CueFailure{"empty_name", "FILE \"\"\n", {}, "cue parse: empty FILE name"},
         CueFailure{
             "bad_track", "FILE a.bin\nTRACK 300 AUDIO\n", {{"a.bin", 2352}}, "cue parse: bad TRACK: TRACK 300 AUDIO"},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace marvex {
 namespace {
 
@@ -14,8 +16,12 @@ using test::sector_bytes;
 using test::stored_member;
 using test::TempDir;
 using test::text_member;
+using test::ZipLayout;
 using test::ZipMember;
 namespace fs = std::filesystem;
+
+// The UTF-8 byte-order mark that Windows editors write at the start of a file.
+const std::string kBom = "\xEF\xBB\xBF";
 
 // Loads the archive both from a file and from bytes; both routes must agree.
 Result<DiscImage, ContentError> load_both(const std::vector<ZipMember>& members, const fs::path& path)
@@ -180,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "cue parse: bad TRACK: TRACK 1000"},
         ZipFailure{
             "empty_sheet", {text_member("d.cue", ""), stored_member("a.bin", marked(1, 0))}, "cue parse: no tracks"},
+        ZipFailure{"byte_order_mark_loads",
+                   {text_member("d.cue", kBom + "FILE a.bin\r\n"), stored_member("a.bin", marked(1, 0))},
+                   "loaded"},
+        ZipFailure{"byte_order_mark_before_invalid_bytes_loads",
+                   {text_member("d.cue", kBom + "FILE a.bin\n\xFF"), stored_member("a.bin", marked(1, 0))},
+                   "loaded"},
+        ZipFailure{"second_byte_order_mark_stays",
+                   {text_member("d.cue", kBom + kBom + "FILE a.bin\n"), stored_member("a.bin", marked(1, 0))},
+                   "cue parse: no tracks"},
         ZipFailure{"lenient_sheet_loads",
                    {text_member("d.cue", "REM caf\xE9\nFILE a.bin\n\xF0\x9F"), stored_member("a.bin", marked(1, 0))},
                    "loaded"},
@@ -260,6 +275,152 @@ TEST(LoadZip, DamagedLocalHeaderIsAnEntryError)
     EXPECT_EQ(result_text(load_disc_image(dir / "d.zip")),
               "zip: entry a.bin: invalid Zip archive: bad local file header");
 }
+
+ZipLayout layout(bool zip64, std::string comment = {}, std::size_t trailing_zeros = 0)
+{
+    return ZipLayout{zip64, std::move(comment), trailing_zeros};
+}
+
+// A sheet with a stored and a DEFLATE track loads in every layout that writers use around its members.
+TEST(LoadZip, LayoutsThatWritersUseLoad)
+{
+    struct Case {
+        const char* name;
+        ZipLayout layout;
+        bool data_descriptors;
+    };
+    const std::string fake_end("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
+    const Case cases[] = {
+        {"plain", layout(false), false},
+        {"zip64", layout(true), false},
+        {"comment", layout(false, "made for a test"), false},
+        {"end record in the comment", layout(false, "x" + fake_end), false},
+        {"zip64, end record in the comment", layout(true, fake_end), false},
+        {"padded to a block", layout(false, {}, 10240), false},
+        {"data descriptors", layout(false), true},
+        {"zip64 with data descriptors", layout(true), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ZipMember> members = {text_member("readme.txt", "hello"),
+                                          text_member("d.cue", "FILE a.bin\nFILE b.bin\n"),
+                                          stored_member("a.bin", marked(3, 1)), deflated_member("b.bin", marked(2, 2))};
+        for (ZipMember& member : members) {
+            member.data_descriptor = c.data_descriptors;
+        }
+        TempDir dir;
+        const std::vector<std::uint8_t> bytes = test::build_zip(members, c.layout);
+        test::write_file(dir / "l.zip", bytes);
+        for (auto image : {load_disc_image(dir / "l.zip"), load_zip_image_from_bytes(bytes, "l.zip")}) {
+            ASSERT_TRUE(image) << image.error().to_string();
+            ASSERT_EQ(image->tracks().size(), 2u);
+            EXPECT_EQ(image->tracks()[0].data, marked(3, 1));
+            EXPECT_EQ(image->tracks()[1].data, marked(2, 2));
+        }
+    }
+}
+
+TEST(LoadZip, OnlyMembersThatAreReadAreChecked)
+{
+    ZipMember readme = text_member("readme.txt", "not read");
+    readme.local_signature = 0;
+    TempDir dir;
+    EXPECT_EQ(result_text(load_both(
+                  {readme, text_member("d.cue", "FILE a.bin\n"), stored_member("a.bin", marked(1, 0))}, dir / "r.zip")),
+              "loaded");
+}
+
+// Archives whose central directory, data and CRC-32 values are intact but whose local header of a member
+// that the loader reads is damaged.
+struct DamagedHeader {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> archive;
+    std::string expected;
+};
+
+void PrintTo(const DamagedHeader& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoadZipDamagedHeader : public testing::TestWithParam<DamagedHeader> {};
+
+TEST_P(LoadZipDamagedHeader, IsAnEntryError)
+{
+    TempDir dir;
+    const std::vector<std::uint8_t> bytes = GetParam().archive();
+    test::write_file(dir / "h.zip", bytes);
+    EXPECT_EQ(result_text(load_disc_image(dir / "h.zip")), GetParam().expected);
+    EXPECT_EQ(result_text(load_zip_image_from_bytes(bytes, "h.zip")), GetParam().expected);
+}
+
+// A sheet and its track, the track changed by `damage` and laid out by `layout`.
+std::vector<std::uint8_t> sheet_and_track(const std::function<void(ZipMember&)>& damage,
+                                          const ZipLayout& zip_layout = layout(false))
+{
+    ZipMember track = stored_member("a.bin", marked(2, 0));
+    damage(track);
+    return test::build_zip({text_member("d.cue", "FILE a.bin\n"), track}, zip_layout);
+}
+
+// The same archive with the track's directory record pointing `back` bytes before the archive's end.
+std::vector<std::uint8_t> track_recorded_before_end(std::uint64_t back)
+{
+    const std::size_t size = sheet_and_track([](ZipMember&) {}).size();
+    return sheet_and_track([&](ZipMember& m) { m.recorded_offset = size - back; });
+}
+
+const std::string kBadSignature = "zip: entry a.bin: invalid Zip archive: bad local file header signature";
+const std::string kBadHeader = "zip: entry a.bin: invalid Zip archive: bad local file header";
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, LoadZipDamagedHeader,
+    testing::Values(
+        DamagedHeader{"signature_of_track",
+                      [] { return sheet_and_track([](ZipMember& m) { m.local_signature = 0x05034B50; }); },
+                      kBadSignature},
+        DamagedHeader{"signature_zeroed_zip64",
+                      [] { return sheet_and_track([](ZipMember& m) { m.local_signature = 0; }, layout(true)); },
+                      kBadSignature},
+        DamagedHeader{"central_signature_with_descriptor",
+                      [] {
+                          return sheet_and_track([](ZipMember& m) {
+                              m.local_signature = 0x02014B50;
+                              m.data_descriptor = true;
+                          });
+                      },
+                      kBadSignature},
+        DamagedHeader{"signature_of_sheet",
+                      [] {
+                          ZipMember sheet = text_member("d.cue", "FILE a.bin\n");
+                          sheet.local_signature = 0x04034B51;
+                          return test::build_zip({sheet, stored_member("a.bin", marked(1, 0))});
+                      },
+                      "zip: entry d.cue: invalid Zip archive: bad local file header signature"},
+        DamagedHeader{"signature_of_deflated_image",
+                      [] {
+                          ZipMember image = deflated_member("a.iso", sector_bytes(2, 2048));
+                          image.local_signature = 0x04034B00;
+                          return test::build_zip({image});
+                      },
+                      "zip: entry a.iso: invalid Zip archive: bad local file header signature"},
+        DamagedHeader{"offset_into_the_data",
+                      [] { return sheet_and_track([](ZipMember& m) { m.recorded_offset = 100; }); }, kBadSignature},
+        DamagedHeader{"header_cut_by_the_end", [] { return track_recorded_before_end(22); }, kBadHeader},
+        DamagedHeader{"header_at_the_end", [] { return track_recorded_before_end(0); }, kBadHeader},
+        DamagedHeader{"header_past_the_end",
+                      [] { return sheet_and_track([](ZipMember& m) { m.recorded_offset = 1u << 30; }); }, kBadHeader},
+        DamagedHeader{"zip64_offset_past_four_gibibytes",
+                      [] {
+                          return sheet_and_track(
+                              [](ZipMember& m) { m.recorded_offset = (std::uint64_t{1} << 32) + 16; }, layout(true));
+                      },
+                      kBadHeader},
+        DamagedHeader{"extra_field_past_the_end",
+                      [] { return sheet_and_track([](ZipMember& m) { m.local_extra_length = 0xFFFF; }); }, kBadHeader},
+        DamagedHeader{"data_pushed_past_the_end",
+                      [] { return sheet_and_track([](ZipMember& m) { m.local_extra_length = 200; }); }, kBadHeader}),
+    [](const testing::TestParamInfo<DamagedHeader>& param_info) { return std::string(param_info.param.name); });
 
 TEST(LoadZip, NamesInCodePage437AreDecoded)
 {

@@ -60,6 +60,25 @@ TEST(Utf8, StrictMessagesAndLossyDecoding)
     }
 }
 
+TEST(Utf8, OneLeadingByteOrderMarkIsDropped)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {bom, ""},
+        {bom + "FILE a.bin", "FILE a.bin"},
+        {bom + bom + "x", bom + "x"},
+        {"x" + bom, "x" + bom},
+        {" " + bom + "x", " " + bom + "x"},
+        {"\xEF\xBB", "\xEF\xBB"},
+        {"\xEF\xBB\xBEx", "\xEF\xBB\xBEx"},
+        {"\xFE\xFFx", "\xFE\xFFx"}, // a UTF-16 mark is not a UTF-8 one
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(without_byte_order_mark(text), expected) << testing::PrintToString(text);
+    }
+}
+
 TEST(Utf8, WhiteSpaceSet)
 {
     const char32_t spaces[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,

@@ -41,28 +41,117 @@ std::vector<std::uint8_t> raw_deflate(const std::vector<std::uint8_t>& data)
     return out;
 }
 
+void put64(std::vector<std::uint8_t>& out, std::uint64_t value)
+{
+    put32(out, static_cast<std::uint32_t>(value));
+    put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+
+constexpr std::uint32_t kInZip64Extra = 0xFFFFFFFF; // a 32-bit field whose value is in the Zip64 extra field
+
 struct Written {
-    std::uint32_t offset;
+    std::uint64_t offset;
     std::uint32_t crc;
     std::uint32_t compressed_size;
 };
 
-// Fields shared by the local header and the central-directory record, from "version needed" on.
-void put_common(std::vector<std::uint8_t>& out, const ZipMember& member, const Written& written)
+std::uint32_t recorded_size(const ZipMember& member)
+{
+    return member.declared_size.value_or(static_cast<std::uint32_t>(member.data.size()));
+}
+
+std::uint16_t flags_of(const ZipMember& member)
 {
     std::uint16_t flags = 0;
     flags |= member.encrypted ? 0x0001 : 0;
+    flags |= member.data_descriptor ? 0x0008 : 0;
     flags |= member.utf8_flag ? 0x0800 : 0;
-    put16(out, 20); // version needed to extract
-    put16(out, flags);
+    return flags;
+}
+
+void put_local_header(std::vector<std::uint8_t>& out, const ZipMember& member, const Written& written, bool zip64)
+{
+    put32(out, member.local_signature.value_or(0x04034B50));
+    put16(out, zip64 ? 45 : 20); // version needed to extract
+    put16(out, flags_of(member));
+    put16(out, member.method);
+    put16(out, 0);    // modification time
+    put16(out, 0x21); // modification date: 1980-01-01
+    put32(out, member.data_descriptor ? 0 : written.crc);
+    put32(out, zip64 ? kInZip64Extra : (member.data_descriptor ? 0 : written.compressed_size));
+    put32(out, zip64 ? kInZip64Extra : recorded_size(member));
+    put16(out, static_cast<std::uint32_t>(member.name.size()));
+    put16(out, member.local_extra_length.value_or(zip64 ? 20 : 0));
+    out.insert(out.end(), member.name.begin(), member.name.end());
+    if (zip64) {
+        put16(out, 0x0001);
+        put16(out, 16);
+        put64(out, recorded_size(member));
+        put64(out, written.compressed_size);
+    }
+}
+
+void put_data_descriptor(std::vector<std::uint8_t>& out, const ZipMember& member, const Written& written, bool zip64)
+{
+    put32(out, 0x08074B50);
+    put32(out, written.crc);
+    if (zip64) {
+        put64(out, written.compressed_size);
+        put64(out, recorded_size(member));
+    } else {
+        put32(out, written.compressed_size);
+        put32(out, recorded_size(member));
+    }
+}
+
+void put_central_record(std::vector<std::uint8_t>& out, const ZipMember& member, const Written& written, bool zip64)
+{
+    const std::uint64_t offset = member.recorded_offset.value_or(written.offset);
+    put32(out, 0x02014B50);
+    put16(out, zip64 ? 45 : 20); // version made by
+    put16(out, zip64 ? 45 : 20); // version needed to extract
+    put16(out, flags_of(member));
     put16(out, member.method);
     put16(out, 0);    // modification time
     put16(out, 0x21); // modification date: 1980-01-01
     put32(out, written.crc);
-    put32(out, written.compressed_size);
-    put32(out, member.declared_size.value_or(static_cast<std::uint32_t>(member.data.size())));
+    put32(out, zip64 ? kInZip64Extra : written.compressed_size);
+    put32(out, zip64 ? kInZip64Extra : recorded_size(member));
     put16(out, static_cast<std::uint32_t>(member.name.size()));
-    put16(out, 0); // extra field length
+    put16(out, zip64 ? 28 : 0); // extra field length
+    put16(out, 0);              // comment length
+    put16(out, 0);              // disk number
+    put16(out, 0);              // internal attributes
+    put32(out, 0);              // external attributes
+    put32(out, zip64 ? kInZip64Extra : static_cast<std::uint32_t>(offset));
+    out.insert(out.end(), member.name.begin(), member.name.end());
+    if (zip64) {
+        put16(out, 0x0001);
+        put16(out, 24);
+        put64(out, recorded_size(member));
+        put64(out, written.compressed_size);
+        put64(out, offset);
+    }
+}
+
+void put_zip64_end(std::vector<std::uint8_t>& out, std::uint64_t count, std::uint64_t directory_offset)
+{
+    const std::uint64_t directory_size = out.size() - directory_offset;
+    const std::uint64_t record_offset = out.size();
+    put32(out, 0x06064B50);
+    put64(out, 44); // size of the rest of this record
+    put16(out, 45); // version made by
+    put16(out, 45); // version needed to extract
+    put32(out, 0);  // this disk
+    put32(out, 0);  // disk with the directory
+    put64(out, count);
+    put64(out, count);
+    put64(out, directory_size);
+    put64(out, directory_offset);
+    put32(out, 0x07064B50); // the locator
+    put32(out, 0);          // disk with the Zip64 end record
+    put64(out, record_offset);
+    put32(out, 1); // number of disks
 }
 
 } // namespace
@@ -87,7 +176,7 @@ ZipMember text_member(std::string name, std::string_view text)
     return stored_member(std::move(name), std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members)
+std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members, const ZipLayout& layout)
 {
     std::vector<std::uint8_t> out;
     std::vector<Written> written;
@@ -98,34 +187,32 @@ std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members)
         if (member.bad_crc) {
             crc ^= 0xFFFFFFFF;
         }
-        const Written entry{static_cast<std::uint32_t>(out.size()), crc, static_cast<std::uint32_t>(payload.size())};
+        const Written entry{out.size(), crc, static_cast<std::uint32_t>(payload.size())};
         written.push_back(entry);
-        put32(out, 0x04034B50);
-        put_common(out, member, entry);
-        out.insert(out.end(), member.name.begin(), member.name.end());
+        put_local_header(out, member, entry, layout.zip64);
         out.insert(out.end(), payload.begin(), payload.end());
+        if (member.data_descriptor) {
+            put_data_descriptor(out, member, entry, layout.zip64);
+        }
     }
-    const auto directory_offset = static_cast<std::uint32_t>(out.size());
+    const std::uint64_t directory_offset = out.size();
     for (std::size_t i = 0; i < members.size(); ++i) {
-        put32(out, 0x02014B50);
-        put16(out, 20); // version made by
-        put_common(out, members[i], written[i]);
-        put16(out, 0); // comment length
-        put16(out, 0); // disk number
-        put16(out, 0); // internal attributes
-        put32(out, 0); // external attributes
-        put32(out, written[i].offset);
-        out.insert(out.end(), members[i].name.begin(), members[i].name.end());
+        put_central_record(out, members[i], written[i], layout.zip64);
     }
-    const auto directory_size = static_cast<std::uint32_t>(out.size() - directory_offset);
+    const std::uint64_t directory_size = out.size() - directory_offset;
+    if (layout.zip64) {
+        put_zip64_end(out, members.size(), directory_offset);
+    }
     put32(out, 0x06054B50);
     put16(out, 0); // this disk
     put16(out, 0); // disk with the directory
-    put16(out, static_cast<std::uint32_t>(members.size()));
-    put16(out, static_cast<std::uint32_t>(members.size()));
-    put32(out, directory_size);
-    put32(out, directory_offset);
-    put16(out, 0); // comment length
+    put16(out, layout.zip64 ? 0xFFFF : static_cast<std::uint32_t>(members.size()));
+    put16(out, layout.zip64 ? 0xFFFF : static_cast<std::uint32_t>(members.size()));
+    put32(out, layout.zip64 ? kInZip64Extra : static_cast<std::uint32_t>(directory_size));
+    put32(out, layout.zip64 ? kInZip64Extra : static_cast<std::uint32_t>(directory_offset));
+    put16(out, static_cast<std::uint32_t>(layout.comment.size()));
+    out.insert(out.end(), layout.comment.begin(), layout.comment.end());
+    out.insert(out.end(), layout.trailing_zeros, 0);
     return out;
 }
 

@@ -18,6 +18,21 @@ struct ZipMember {
     bool bad_crc = false;                       // records a wrong CRC-32
     bool utf8_flag = false;                     // sets the "name is UTF-8" flag
     std::optional<std::uint32_t> declared_size; // records this uncompressed size instead of the real one
+    // As streaming writers do: the local header records no CRC-32 or compressed size, and a data descriptor
+    // with the real values follows the data.
+    bool data_descriptor = false;
+    // Damage to the local header (the central directory stays right): another signature, an extra-field
+    // length whose bytes are not there, or a directory record that points somewhere else.
+    std::optional<std::uint32_t> local_signature;
+    std::optional<std::uint16_t> local_extra_length;
+    std::optional<std::uint64_t> recorded_offset;
+};
+
+// How the archive around the members is laid out.
+struct ZipLayout {
+    bool zip64 = false;             // Zip64 records: sizes and offsets in extra fields, a Zip64 end record
+    std::string comment;            // the archive comment after the end record
+    std::size_t trailing_zeros = 0; // zero bytes after everything (as tar-like writers pad their output)
 };
 
 ZipMember stored_member(std::string name, std::vector<std::uint8_t> data);
@@ -25,7 +40,7 @@ ZipMember deflated_member(std::string name, std::vector<std::uint8_t> data);
 ZipMember text_member(std::string name, std::string_view text); // stored
 
 // A whole archive: local headers with data, then the central directory and its end record.
-std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members);
+std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members, const ZipLayout& layout = {});
 void write_zip(const std::filesystem::path& path, const std::vector<ZipMember>& members);
 
 // `sectors` sectors of `sector_size` bytes, each one's first byte its index (so tests can tell them apart).
