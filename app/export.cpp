@@ -1,6 +1,7 @@
 #include "export.hpp"
 
 #include "content/path_names.hpp"
+#include "open_file.hpp"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +61,7 @@ std::filesystem::path PendingFile::temporary_path(const std::filesystem::path& p
 Result<PendingFile, AppError> PendingFile::create(const std::filesystem::path& path, std::string_view what)
 {
     std::filesystem::path temp = temporary_path(path);
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    std::FILE* file = open_for_writing(temp);
     if (file == nullptr) {
         const int error = errno;
         return fail(AppError::plain("cannot create " + std::string(what) + " " + display_path(path) + ": " +

@@ -7,6 +7,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(int argc, char** argv)
 {
@@ -16,6 +20,11 @@ int main(int argc, char** argv)
     // 32 MiB and more (the disc image) still get their own mappings.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+#if defined(_WIN32)
+    // Output lines end with a line feed alone, byte for byte as on other systems.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     const marvex::ParseOutcome parsed = marvex::parse_command_line(argc, argv);
     if (!parsed.cli) {

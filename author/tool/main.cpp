@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -104,10 +108,18 @@ Command add_compare(CLI::App& app, CompareOptions& o)
 
 int main(int argc, char** argv)
 {
+#if defined(_WIN32)
+    // Output lines end with a line feed alone, byte for byte as on other systems.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     CLI::App app{"marvex-author: masters playable Playdia disc images (.cue + .bin) from pictures, sound and a "
                  "JSON disc script",
                  "marvex-author"};
     app.require_subcommand(1);
+    // "/x" is a path on every system, never an option (CLI11 would take it as one on Windows); the
+    // subcommands added below inherit this.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "marvex-author 0.2.0");
     Options options;
     const std::vector<Command> commands{add_build(app, options.build), add_demo(app, options.demo),

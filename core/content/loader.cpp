@@ -22,7 +22,7 @@ enum class Route : std::uint8_t { Cue, Zip, Raw };
 // The route follows the extension alone; the content is never sniffed.
 Route route_of(const std::filesystem::path& path)
 {
-    const std::optional<std::string> extension = lowered_extension(path.native(), Separators::Slash);
+    const std::optional<std::string> extension = lowered_extension(path_utf8(path), kHostSeparators);
     if (extension == "cue") {
         return Route::Cue;
     }

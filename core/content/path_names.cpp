@@ -6,6 +6,11 @@
 #include <span>
 #include <system_error>
 #include <vector>
+#if defined(_WIN32)
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace marvex {
 
@@ -67,7 +72,7 @@ std::optional<std::string> unique_case_match(const std::filesystem::path& folder
     std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
     std::optional<std::string> found;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string entry = it->path().filename().native();
+        const std::string entry = path_utf8(it->path().filename());
         if (equal_ignoring_ascii_case(entry, name)) {
             if (found) {
                 return std::nullopt;
@@ -100,10 +105,27 @@ std::optional<std::string> lowered_extension(std::string_view path, Separators s
     return lowered;
 }
 
+std::string path_utf8(const std::filesystem::path& path)
+{
+#if defined(_WIN32)
+    const std::wstring& wide = path.native();
+    if (wide.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(wide.size());
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), size, nullptr, nullptr);
+    return text;
+#else
+    return path.native();
+#endif
+}
+
 std::string display_path(const std::filesystem::path& path)
 {
-    const std::string& native = path.native();
-    return decode_utf8_lossy({reinterpret_cast<const std::uint8_t*>(native.data()), native.size()});
+    const std::string text = path_utf8(path);
+    return decode_utf8_lossy({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& base, std::string_view file)
@@ -122,7 +144,7 @@ std::optional<std::filesystem::path> find_track_file(const std::filesystem::path
     // Walk the components, keeping those that exist and looking the others up ignoring case.
     path = relative.is_absolute() ? relative.root_path() : base;
     for (const std::filesystem::path& component : relative.relative_path()) {
-        const std::string& name = component.native();
+        const std::string name = path_utf8(component);
         std::filesystem::path next = path / component;
         if (name.empty() || name == "." || name == ".." || path_exists(next)) {
             path = std::move(next);

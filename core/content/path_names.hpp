@@ -10,14 +10,25 @@
 namespace marvex {
 
 enum class Separators : std::uint8_t {
-    Slash,             // a path on this file system
-    SlashAndBackslash, // a name inside a ZIP archive, written on either kind of system
+    Slash,             // a path on a POSIX file system
+    SlashAndBackslash, // a path on Windows, or a name inside a ZIP archive, written on either kind of system
 };
+
+// The separators of a path on this system's file system.
+#if defined(_WIN32)
+inline constexpr Separators kHostSeparators = Separators::SlashAndBackslash;
+#else
+inline constexpr Separators kHostSeparators = Separators::Slash;
+#endif
 
 // The extension of the final component (trailing separators and "." components ignored), lowered to
 // ASCII small letters. None when the final component is "..", has no dot after its first character, or
 // the extension is not valid UTF-8.
 std::optional<std::string> lowered_extension(std::string_view path, Separators separators);
+
+// The path's text as UTF-8: its own bytes, or on Windows its wide form converted (an unpaired surrogate
+// becomes U+FFFD).
+std::string path_utf8(const std::filesystem::path& path);
 
 // The path as text; bytes that are not valid UTF-8 become U+FFFD.
 std::string display_path(const std::filesystem::path& path);

@@ -93,6 +93,8 @@ TEST(RunFilesEndToEnd, OutputsThatClashAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+#if !defined(_WIN32) // POSIX signals; Windows has console control events instead
+
 // A loop without end: a picture, a sound sector and 17 blank sectors, then a jump back to the
 // start. Without buttons it plays until it is stopped.
 std::vector<test::SectorSpec> endless_loop()
@@ -146,6 +148,8 @@ TEST(RunFilesEndToEnd, SignalsEndTheRunWithCompleteFiles)
         EXPECT_FALSE(fs::exists(dir / "run.y4m.partial"));
     }
 }
+
+#endif
 
 } // namespace
 } // namespace marvex

@@ -8,12 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 namespace marvex::test {
 namespace {
 
 constexpr const char* kTargets[] = {kLogMain, kLogGamepad};
+
+void set_variable(const std::string& name, const std::string& value)
+{
+#if defined(_WIN32)
+    ::_putenv_s(name.c_str(), value.c_str());
+#else
+    ::setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
 
 } // namespace
 
@@ -63,22 +74,30 @@ ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::m
         m_had_value = true;
         m_old = old;
     }
-    ::setenv(m_name.c_str(), value.c_str(), 1);
+    set_variable(m_name, value);
 }
 
 ScopedEnv::~ScopedEnv()
 {
     if (m_had_value) {
-        ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        set_variable(m_name, m_old);
     } else {
+#if defined(_WIN32)
+        ::_putenv_s(m_name.c_str(), ""); // an empty value removes the variable
+#else
         ::unsetenv(m_name.c_str());
+#endif
     }
 }
 
 CommandResult run_command(const std::string& command)
 {
     CommandResult result;
+#if defined(_WIN32)
+    FILE* pipe = ::_popen(command.c_str(), "rb");
+#else
     FILE* pipe = ::popen(command.c_str(), "r");
+#endif
     if (pipe == nullptr) {
         return result;
     }
@@ -87,8 +106,12 @@ CommandResult run_command(const std::string& command)
     while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
         result.out.append(chunk.data(), n);
     }
+#if defined(_WIN32)
+    result.status = ::_pclose(pipe);
+#else
     const int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 

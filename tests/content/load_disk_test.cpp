@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace marvex {
 namespace {
@@ -79,6 +79,8 @@ TEST(LoadRaw, KindFollowsLengthNotName)
     EXPECT_EQ(load_error(dir / "odd.bin"), "unsupported disc size 2353");
 }
 
+#if !defined(_WIN32)
+// FIFOs, /dev/zero and a file used as a folder: POSIX cases.
 TEST(LoadRaw, UnreadablePathsAreIo)
 {
     TempDir dir;
@@ -92,6 +94,7 @@ TEST(LoadRaw, UnreadablePathsAreIo)
     write_file(dir / "file", std::string_view("x"));
     EXPECT_EQ(load_error(dir / "file" / "below.bin"), "io: Not a directory");
 }
+#endif
 
 TEST(LoadCue, SheetWithItsTracks)
 {
@@ -223,6 +226,8 @@ TEST(LoadCue, BackslashesAndLetterCaseFindTheFile)
     }
 }
 
+#if !defined(_WIN32)
+// Names that differ only in letter case are one file on Windows.
 TEST(LoadCue, AmbiguousLetterCaseIsMissing)
 {
     TempDir dir;
@@ -234,17 +239,16 @@ TEST(LoadCue, AmbiguousLetterCaseIsMissing)
     write_file(dir / "disc.cue", std::string_view("FILE Track.Bin BINARY\n"));
     EXPECT_EQ(load_error(dir / "disc.cue"), "loaded");
 }
+#endif
 
 TEST(LoadCue, TracksOverTwoGibibytesAreRefusedBeforeReading)
 {
     TempDir dir;
     const std::uint64_t huge = (std::uint64_t{3} << 30) + 2352 * 7;
-    {
-        const int fd = ::open((dir / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(huge)), 0); // sparse: takes no space
-        ::close(fd);
-    }
+    write_file(dir / "huge.bin", std::string_view());
+    std::error_code ec;
+    fs::resize_file(dir / "huge.bin", huge, ec); // sparse where the file system allows: takes no space
+    ASSERT_FALSE(ec) << ec.message();
     write_file(dir / "small.bin", sector_bytes(4, 2352));
     write_file(dir / "disc.cue", std::string_view("FILE small.bin\nFILE huge.bin\nFILE huge.bin\n"));
     EXPECT_EQ(load_error(dir / "disc.cue"), "unsupported disc size " + std::to_string(huge + 4 * 2352));

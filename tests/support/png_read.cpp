@@ -8,7 +8,7 @@ std::optional<RgbaImage> read_png(const std::filesystem::path& path)
 {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    if (!png_image_begin_read_from_file(&png, path.string().c_str())) {
         return std::nullopt;
     }
     png.format = PNG_FORMAT_RGBA;

@@ -1,14 +1,96 @@
 #include "support/run_process.hpp"
 
 #include <cstdlib>
+
+#if defined(_WIN32)
+#include <optional>
+#include <thread>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace marvex::test {
 namespace {
+
+#if defined(_WIN32)
+
+std::wstring widen(const std::string& text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// One argument quoted the way the C runtime splits a command line: backslashes double only before a
+// quote.
+void append_quoted(std::wstring& line, const std::wstring& arg)
+{
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+void read_all(HANDLE pipe, std::string& into)
+{
+    char buffer[65536];
+    DWORD n = 0;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        into.append(buffer, n);
+    }
+    ::CloseHandle(pipe);
+}
+
+// Sets environment variables for the object's lifetime (the child inherits them), restoring them after.
+class InheritedEnv {
+public:
+    explicit InheritedEnv(const std::vector<std::pair<std::string, std::string>>& env)
+    {
+        for (const auto& [name, value] : env) {
+            const std::wstring wide = widen(name);
+            std::optional<std::wstring> old;
+            if (const DWORD size = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0); size > 0) {
+                old.emplace(size, L'\0');
+                old->resize(::GetEnvironmentVariableW(wide.c_str(), old->data(), size));
+            }
+            m_saved.emplace_back(wide, std::move(old));
+            ::SetEnvironmentVariableW(wide.c_str(), widen(value).c_str());
+        }
+    }
+    ~InheritedEnv()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            ::SetEnvironmentVariableW(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+        }
+    }
+    InheritedEnv(const InheritedEnv&) = delete;
+    InheritedEnv& operator=(const InheritedEnv&) = delete;
+
+private:
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> m_saved;
+};
+
+#else
 
 void drain(int out_fd, int err_fd, std::string& out, std::string& err)
 {
@@ -76,7 +158,68 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<st
     return pid;
 }
 
+#endif
+
 } // namespace
+
+#if defined(_WIN32)
+
+ProcessResult run_process(const std::vector<std::string>& argv,
+                          const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd)
+{
+    std::wstring line;
+    for (const std::string& arg : argv) {
+        if (!line.empty()) {
+            line += L' ';
+        }
+        append_quoted(line, widen(arg));
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out_read = nullptr;
+    HANDLE out_write = nullptr;
+    HANDLE err_read = nullptr;
+    HANDLE err_write = nullptr;
+    if (!::CreatePipe(&out_read, &out_write, &inherit, 0) || !::CreatePipe(&err_read, &err_write, &inherit, 0)) {
+        return {};
+    }
+    ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE null_in =
+        ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = null_in;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION process{};
+    BOOL started = FALSE;
+    {
+        const InheritedEnv scoped_env(env);
+        const std::wstring wide_cwd = widen(cwd);
+        started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   cwd.empty() ? nullptr : wide_cwd.c_str(), &startup, &process);
+    }
+    ::CloseHandle(out_write);
+    ::CloseHandle(err_write);
+    ::CloseHandle(null_in);
+    ProcessResult result;
+    std::thread err_reader(read_all, err_read, std::ref(result.err));
+    read_all(out_read, result.out);
+    err_reader.join();
+    if (!started) {
+        result.status = 127;
+        return result;
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    result.status = ::GetExitCodeProcess(process.hProcess, &code) ? static_cast<int>(code) : -1;
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return result;
+}
+
+#else
 
 ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd)
@@ -93,14 +236,6 @@ ProcessResult run_process(const std::vector<std::string>& argv,
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-}
-
-ProcessResult run_marvex(const std::vector<std::string>& args,
-                         const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd)
-{
-    std::vector<std::string> argv{MARVEX_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, env, cwd);
 }
 
 StartedProcess::StartedProcess(const std::vector<std::string>& argv)
@@ -159,6 +294,16 @@ ProcessResult StartedProcess::finish()
     m_pid = -1;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+#endif
+
+ProcessResult run_marvex(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd)
+{
+    std::vector<std::string> argv{MARVEX_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv, env, cwd);
 }
 
 std::vector<std::string> lines_of(const std::string& text)

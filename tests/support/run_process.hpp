@@ -23,6 +23,7 @@ ProcessResult run_marvex(const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env = {},
                          const std::string& cwd = {});
 
+#if !defined(_WIN32)
 // A program left running while the test acts on it: it reads the program's standard output line
 // by line, sends it signals and then collects the rest. The program is killed if the object goes
 // away before `finish`.
@@ -47,6 +48,7 @@ private:
     int m_err = -1;
     std::string m_pending; // output read but not yet returned as a line
 };
+#endif
 
 // Splits output into lines (without their line feeds).
 std::vector<std::string> lines_of(const std::string& text);

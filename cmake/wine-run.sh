@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine for the build (the demo disc) and the tests (ctest):
+# wine-run.sh WINEPREFIX PROGRAM [ARGS...]. The prefix is the build folder's own; wine's diagnostics
+# are off and the Mono and Gecko installers are not offered (console programs need neither).
+#
+# The first run starts a wine server that stays 60 s after its last program (so that later runs start in
+# well under a second) and boots the prefix with its output sent nowhere: wine's background services,
+# started by a program itself, would inherit its standard output and error, and whoever reads those
+# (ninja, ctest) would wait for the services to end. `wineserver -k` with the same WINEPREFIX ends it.
+set -euo pipefail
+export WINEPREFIX=$1
+shift
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+mkdir -p "$WINEPREFIX"
+{
+  flock 8
+  # Exits at once with a failure status when a server already runs for this prefix.
+  if wineserver -p60 </dev/null >/dev/null 2>&1 8>&-; then
+    wine wineboot.exe </dev/null >/dev/null 2>&1 8>&- || true
+  fi
+} 8>"$WINEPREFIX/.wine-run.lock"
+exec wine "$@"
