@@ -79,6 +79,7 @@ TEST(Export, SampleDiscFilesAreReadByStandardTools)
     EXPECT_EQ(muxed.err, "Guessed Channel Layout for Input Stream #1.0 : stereo\n") << "ffmpeg warned while muxing";
 }
 
+#if !defined(_WIN32) // Debian's interpreter: a Windows build under wine cannot hand it its paths
 // Debian's own Python reads the WAV with its standard `wave` module (which takes plain PCM only).
 TEST(Export, SystemPythonWaveModuleReadsTheWav)
 {
@@ -99,6 +100,7 @@ TEST(Export, SystemPythonWaveModuleReadsTheWav)
     const std::size_t values = test::read_wav_values(wav).size();
     EXPECT_EQ(py.out, fmt::format("2 2 44100 {} NONE {}\n", values / 2, values * 2));
 }
+#endif
 
 // 1,118 host frames of the demo disc, which waits for buttons at its menus: the sound and the
 // pictures end within a quarter of a second of each other.

@@ -35,6 +35,14 @@ std::vector<test::SectorSpec> one_picture()
     return disc;
 }
 
+// The track "TRACKS\DISC_01.BIN" of win.cue as the loader finds it: under that name on Windows,
+// whose file names do not differ by letter case, and by a search of its folder elsewhere.
+#if defined(_WIN32)
+constexpr const char* kFoundTrack = "TRACKS/DISC_01.BIN";
+#else
+constexpr const char* kFoundTrack = "tracks/Disc_01.bin";
+#endif
+
 TEST(RunFilesEndToEnd, OutputsThatClashAreRefusedBeforeAnythingIsWritten)
 {
     test::TempDir dir;
@@ -74,7 +82,7 @@ TEST(RunFilesEndToEnd, OutputsThatClashAreRefusedBeforeAnythingIsWritten)
          "--export-wav would overwrite a file that the run reads: disc_01.bin"},
         {"a track found as Windows would",
          {"--headless", "--export-y4m", "tracks/Disc_01.bin", "win.cue"},
-         "--export-y4m would overwrite a file that the run reads: tracks/Disc_01.bin"},
+         std::string("--export-y4m would overwrite a file that the run reads: ") + kFoundTrack},
         {"the screenshot over an export's temporary file",
          {"-S", "a.partial", "--export-wav", "a", "raw.bin"},
          "--export-wav and --screenshot would write the same file: a.partial"},

@@ -145,11 +145,15 @@ TEST(StartUp, HeadlessLoadErrorsAreReportedUnderLoadDisc)
     }
 }
 
-// The log lines of standard error without their time: "warning marvex] message".
+// The log lines of standard error without their time (and without the carriage return that ends
+// them on Windows): "warning marvex] message".
 std::vector<std::string> log_lines(const std::string& err)
 {
     std::vector<std::string> lines;
-    for (const std::string& line : test::lines_of(err)) {
+    for (std::string line : test::lines_of(err)) {
+        if (line.ends_with('\r')) {
+            line.pop_back();
+        }
         if (line.starts_with("[")) {
             lines.push_back(line.substr(line.find(' ') + 1));
         }
@@ -202,7 +206,7 @@ TEST(StartUp, UnusableLogSettingsAreWarnedAboutOnceAndTheDefaultIsUsed)
         bool coloured;
     };
     const std::string levels = " (levels: trace, debug, info, warn, error, critical, off)";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"unknown level",
          "verbose",
          "",
@@ -242,7 +246,6 @@ TEST(StartUp, UnusableLogSettingsAreWarnedAboutOnceAndTheDefaultIsUsed)
          {"MARVEX_LOG_STYLE=purple is not auto, always or never; using auto"},
          true,
          false},
-        {"colours always", "", "always", false, {}, true, true},
         {"both unknown",
          "loud",
          "Always",
@@ -252,6 +255,9 @@ TEST(StartUp, UnusableLogSettingsAreWarnedAboutOnceAndTheDefaultIsUsed)
          true,
          false},
     };
+#if !defined(_WIN32) // Windows colours its console through the console's own calls, not escape codes
+    cases.push_back({"colours always", "", "always", false, {}, true, true});
+#endif
     test::TempDir dir;
     const auto empty = dir / "empty.bin";
     test::write_file(empty, std::string_view{});

@@ -1,4 +1,5 @@
 // The check of a headless run's files: the dump names and the clashes it reports.
+#include "content/path_names.hpp"
 #include "run_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -9,14 +10,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs in a fresh folder holding "disc.bin", "sub/" and "link" (a symbolic link to sub/).
+// "sub" spelled another way: through a symbolic link where the system lets anyone make one.
+#if defined(_WIN32)
+constexpr const char* kSubAgain = "SUB/.";
+#else
+constexpr const char* kSubAgain = "link";
+#endif
+
+// Runs in a fresh folder holding "disc.bin" and "sub/" (and "link", a symbolic link to sub/).
 class RunFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
         test::write_file("disc.bin", std::string_view("disc"));
         fs::create_directory("sub");
+#if !defined(_WIN32)
         fs::create_directory_symlink("sub", "link");
+#endif
     }
 
     test::TempDir m_dir;
@@ -81,9 +91,10 @@ TEST_F(RunFiles, Clashes)
          std::nullopt,
          "--screenshot would overwrite a file that the run reads: disc.cue"},
         {"the screenshot over a dump",
-         {{"--screenshot", "link/frame_00042.ppm"}},
+         {{"--screenshot", fs::path(kSubAgain) / "frame_00042.ppm"}},
          DumpFiles{"sub", 100},
-         "--screenshot and --dump-dir would write the same file: link/frame_00042.ppm"},
+         "--screenshot and --dump-dir would write the same file: " +
+             display_path(fs::path(kSubAgain) / "frame_00042.ppm")},
         {"a dump beyond the run's end is no clash",
          {{"--screenshot", "sub/frame_00042.ppm"}},
          DumpFiles{"sub", 42},

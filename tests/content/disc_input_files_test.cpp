@@ -28,7 +28,11 @@ TEST(DiscInputFiles, EachRouteReportsWhatItReads)
     const Case cases[] = {
         {"one.bin", {dir / "one.bin"}},
         {"disc.zip", {dir / "disc.zip"}}, // the archive only, whatever it holds; not opened
+#if defined(_WIN32)
+        {"two.cue", {dir / "two.cue", dir / "one.bin", dir / "tracks" / "intro.bin"}}, // found as written
+#else
         {"two.cue", {dir / "two.cue", dir / "one.bin", dir / "Tracks" / "Intro.BIN"}},
+#endif
         {"gone.cue", {dir / "gone.cue", dir / "gone.bin"}}, // as named when it is not there
         {"same.cue", {dir / "same.cue", dir / "one.bin", dir / "one.bin"}},
     };
