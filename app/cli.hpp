@@ -61,6 +61,9 @@ struct Cli {
     std::vector<PressAt> press_at;
     std::optional<std::filesystem::path> export_wav;
     std::optional<std::filesystem::path> export_y4m;
+    // The options given that only a headless run uses (not --screenshot, which selects one), by
+    // their long names in the order of the help text.
+    std::vector<std::string> headless_only_given;
 };
 
 // The two value parsers: a value or the error text that the parser shows for the option.

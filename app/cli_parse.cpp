@@ -174,6 +174,12 @@ void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
     if (given("--dump-dir")) cli.dump_dir = std::filesystem::path(raw.dump_dir);
     if (given("--export-wav")) cli.export_wav = std::filesystem::path(raw.export_wav);
     if (given("--export-y4m")) cli.export_y4m = std::filesystem::path(raw.export_y4m);
+    for (const char* name : {"--frames", "--screenshot-frames", "--dump-every", "--dump-dir", "--press-at",
+                             "--export-wav", "--export-y4m"}) {
+        if (given(name)) {
+            cli.headless_only_given.emplace_back(name);
+        }
+    }
 }
 
 int report_error(const std::string& message)

@@ -3,6 +3,7 @@
 #include "content/path_names.hpp"
 #include "open_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace {
 constexpr std::uint32_t kSampleRate = 44100;
 constexpr std::uint16_t kChannels = 2;
 constexpr std::uint16_t kBytesPerSample = 2;
-constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 60; // the RIFF size field is 32 bits
+constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36; // the RIFF size field is 32 bits
 
 void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
 {
@@ -22,32 +23,25 @@ void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
     }
 }
 
-// RIFF/WAVE with a WAVE_FORMAT_EXTENSIBLE format chunk: 16-bit PCM, two channels, with the
-// front-left/front-right channel mask so that readers need not guess the layout.
-constexpr std::size_t kWavHeaderBytes = 68;
+// RIFF/WAVE with the plain PCM format chunk (tag 1, 16 bytes), as ffmpeg and sox write 16-bit
+// stereo: every reader takes it, and two channels are front left and right by convention.
+constexpr std::size_t kWavHeaderBytes = 44;
 
 std::array<std::uint8_t, kWavHeaderBytes> wav_header(std::uint32_t data_bytes)
 {
-    // KSDATAFORMAT_SUBTYPE_PCM: 00000001-0000-0010-8000-00aa00389b71
-    static constexpr std::array<std::uint8_t, 16> kPcmSubFormat{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                                                0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     std::array<std::uint8_t, kWavHeaderBytes> h{};
     std::memcpy(h.data(), "RIFF", 4);
     put_le(h.data() + 4, static_cast<std::uint32_t>(kWavHeaderBytes - 8) + data_bytes, 4);
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    put_le(h.data() + 16, 40, 4);     // format chunk size
-    put_le(h.data() + 20, 0xFFFE, 2); // WAVE_FORMAT_EXTENSIBLE
+    put_le(h.data() + 16, 16, 4); // format chunk size
+    put_le(h.data() + 20, 1, 2);  // WAVE_FORMAT_PCM
     put_le(h.data() + 22, kChannels, 2);
     put_le(h.data() + 24, kSampleRate, 4);
     put_le(h.data() + 28, kSampleRate * kChannels * kBytesPerSample, 4);
     put_le(h.data() + 32, kChannels * kBytesPerSample, 2);
-    put_le(h.data() + 34, 16, 2);     // bits per sample
-    put_le(h.data() + 36, 22, 2);     // size of the extension
-    put_le(h.data() + 38, 16, 2);     // valid bits per sample
-    put_le(h.data() + 40, 0x3, 4);    // front left, front right
-    std::memcpy(h.data() + 44, kPcmSubFormat.data(), kPcmSubFormat.size());
-    std::memcpy(h.data() + 60, "data", 4);
-    put_le(h.data() + 64, data_bytes, 4);
+    put_le(h.data() + 34, 16, 2); // bits per sample
+    std::memcpy(h.data() + 36, "data", 4);
+    put_le(h.data() + 40, data_bytes, 4);
     return h;
 }
 
@@ -57,10 +51,16 @@ std::uint8_t clamp_byte(std::int32_t v) { return static_cast<std::uint8_t>(v < 0
 
 // PendingFile ------------------------------------------------------------------------------------
 
-Result<PendingFile, AppError> PendingFile::create(const std::filesystem::path& path, std::string_view what)
+std::filesystem::path PendingFile::temporary_path(const std::filesystem::path& path)
 {
     std::filesystem::path temp = path;
     temp += ".partial";
+    return temp;
+}
+
+Result<PendingFile, AppError> PendingFile::create(const std::filesystem::path& path, std::string_view what)
+{
+    std::filesystem::path temp = temporary_path(path);
     std::FILE* file = open_for_writing(temp);
     if (file == nullptr) {
         const int error = errno;
@@ -146,18 +146,44 @@ Result<WavExport, AppError> WavExport::create(const std::filesystem::path& path)
     return wav;
 }
 
+Result<void, AppError> WavExport::reserve(std::uint64_t bytes)
+{
+    if (m_data_bytes + bytes > kMaxWavData) {
+        return fail(AppError::plain("WAV file would exceed the format's 4 GiB limit; export a shorter run"));
+    }
+    m_data_bytes += bytes;
+    return {};
+}
+
 Result<void, AppError> WavExport::append(std::span<const std::int16_t> samples)
 {
     const std::uint64_t bytes = samples.size() * kBytesPerSample;
-    if (m_data_bytes + bytes > kMaxWavData) {
-        return fail(AppError::plain("WAV file would exceed the format's 4 GiB limit; export a shorter run"));
+    if (auto room = reserve(bytes); !room) {
+        return room;
     }
     std::vector<std::uint8_t> le(bytes);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         put_le(le.data() + 2 * i, static_cast<std::uint16_t>(samples[i]), 2);
     }
-    m_data_bytes += bytes;
     return m_file.write(le);
+}
+
+Result<void, AppError> WavExport::append_silence(std::uint64_t values)
+{
+    if (auto room = reserve(values * kBytesPerSample); !room) {
+        return room;
+    }
+    // Written in pieces of at most one second, so that a long silence needs no large buffer.
+    std::uint64_t left = values * kBytesPerSample;
+    const std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(left, kSampleRate * kChannels * kBytesPerSample));
+    while (left > 0) {
+        const std::size_t piece = std::min<std::uint64_t>(left, zeros.size());
+        if (auto written = m_file.write(std::span(zeros.data(), piece)); !written) {
+            return written;
+        }
+        left -= piece;
+    }
+    return {};
 }
 
 Result<void, AppError> WavExport::finish()
@@ -247,9 +273,13 @@ Result<RunExports, AppError> RunExports::open(const std::optional<std::filesyste
 
 Result<void, AppError> RunExports::add_host_frame(const FrameBuffer& fb, std::span<const std::int16_t> samples)
 {
+    const std::uint64_t silence = m_clock.silence_after_host_frame(samples.size());
     if (m_wav) {
         if (auto appended = m_wav->append(samples); !appended) {
             return appended;
+        }
+        if (auto padded = m_wav->append_silence(silence); !padded) {
+            return padded;
         }
     }
     if (m_y4m) {

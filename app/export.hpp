@@ -1,6 +1,7 @@
 #pragma once
 #include "common/result.hpp"
 #include "error.hpp"
+#include "sound_clock.hpp"
 #include "video/frame.hpp"
 
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace marvex {
 class PendingFile {
 public:
     static Result<PendingFile, AppError> create(const std::filesystem::path& path, std::string_view what);
+    // The temporary name: the path with ".partial" added.
+    static std::filesystem::path temporary_path(const std::filesystem::path& path);
     PendingFile(PendingFile&& other) noexcept;
     PendingFile& operator=(PendingFile&&) = delete;
     ~PendingFile();
@@ -44,10 +47,13 @@ class WavExport {
 public:
     static Result<WavExport, AppError> create(const std::filesystem::path& path);
     Result<void, AppError> append(std::span<const std::int16_t> samples);
+    // Appends `values` zero sample values (both channels counted).
+    Result<void, AppError> append_silence(std::uint64_t values);
     Result<void, AppError> finish();
 
 private:
     explicit WavExport(PendingFile file) : m_file(std::move(file)) {}
+    Result<void, AppError> reserve(std::uint64_t bytes);
     PendingFile m_file;
     std::uint64_t m_data_bytes = 0;
 };
@@ -67,15 +73,19 @@ private:
     std::vector<std::uint8_t> m_frame;   // "FRAME" line and the Y, Cb, Cr planes
 };
 
-// The exports a headless run was asked for.
+// The exports a headless run was asked for. The WAV holds each host frame's samples followed by
+// the silence that SoundClock asks for, so that it keeps pace with the Y4M.
 class RunExports {
 public:
     static Result<RunExports, AppError> open(const std::optional<std::filesystem::path>& wav,
                                              const std::optional<std::filesystem::path>& y4m);
     Result<void, AppError> add_host_frame(const FrameBuffer& fb, std::span<const std::int16_t> samples);
     Result<void, AppError> finish();
+    // Sample values the WAV holds so far, the player's and the added silence.
+    std::uint64_t wav_values() const { return m_clock.written(); }
 
 private:
+    SoundClock m_clock;
     std::optional<WavExport> m_wav;
     std::optional<Y4mExport> m_y4m;
 };

@@ -1,11 +1,14 @@
 #include "headless.hpp"
 
 #include "common/log.hpp"
+#include "content/loader.hpp"
+#include "content/path_names.hpp"
 #include "export.hpp"
 #include "image_files.hpp"
-#include "content/path_names.hpp"
 #include "player/player.hpp"
 #include "presentation.hpp"
+#include "run_files.hpp"
+#include "stop_request.hpp"
 
 #include <fmt/format.h>
 
@@ -28,10 +31,12 @@ ButtonSet scheduled_buttons(const std::vector<PressAt>& schedule, std::uint32_t 
     return held;
 }
 
+// Each line is flushed, so that a program reading a long run through a pipe sees its progress.
 void print_line(const std::string& line)
 {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 bool dump_due(const Cli& cli, std::uint64_t frames_before, std::uint64_t frames_now)
@@ -50,12 +55,46 @@ Result<void, AppError> save_screenshot(const std::filesystem::path& path, const 
     return {};
 }
 
-// Runs the host-frame loop: presses, steps, dumps, progress lines and the exports.
+bool dumps_asked(const Cli& cli)
+{
+    return cli.dump_every && *cli.dump_every != 0;
+}
+
+// Every file the run writes (the exports under their final and temporary names) against each
+// other and against the disc's files.
+Result<void, AppError> check_outputs(const Cli& cli, const std::filesystem::path& disc, std::uint32_t limit)
+{
+    auto inputs = disc_input_files(disc);
+    if (!inputs) {
+        return fail(AppError::wrap("load disc", inputs.error().to_string()));
+    }
+    std::vector<WrittenFile> written;
+    for (const auto& [option, path] : {std::pair{"--export-wav", &cli.export_wav}, {"--export-y4m", &cli.export_y4m}}) {
+        if (*path) {
+            written.push_back({option, **path});
+            written.push_back({option, PendingFile::temporary_path(**path)});
+        }
+    }
+    if (cli.screenshot) {
+        written.push_back({"--screenshot", *cli.screenshot});
+    }
+    // At most one dump per host frame.
+    const std::optional<DumpFiles> dumps =
+        dumps_asked(cli) ? std::optional(DumpFiles{cli.dump_dir, limit}) : std::nullopt;
+    return check_run_files(written, dumps, *inputs);
+}
+
+// Runs the host-frame loop: presses, steps, dumps, progress lines and the exports. A stop request
+// ends it between host frames.
 Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t limit, RunExports& exports,
-                                  std::uint64_t& audio_samples)
+                                  std::uint64_t& audio_samples, const StopRequest& stop)
 {
     std::uint32_t dump_counter = 0;
     for (std::uint32_t i = 0; i < limit; ++i) {
+        if (const auto signal = stop.requested()) {
+            named_logger(kLogMain)->warn("stop={} at host_frame {}", signal_name(*signal), player.host_frames());
+            break;
+        }
         player.set_buttons(scheduled_buttons(cli.press_at, i));
         const std::uint64_t before = player.frames();
         const StopReason status = player.step_frame();
@@ -88,15 +127,19 @@ Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t 
 
 } // namespace
 
-Result<void, AppError> run_headless(const Cli& cli, const std::filesystem::path& disc)
+Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& disc)
 {
     const std::uint32_t limit = cli.screenshot ? cli.screenshot_frames : cli.frames;
+    const StopRequest stop;
 
     Player player;
     if (auto loaded = player.load_disc(disc); !loaded) {
         return fail(AppError::wrap("load disc", loaded.error().to_string()));
     }
-    if (cli.dump_every && *cli.dump_every != 0 && !cli.dump_dir.empty()) {
+    if (auto checked = check_outputs(cli, disc, limit); !checked) {
+        return fail(checked.error());
+    }
+    if (dumps_asked(cli) && !cli.dump_dir.empty()) {
         std::error_code ignored; // a folder that cannot be made shows up as a file error later
         std::filesystem::create_directories(cli.dump_dir, ignored);
     }
@@ -106,12 +149,12 @@ Result<void, AppError> run_headless(const Cli& cli, const std::filesystem::path&
         return fail(exports.error());
     }
     std::uint64_t audio_samples = 0;
-    if (auto ran = run_frames(cli, player, limit, *exports, audio_samples); !ran) {
-        return ran;
+    if (auto ran = run_frames(cli, player, limit, *exports, audio_samples, stop); !ran) {
+        return fail(ran.error());
     }
     if (cli.screenshot) {
         if (auto saved = save_screenshot(*cli.screenshot, player.frame_buffer()); !saved) {
-            return saved;
+            return fail(saved.error());
         }
     }
     audio_samples += player.take_audio_samples().size();
@@ -121,11 +164,14 @@ Result<void, AppError> run_headless(const Cli& cli, const std::filesystem::path&
 
     print_line(fmt::format("DONE {} audio_samples={} track_idx={} interactive={}", player.stats_line(),
                            audio_samples, player.track_index(), player.interactive()));
-    std::fflush(stdout);
+    // A stopped run ends with the signal's status, whatever it got to show.
+    if (const auto signal = stop.requested()) {
+        return exit_status(*signal);
+    }
     if (player.frames() == 0) {
         return fail(AppError::plain(fmt::format("no video frames decoded (failed={})", player.failed_pictures())));
     }
-    return {};
+    return 0;
 }
 
 } // namespace marvex

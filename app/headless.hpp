@@ -7,7 +7,9 @@
 
 namespace marvex {
 
-// Runs the disc for a fixed number of host frames without window, sound or input devices.
-Result<void, AppError> run_headless(const Cli& cli, const std::filesystem::path& disc);
+// Runs the disc for a fixed number of host frames without window, sound or input devices. The
+// value is the exit status: 0, or 130 / 143 when SIGINT / SIGTERM ended the run early (the files
+// it writes are complete and hold the host frames that ran).
+Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& disc);
 
 } // namespace marvex

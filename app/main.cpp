@@ -37,5 +37,5 @@ int main(int argc, char** argv)
         std::fputs(report.c_str(), stderr);
         return 1;
     }
-    return 0;
+    return *result;
 }

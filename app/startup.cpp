@@ -6,11 +6,13 @@
 #include "player/player.hpp"
 #include "window_frontend.hpp"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 namespace marvex {
 
-Result<void, AppError> run(const Cli& cli)
+Result<int, AppError> run(const Cli& cli)
 {
     if (!cli.disc) {
         return fail(AppError::plain("provide a disc path (optional --headless)"));
@@ -18,6 +20,10 @@ Result<void, AppError> run(const Cli& cli)
     const std::filesystem::path& disc = *cli.disc;
     if (cli.headless || cli.screenshot) {
         return run_headless(cli, disc);
+    }
+    if (!cli.headless_only_given.empty()) {
+        named_logger(kLogMain)->warn("ignoring options that only headless runs use (add --headless): {}",
+                                     fmt::join(cli.headless_only_given, ", "));
     }
 
     std::error_code ec;
@@ -31,7 +37,10 @@ Result<void, AppError> run(const Cli& cli)
     if (auto loaded = player.load_disc(disc); !loaded) {
         return fail(AppError::wrap("failed to load disc", loaded.error().to_string()));
     }
-    return run_window(cli, player);
+    if (auto ran = run_window(cli, player); !ran) {
+        return fail(ran.error());
+    }
+    return 0;
 }
 
 } // namespace marvex

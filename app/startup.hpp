@@ -5,7 +5,8 @@
 
 namespace marvex {
 
-// Everything after parsing and logging set-up: picks the mode and runs it.
-Result<void, AppError> run(const Cli& cli);
+// Everything after parsing and logging set-up: picks the mode and runs it. The value is the exit
+// status (a headless run stopped by a signal ends with 130 or 143).
+Result<int, AppError> run(const Cli& cli);
 
 } // namespace marvex

@@ -1,16 +1,12 @@
 #pragma once
 #include "common/result.hpp"
+#include "content/file_identity.hpp"
 
 #include <filesystem>
 #include <span>
 #include <string>
 
 namespace marvex::author {
-
-// Whether two paths name one file: by the file's identity when both exist (another spelling, a
-// symbolic link, a hard link), by the absolute, normalised path otherwise (letter case ignored on
-// Windows).
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // A file a command reads or writes, with what it is to the command ("disc script", ".cue").
 struct RoleFile {

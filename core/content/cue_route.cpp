@@ -8,14 +8,20 @@ namespace marvex {
 
 namespace {
 
+// The file that a sheet's FILE name stands for, looked up as Windows would (see find_track_file);
+// when nothing is found, the name joined as written.
+std::filesystem::path track_file_path(const std::filesystem::path& base, const CueEntry& entry)
+{
+    return find_track_file(base, entry.file).value_or(base / entry.file);
+}
+
 // Reads one track file named by the sheet; `total` is the byte count of the tracks read so far.
 Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, const CueEntry& entry,
                                            std::uint64_t& total)
 {
-    // Shown as joined, with the name as written; looked up as Windows would (see find_track_file).
+    // Shown as joined, with the name as written.
     const std::string shown = display_path(base / entry.file);
-    const std::optional<std::filesystem::path> found = find_track_file(base, entry.file);
-    auto file = RegularFile::open(found.value_or(base / entry.file));
+    auto file = RegularFile::open(track_file_path(base, entry));
     if (!file) {
         if (file.error().kind == FileErrorKind::NotFound) {
             return fail(ContentError::missing_bin(shown));
@@ -37,9 +43,8 @@ Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, co
     return make_track(std::move(*bytes), entry.number);
 }
 
-} // namespace
-
-Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path)
+// The sheet's entries, one per FILE statement.
+Result<std::vector<CueEntry>, ContentError> read_sheet(const std::filesystem::path& path)
 {
     auto bytes = read_whole_file(path);
     if (!bytes) {
@@ -50,7 +55,14 @@ Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path
     }
     // Error indices above count the byte-order mark; the sheet's text starts after it.
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    auto entries = parse_cue_sheet(without_byte_order_mark(text));
+    return parse_cue_sheet(without_byte_order_mark(text));
+}
+
+} // namespace
+
+Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path)
+{
+    auto entries = read_sheet(path);
     if (!entries) {
         return fail(std::move(entries.error()));
     }
@@ -66,6 +78,19 @@ Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path
         tracks.push_back(std::move(*track));
     }
     return image_from_tracks(std::move(tracks));
+}
+
+Result<std::vector<std::filesystem::path>, ContentError> cue_input_files(const std::filesystem::path& path)
+{
+    auto entries = read_sheet(path);
+    if (!entries) {
+        return fail(std::move(entries.error()));
+    }
+    std::vector<std::filesystem::path> files{path};
+    for (const CueEntry& entry : *entries) {
+        files.push_back(track_file_path(path.parent_path(), entry));
+    }
+    return files;
 }
 
 } // namespace marvex

@@ -15,17 +15,44 @@ Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path
     return image_from_bytes(std::move(*bytes));
 }
 
-Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& path)
+namespace {
+
+enum class Route : std::uint8_t { Cue, Zip, Raw };
+
+// The route follows the extension alone; the content is never sniffed.
+Route route_of(const std::filesystem::path& path)
 {
-    // The route follows the extension alone; the content is never sniffed.
     const std::optional<std::string> extension = lowered_extension(path_utf8(path), kHostSeparators);
     if (extension == "cue") {
-        return load_cue_image(path);
+        return Route::Cue;
     }
     if (extension == "zip") {
+        return Route::Zip;
+    }
+    return Route::Raw;
+}
+
+} // namespace
+
+Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& path)
+{
+    switch (route_of(path)) {
+    case Route::Cue:
+        return load_cue_image(path);
+    case Route::Zip:
         return load_zip_image(path);
+    case Route::Raw:
+        break;
     }
     return load_raw_image(path);
+}
+
+Result<std::vector<std::filesystem::path>, ContentError> disc_input_files(const std::filesystem::path& path)
+{
+    if (route_of(path) == Route::Cue) {
+        return cue_input_files(path);
+    }
+    return std::vector<std::filesystem::path>{path}; // an archive or an image is one file
 }
 
 } // namespace marvex

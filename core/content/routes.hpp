@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace marvex {
 
@@ -16,5 +17,8 @@ inline constexpr std::uint64_t kMaxSheetTotalSize = std::uint64_t{2} << 30;
 Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path);
 Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path);
 Result<DiscImage, ContentError> load_zip_image(const std::filesystem::path& path);
+
+// The files the CUE route reads: the sheet, then each FILE entry's track file as the route finds it.
+Result<std::vector<std::filesystem::path>, ContentError> cue_input_files(const std::filesystem::path& path);
 
 } // namespace marvex

@@ -3,6 +3,8 @@
 
 #include "common/log.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -76,6 +78,11 @@ bool Player::execute_command(const SectorPacket& packet)
         return execute_button_jump(packet.lba, dest);
     case 0x80:
         m_timeout_destination = dest[0]; // an invalid destination clears it
+        if (dest[0].valid) {
+            player_log()->debug("F2 time-out destination at LBA {}: {}", packet.lba, dest[0].lba);
+        } else {
+            player_log()->debug("F2 time-out destination at LBA {}: cleared", packet.lba);
+        }
         return false;
     default:
         player_log()->warn("unknown F2 command {:#04x} at LBA {}", static_cast<unsigned>(code), packet.lba);
@@ -94,10 +101,12 @@ bool Player::execute_jump(LBA command_lba, Destination target)
     // began leaves it, and reading goes on right after the command instead.
     const bool backward = target.lba <= command_lba;
     if (backward && (m_held.any() || m_loop_exit_requested)) {
+        player_log()->debug("F2 loop exit at LBA {}: {}, the jump back to {} is skipped", command_lba,
+                            m_held.any() ? "a button is held" : "a button was pressed during the loop", target.lba);
         m_loop_exit_requested = false;
         reset_video();
-    } else {
-        jump_to(target.lba);
+    } else if (jump_to(target.lba)) {
+        player_log()->debug("F2 jump at LBA {} \u2192 {}", command_lba, target.lba);
     }
     return true;
 }
@@ -112,6 +121,16 @@ bool Player::execute_choice(LBA command_lba, const Destinations& dest)
     resume_after(command_lba);
     m_pending_choice = dest;
     m_wait_frames = 0;
+    if (player_log()->should_log(spdlog::level::debug)) {
+        std::string offered;
+        for (std::size_t i = 0; i < kDestinations; ++i) {
+            if (dest[i].valid) {
+                offered += fmt::format("{}{} \u2192 {}", offered.empty() ? "" : ", ", button_name(kChoiceButtons[i]),
+                                       dest[i].lba);
+            }
+        }
+        player_log()->debug("F2 choice armed at LBA {}: {}", command_lba, offered);
+    }
     return true;
 }
 
@@ -119,7 +138,8 @@ bool Player::execute_button_jump(LBA command_lba, const Destinations& dest)
 {
     const auto held = first_held_choice(m_held);
     Destination picked = held ? dest[*held] : dest[0];
-    if (!picked.valid) {
+    const bool fell_back = !picked.valid;
+    if (fell_back) {
         picked = dest[0];
     }
     if (!picked.valid) {
@@ -127,7 +147,12 @@ bool Player::execute_button_jump(LBA command_lba, const Destinations& dest)
         return false;
     }
     resume_after(command_lba);
-    jump_to(picked.lba);
+    if (jump_to(picked.lba)) {
+        const std::string why = !held ? std::string("no choice button held")
+                                      : fmt::format("{} held{}", button_name(kChoiceButtons[*held]),
+                                                    fell_back ? ", its destination unusable" : "");
+        player_log()->debug("F2 button jump at LBA {}: {} \u2192 {}", command_lba, why, picked.lba);
+    }
     return true;
 }
 
@@ -138,6 +163,8 @@ bool Player::wait_for_choice()
     if (const auto held = first_held_choice(m_held)) {
         const Destination& d = (*m_pending_choice)[*held];
         if (d.valid && jump_to(d.lba)) {
+            player_log()->debug("F2 choice answered by {} after {} frames \u2192 {}",
+                                button_name(kChoiceButtons[*held]), m_wait_frames, d.lba);
             m_pending_choice.reset();
             m_wait_frames = 0;
             return false;

@@ -1,6 +1,7 @@
 // --export-wav and --export-y4m on real runs: the exact samples, frame counts that standard tools
 // read back, and no file left behind when the run cannot write.
 #include "headless_discs.hpp"
+#include "support/export_files.hpp"
 #include "support/run_process.hpp"
 
 #include <fmt/format.h>
@@ -12,16 +13,6 @@ namespace {
 using test::run_marvex;
 
 const std::filesystem::path kSample = std::filesystem::path(MARVEX_TEST_DATA_DIR) / "slideshow";
-
-std::vector<std::int16_t> wav_samples(const std::filesystem::path& path)
-{
-    const auto bytes = test::read_file(path);
-    std::vector<std::int16_t> samples;
-    for (std::size_t at = 68; at + 1 < bytes.size(); at += 2) {
-        samples.push_back(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
-    }
-    return samples;
-}
 
 // "key=value" lines of ffprobe's default writer without section wrappers.
 std::string probe(const std::vector<std::string>& args)
@@ -51,15 +42,13 @@ TEST(Export, WavHoldsThePlayersSamplesAndY4mOneFramePerHostFrame)
     EXPECT_NE(r.out.find("audio_samples=18816 "), std::string::npos) << r.out;
 
     // Filter 0 with shift 0 decodes every nibble to itself; resampling a constant keeps it.
-    const auto samples = wav_samples(wav);
+    const auto samples = test::read_wav_values(wav);
     ASSERT_EQ(samples.size(), 18816u);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         ASSERT_EQ(samples[i], i < 9408 ? 5 : -3) << i;
     }
     // Host frames 0 (2 sectors), 1 (3), 2 (2: the end-of-file sector) ran: three pictures' worth.
-    const std::size_t frame_bytes = 6 + 3 * 248 * 216;
-    const std::size_t header = std::string("YUV4MPEG2 W248 H216 F30:1 Ip A36:31 C444 XCOLORRANGE=FULL\n").size();
-    EXPECT_EQ(std::filesystem::file_size(y4m), header + 3 * frame_bytes);
+    EXPECT_EQ(test::y4m_picture_count(y4m), 3u);
     EXPECT_TRUE(std::filesystem::exists(wav) && !std::filesystem::exists(dir / "run.wav.partial"));
 }
 
@@ -72,7 +61,7 @@ TEST(Export, SampleDiscFilesAreReadByStandardTools)
                                y4m.string(), (kSample / "slideshow.cue").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("audio_samples=3175200 "), std::string::npos);
-    EXPECT_EQ(wav_samples(wav).size(), 3175200u);
+    EXPECT_EQ(test::read_wav_values(wav).size(), 3175200u);
 
     EXPECT_EQ(probe({"-show_entries", "stream=codec_name,sample_rate,channels,duration_ts", "-of",
                      "default=noprint_wrappers=1", wav.string()}),
@@ -85,7 +74,54 @@ TEST(Export, SampleDiscFilesAreReadByStandardTools)
     const auto muxed = test::run_process({"ffmpeg", "-v", "warning", "-nostdin", "-i", y4m.string(), "-i",
                                           wav.string(), "-c:v", "rawvideo", "-c:a", "pcm_s16le", "-f", "null", "-"});
     EXPECT_EQ(muxed.status, 0);
-    EXPECT_EQ(muxed.err, "") << "ffmpeg warned while muxing";
+    // Plain PCM carries no channel mask; ffmpeg says it takes two channels as stereo, as it does for
+    // the WAV files it writes itself. Nothing else may be reported.
+    EXPECT_EQ(muxed.err, "Guessed Channel Layout for Input Stream #1.0 : stereo\n") << "ffmpeg warned while muxing";
+}
+
+#if !defined(_WIN32) // Debian's interpreter: a Windows build under wine cannot hand it its paths
+// Debian's own Python reads the WAV with its standard `wave` module (which takes plain PCM only).
+TEST(Export, SystemPythonWaveModuleReadsTheWav)
+{
+    test::TempDir dir;
+    const auto wav = dir / "slideshow.wav";
+    const auto r = run_marvex(
+        {"--headless", "--frames", "90", "--export-wav", wav.string(), (kSample / "slideshow.cue").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto py = test::run_process({"/usr/bin/python3", "-c",
+                                       "import sys, wave\n"
+                                       "with wave.open(sys.argv[1]) as w:\n"
+                                       "    frames = w.readframes(w.getnframes())\n"
+                                       "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), "
+                                       "w.getnframes(), w.getcomptype(), len(frames))\n",
+                                       wav.string()});
+    EXPECT_EQ(py.err, "");
+    EXPECT_EQ(py.status, 0);
+    const std::size_t values = test::read_wav_values(wav).size();
+    EXPECT_EQ(py.out, fmt::format("2 2 44100 {} NONE {}\n", values / 2, values * 2));
+}
+#endif
+
+// 1,118 host frames of the demo disc, which waits for buttons at its menus: the sound and the
+// pictures end within a quarter of a second of each other.
+TEST(Export, DemoDiscWavAndY4mHaveTheSameLength)
+{
+    test::TempDir dir;
+    const auto wav = dir / "demo.wav";
+    const auto y4m = dir / "demo.y4m";
+    const auto r = run_marvex({"--headless", "--frames", "1118", "--export-wav", wav.string(), "--export-y4m",
+                               y4m.string(), (std::filesystem::path(MARVEX_DEMO_DIR) / "demo.cue").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto pictures = test::y4m_picture_count(y4m);
+    ASSERT_EQ(pictures, 1118u);
+    const double y4m_seconds = static_cast<double>(*pictures) / 30.0;
+    const double wav_seconds = static_cast<double>(test::read_wav_values(wav).size()) / (2 * 44100.0);
+    EXPECT_NEAR(wav_seconds, y4m_seconds, 0.25);
+    // The DONE line counts only the player's own samples: fewer than the WAV holds.
+    const std::string key = " audio_samples=";
+    const auto at = r.out.find(key);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stoull(r.out.substr(at + key.size())), test::read_wav_values(wav).size());
 }
 
 TEST(Export, UnwritableExportFailsWithoutLeavingAFile)
@@ -107,8 +143,8 @@ TEST(Export, FilesAreCompleteAlsoWhenTheRunFindsNoPicture)
     const auto wav = dir / "run.wav";
     const auto r = run_marvex({"--headless", "--export-wav", wav.string(), path.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(wav_samples(wav), std::vector<std::int16_t>(9408, 2));
-    EXPECT_EQ(std::filesystem::file_size(wav), 68u + 9408u * 2);
+    EXPECT_EQ(test::read_wav_values(wav), std::vector<std::int16_t>(9408, 2));
+    EXPECT_EQ(std::filesystem::file_size(wav), 44u + 9408u * 2);
 }
 
 } // namespace

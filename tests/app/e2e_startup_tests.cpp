@@ -145,5 +145,147 @@ TEST(StartUp, HeadlessLoadErrorsAreReportedUnderLoadDisc)
     }
 }
 
+// The log lines of standard error without their time (and without the carriage return that ends
+// them on Windows): "warning marvex] message".
+std::vector<std::string> log_lines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    for (std::string line : test::lines_of(err)) {
+        if (line.ends_with('\r')) {
+            line.pop_back();
+        }
+        if (line.starts_with("[")) {
+            lines.push_back(line.substr(line.find(' ') + 1));
+        }
+    }
+    return lines;
+}
+
+TEST(StartUp, WindowModeWarnsAboutHeadlessOnlyOptions)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> log;
+    };
+    const std::string warning = "warning marvex] ignoring options that only headless runs use (add --headless): ";
+    const Case cases[] = {
+        {"two of them",
+         {"--frames", "10", "--scale", "2", "--export-wav", "x.wav"},
+         {warning + "--frames, --export-wav"}},
+        {"all of them",
+         {"--export-y4m", "y", "--press-at", "1:a", "--press-at", "2:b", "--frames", "5", "--screenshot-frames", "3",
+          "--dump-every", "2", "--dump-dir", "d", "--export-wav", "w"},
+         {warning + "--frames, --screenshot-frames, --dump-every, --dump-dir, --press-at, --export-wav, --export-y4m"}},
+        {"the default value given", {"--dump-dir", "tmp/out"}, {warning + "--dump-dir"}},
+        {"window options only", {"--scale", "2", "--fps", "60", "--swap-ab"}, {}},
+    };
+    test::TempDir dir;
+    const auto missing = dir / "disc.cue";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back(missing.string());
+        const auto r = run_marvex(args, {{"SDL_VIDEODRIVER", "dummy"}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(log_lines(r.err), c.log);
+        EXPECT_TRUE(r.err.ends_with("Error: disc not found: " + missing.string() + "\n")) << r.err;
+    }
+}
+
+// A window run on an empty disc logs "Loading ..." at info level and fails to load.
+TEST(StartUp, UnusableLogSettingsAreWarnedAboutOnceAndTheDefaultIsUsed)
+{
+    struct Case {
+        const char* name;
+        std::string filter;
+        std::string style;
+        bool debug_logging;
+        std::vector<std::string> warnings;
+        bool info_shown;
+        bool coloured;
+    };
+    const std::string levels = " (levels: trace, debug, info, warn, error, critical, off)";
+    std::vector<Case> cases = {
+        {"unknown level",
+         "verbose",
+         "",
+         false,
+         {"SPDLOG_LEVEL=verbose is not a log filter: unknown level 'verbose'" + levels + "; using info"},
+         true,
+         false},
+        {"unknown level for a target",
+         "info,marvex=loud",
+         "",
+         true,
+         {"SPDLOG_LEVEL=info,marvex=loud is not a log filter: unknown level 'loud'" + levels + "; using debug"},
+         true,
+         false},
+        {"unknown target",
+         "marvx=debug",
+         "",
+         false,
+         {"SPDLOG_LEVEL=marvx=debug is not a log filter: unknown target 'marvx' (targets: marvex, marvex::gamepad, "
+          "marvex_core::player); using info"},
+         true,
+         false},
+        {"too long",
+         std::string(513, 'a'),
+         "",
+         false,
+         {"SPDLOG_LEVEL=" + std::string(513, 'a') + " is not a log filter: longer than 512 characters; using info"},
+         true,
+         false},
+        {"a level in capitals", "WARN", "", false, {}, false, false},
+        {"off but one target", "off,marvex=info", "", false, {}, true, false},
+        {"empty", "", "", false, {}, true, false},
+        {"unknown style",
+         "",
+         "purple",
+         false,
+         {"MARVEX_LOG_STYLE=purple is not auto, always or never; using auto"},
+         true,
+         false},
+        {"both unknown",
+         "loud",
+         "Always",
+         false,
+         {"SPDLOG_LEVEL=loud is not a log filter: unknown level 'loud'" + levels + "; using info",
+          "MARVEX_LOG_STYLE=Always is not auto, always or never; using auto"},
+         true,
+         false},
+    };
+#if !defined(_WIN32) // Windows colours its console through the console's own calls, not escape codes
+    cases.push_back({"colours always", "", "always", false, {}, true, true});
+#endif
+    test::TempDir dir;
+    const auto empty = dir / "empty.bin";
+    test::write_file(empty, std::string_view{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{empty.string()};
+        if (c.debug_logging) {
+            args.insert(args.begin(), "--debug-logging");
+        }
+        const auto r = run_marvex(args, {{"SDL_VIDEODRIVER", "dummy"},
+                                         {"SPDLOG_LEVEL", c.filter},
+                                         {"MARVEX_LOG_STYLE", c.style},
+                                         {"NO_COLOR", ""}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.find('\x1b') != std::string::npos, c.coloured) << r.err;
+        if (c.coloured) {
+            continue; // the level is wrapped in colour codes
+        }
+        std::vector<std::string> expected;
+        for (const std::string& w : c.warnings) {
+            expected.push_back("warning marvex] " + w);
+        }
+        if (c.info_shown) {
+            expected.push_back("info marvex] Loading " + empty.string());
+        }
+        EXPECT_EQ(log_lines(r.err), expected);
+    }
+}
+
 } // namespace
 } // namespace marvex

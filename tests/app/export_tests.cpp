@@ -30,24 +30,52 @@ TEST(WavExport, HeaderSizesAndSamplesInOrder)
     ASSERT_TRUE(wav->finish().has_value());
 
     const auto bytes = test::read_file(path);
-    ASSERT_EQ(bytes.size(), 68u + 12u);
+    ASSERT_EQ(bytes.size(), 44u + 12u);
     EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
-    EXPECT_EQ(le32(bytes, 4), 60u + 12u);
+    EXPECT_EQ(le32(bytes, 4), 36u + 12u);
     EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
-    EXPECT_EQ(le32(bytes, 16), 40u);
-    EXPECT_EQ(le32(bytes, 20), 0xFFFEu | 2u << 16); // extensible format, two channels
-    EXPECT_EQ(le32(bytes, 24), 44100u);             // sample rate
-    EXPECT_EQ(le32(bytes, 28), 44100u * 4);         // byte rate
-    EXPECT_EQ(le32(bytes, 32), 4u | 16u << 16);     // block align, bits per sample
-    EXPECT_EQ(le32(bytes, 36), 22u | 16u << 16);    // extension size, valid bits
-    EXPECT_EQ(le32(bytes, 40), 3u);                 // front left and right
-    EXPECT_EQ(le32(bytes, 44), 1u);                 // PCM sub-format
-    EXPECT_EQ(std::memcmp(bytes.data() + 60, "data", 4), 0);
-    EXPECT_EQ(le32(bytes, 64), 12u);
-    const std::vector<std::uint8_t> data(bytes.begin() + 68, bytes.end());
-    EXPECT_EQ(data, (std::vector<std::uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x34, 0x12, 0xFE,
-                                               0xFF}));
+    EXPECT_EQ(le32(bytes, 16), 16u);            // format chunk size
+    EXPECT_EQ(le32(bytes, 20), 1u | 2u << 16);  // plain PCM, two channels
+    EXPECT_EQ(le32(bytes, 24), 44100u);         // sample rate
+    EXPECT_EQ(le32(bytes, 28), 44100u * 4);     // byte rate
+    EXPECT_EQ(le32(bytes, 32), 4u | 16u << 16); // block align, bits per sample
+    EXPECT_EQ(std::memcmp(bytes.data() + 36, "data", 4), 0);
+    EXPECT_EQ(le32(bytes, 40), 12u);
+    const std::vector<std::uint8_t> data(bytes.begin() + 44, bytes.end());
+    EXPECT_EQ(data,
+              (std::vector<std::uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x34, 0x12, 0xFE, 0xFF}));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wav.partial"));
+}
+
+// A host frame's samples, then the silence that keeps the sound in step with the pictures: here the
+// 0.2 s allowance runs out after the seventh host frame (20,580 values of pictures, 4 of sound).
+TEST(RunExports, WavGetsSilenceWhereTheSoundFallsBehind)
+{
+    test::TempDir dir;
+    const auto path = dir / "out.wav";
+    auto exports = RunExports::open(path, std::nullopt);
+    ASSERT_TRUE(exports.has_value());
+    const FrameBuffer fb;
+    const std::vector<std::vector<std::int16_t>> frames = {{1, 2, 3, 4}, {}, {}, {}, {}, {}, {}, {5, -6}, {}};
+    const std::vector<std::uint64_t> held_after = {4, 4, 4, 4, 4, 4, 20580, 20582, 20582};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_TRUE(exports->add_host_frame(fb, frames[i]).has_value());
+        EXPECT_EQ(exports->wav_values(), held_after[i]) << "host frame " << i;
+    }
+    ASSERT_TRUE(exports->finish().has_value());
+
+    const auto bytes = test::read_file(path);
+    ASSERT_EQ(bytes.size(), 44u + 2 * 20582u);
+    EXPECT_EQ(le32(bytes, 40), 2 * 20582u);
+    std::vector<std::int16_t> values;
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+        values.push_back(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
+    }
+    std::vector<std::int16_t> expected{1, 2, 3, 4};
+    expected.resize(20580, 0);
+    expected.push_back(5);
+    expected.push_back(-6);
+    EXPECT_EQ(values, expected);
 }
 
 TEST(WavExport, UnfinishedExportLeavesNoFile)

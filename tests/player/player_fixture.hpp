@@ -26,14 +26,16 @@ public:
 
 namespace test {
 
-// Collects the messages of the player's log target as "level text" lines while it lives.
+// Collects the messages of the player's log target as "level text" lines while it lives, from
+// `lowest` up (info by default: the commands' debug lines are left out unless asked for).
 class LogCapture {
 public:
-    LogCapture()
+    explicit LogCapture(spdlog::level::level_enum lowest = spdlog::level::info)
         : m_logger(player_log()), m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096)),
           m_level(m_logger->level())
     {
         m_sink->set_pattern("%l %v");
+        m_sink->set_level(lowest);
         m_logger->sinks().push_back(m_sink);
         m_logger->set_level(spdlog::level::trace);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,33 @@ ProcessResult run_process(const std::vector<std::string>& argv,
 ProcessResult run_marvex(const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env = {},
                          const std::string& cwd = {});
+
+#if !defined(_WIN32)
+// A program left running while the test acts on it: it reads the program's standard output line
+// by line, sends it signals and then collects the rest. The program is killed if the object goes
+// away before `finish`.
+class StartedProcess {
+public:
+    explicit StartedProcess(const std::vector<std::string>& argv);
+    ~StartedProcess();
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+
+    // The next whole line of standard output (without its line feed), waiting for it; none when the
+    // output ends first.
+    std::optional<std::string> read_line();
+    void send_signal(int signal);
+    // Waits for the program to end: its status, the standard output not yet read and all of its
+    // standard error.
+    ProcessResult finish();
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::string m_pending; // output read but not yet returned as a line
+};
+#endif
 
 // Splits output into lines (without their line feeds).
 std::vector<std::string> lines_of(const std::string& text);

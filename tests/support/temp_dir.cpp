@@ -34,6 +34,17 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+ScopedCurrentDir::ScopedCurrentDir(const std::filesystem::path& dir) : m_previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(dir);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_previous, ec);
+}
+
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -24,6 +24,19 @@ private:
     std::filesystem::path m_path;
 };
 
+// Makes `dir` the working directory while it lives (for tests of relative paths), then returns to
+// the one before.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const std::filesystem::path& dir);
+    ~ScopedCurrentDir();
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void write_file(const std::filesystem::path& path, std::string_view text);
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);

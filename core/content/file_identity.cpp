@@ -1,0 +1,62 @@
+#include "content/file_identity.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace marvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool exists_now(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(path, error) && !error;
+}
+
+// The absolute path with the links of its existing part followed; where that fails, "." and ".."
+// are only folded.
+fs::path normalised(const fs::path& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) {
+        absolute = path;
+    }
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+bool same_spelling(const fs::path& a, const fs::path& b)
+{
+#ifdef _WIN32
+    // Windows file names do not differ by letter case.
+    std::wstring x = a.native();
+    std::wstring y = b.native();
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    std::transform(x.begin(), x.end(), x.begin(), lower);
+    std::transform(y.begin(), y.end(), y.begin(), lower);
+    return x == y;
+#else
+    return a == b;
+#endif
+}
+
+} // namespace
+
+bool same_file(const fs::path& a, const fs::path& b)
+{
+    const bool a_exists = exists_now(a);
+    const bool b_exists = exists_now(b);
+    if (a_exists && b_exists) {
+        std::error_code error;
+        const bool same = fs::equivalent(a, b, error);
+        return same && !error;
+    }
+    if (a_exists || b_exists) {
+        return false;
+    }
+    return same_spelling(normalised(a), normalised(b));
+}
+
+} // namespace marvex
