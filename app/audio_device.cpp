@@ -1,7 +1,7 @@
 // The SDL side of the audio output: the default device with SDL's queue of audio.
-#include "audio_output.hpp"
+#include "app/audio_output.hpp"
 
-#include "common/log.hpp"
+#include "core/common/log.hpp"
 
 #include <SDL.h>
 

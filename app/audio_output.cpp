@@ -1,4 +1,4 @@
-#include "audio_output.hpp"
+#include "app/audio_output.hpp"
 
 namespace marvex {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
-#include "audio_rate_control.hpp"
-#include "audio_resampler.hpp"
-#include "monotonic_clock.hpp"
-#include "player/player.hpp"
+#include "app/audio_rate_control.hpp"
+#include "app/audio_resampler.hpp"
+#include "app/monotonic_clock.hpp"
+#include "core/player/player.hpp"
 
 #include <chrono>
 #include <cstddef>

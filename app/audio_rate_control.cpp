@@ -1,4 +1,4 @@
-#include "audio_rate_control.hpp"
+#include "app/audio_rate_control.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "audio_resampler.hpp"
+#include "app/audio_resampler.hpp"
 
 #include <algorithm>
 #include <cmath>

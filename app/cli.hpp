@@ -1,5 +1,5 @@
 #pragma once
-#include "player/buttons.hpp"
+#include "core/player/buttons.hpp"
 
 #include <cstdint>
 #include <filesystem>

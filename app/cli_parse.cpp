@@ -1,8 +1,8 @@
 // The command-line parser: CLI11 declares the options and generates help and usage; every value
 // is taken as text and checked here, so numbers are strictly decimal and the messages are ours.
-#include "cli.hpp"
+#include "app/cli.hpp"
 
-#include "cli_values.hpp"
+#include "app/cli_values.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

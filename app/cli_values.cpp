@@ -1,6 +1,6 @@
-#include "cli_values.hpp"
+#include "app/cli_values.hpp"
 
-#include "content/utf8_text.hpp"
+#include "core/content/utf8_text.hpp"
 
 namespace marvex {
 

@@ -1,4 +1,4 @@
-#include "error.hpp"
+#include "app/error.hpp"
 
 namespace marvex {
 

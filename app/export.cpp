@@ -1,7 +1,7 @@
-#include "export.hpp"
+#include "app/export.hpp"
 
-#include "content/path_names.hpp"
-#include "open_file.hpp"
+#include "core/content/path_names.hpp"
+#include "app/open_file.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
-#include "common/result.hpp"
-#include "error.hpp"
-#include "sound_clock.hpp"
-#include "video/frame.hpp"
+#include "core/common/result.hpp"
+#include "app/error.hpp"
+#include "app/sound_clock.hpp"
+#include "core/video/frame.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "frame_pacer.hpp"
+#include "app/frame_pacer.hpp"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "monotonic_clock.hpp"
+#include "app/monotonic_clock.hpp"
 
 #include <chrono>
 #include <cstdint>

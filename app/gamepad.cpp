@@ -1,6 +1,6 @@
-#include "gamepad.hpp"
+#include "app/gamepad.hpp"
 
-#include "common/log.hpp"
+#include "core/common/log.hpp"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "input.hpp"
-#include "player/buttons.hpp"
+#include "app/input.hpp"
+#include "core/player/buttons.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,14 +1,14 @@
-#include "headless.hpp"
+#include "app/headless.hpp"
 
-#include "common/log.hpp"
-#include "content/loader.hpp"
-#include "content/path_names.hpp"
-#include "export.hpp"
-#include "image_files.hpp"
-#include "player/player.hpp"
-#include "presentation.hpp"
-#include "run_files.hpp"
-#include "stop_request.hpp"
+#include "core/common/log.hpp"
+#include "core/content/loader.hpp"
+#include "core/content/path_names.hpp"
+#include "app/export.hpp"
+#include "app/image_files.hpp"
+#include "core/player/player.hpp"
+#include "app/presentation.hpp"
+#include "app/run_files.hpp"
+#include "app/stop_request.hpp"
 
 #include <fmt/format.h>
 

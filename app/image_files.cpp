@@ -1,7 +1,7 @@
-#include "image_files.hpp"
+#include "app/image_files.hpp"
 
-#include "content/path_names.hpp"
-#include "open_file.hpp"
+#include "core/content/path_names.hpp"
+#include "app/open_file.hpp"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "common/result.hpp"
-#include "presentation.hpp"
-#include "video/frame.hpp"
+#include "core/common/result.hpp"
+#include "app/presentation.hpp"
+#include "core/video/frame.hpp"
 
 #include <filesystem>
 #include <string>

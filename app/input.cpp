@@ -1,4 +1,4 @@
-#include "input.hpp"
+#include "app/input.hpp"
 
 #include <SDL_scancode.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "cli.hpp"
-#include "player/buttons.hpp"
+#include "app/cli.hpp"
+#include "core/player/buttons.hpp"
 
 #include <span>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "logging.hpp"
+#include "app/logging.hpp"
 
-#include "common/log.hpp"
+#include "core/common/log.hpp"
 
 #include <spdlog/cfg/helpers.h>
 #include <spdlog/pattern_formatter.h>

@@ -1,7 +1,7 @@
-#include "cli.hpp"
-#include "error.hpp"
-#include "logging.hpp"
-#include "startup.hpp"
+#include "app/cli.hpp"
+#include "app/error.hpp"
+#include "app/logging.hpp"
+#include "app/startup.hpp"
 
 #include <cstdio>
 #if defined(__GLIBC__)

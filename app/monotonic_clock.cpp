@@ -1,4 +1,4 @@
-#include "monotonic_clock.hpp"
+#include "app/monotonic_clock.hpp"
 
 #include <thread>
 

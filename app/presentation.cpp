@@ -1,4 +1,4 @@
-#include "presentation.hpp"
+#include "app/presentation.hpp"
 
 #include <array>
 

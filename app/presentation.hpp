@@ -1,5 +1,5 @@
 #pragma once
-#include "video/frame.hpp"
+#include "core/video/frame.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "run_files.hpp"
+#include "app/run_files.hpp"
 
-#include "content/file_identity.hpp"
-#include "content/path_names.hpp"
+#include "core/content/file_identity.hpp"
+#include "core/content/path_names.hpp"
 
 #include <fmt/format.h>
 

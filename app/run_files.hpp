@@ -1,8 +1,8 @@
 #pragma once
 // The files a headless run writes, checked before anything is written: no two of them may be the
 // same file, and none may be a file the run reads.
-#include "common/result.hpp"
-#include "error.hpp"
+#include "core/common/result.hpp"
+#include "app/error.hpp"
 
 #include <cstdint>
 #include <filesystem>

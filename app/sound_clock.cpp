@@ -1,4 +1,4 @@
-#include "sound_clock.hpp"
+#include "app/sound_clock.hpp"
 
 namespace marvex {
 

@@ -1,10 +1,10 @@
-#include "startup.hpp"
+#include "app/startup.hpp"
 
-#include "common/log.hpp"
-#include "headless.hpp"
-#include "content/path_names.hpp"
-#include "player/player.hpp"
-#include "window_frontend.hpp"
+#include "core/common/log.hpp"
+#include "app/headless.hpp"
+#include "core/content/path_names.hpp"
+#include "core/player/player.hpp"
+#include "app/window_frontend.hpp"
 
 #include <fmt/format.h>
 

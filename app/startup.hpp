@@ -1,7 +1,7 @@
 #pragma once
-#include "cli.hpp"
-#include "common/result.hpp"
-#include "error.hpp"
+#include "app/cli.hpp"
+#include "core/common/result.hpp"
+#include "app/error.hpp"
 
 namespace marvex {
 

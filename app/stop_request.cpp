@@ -1,4 +1,4 @@
-#include "stop_request.hpp"
+#include "app/stop_request.hpp"
 
 #include <atomic>
 

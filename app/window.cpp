@@ -1,6 +1,6 @@
-#include "window.hpp"
+#include "app/window.hpp"
 
-#include "frame_pacer.hpp"
+#include "app/frame_pacer.hpp"
 
 #include <SDL.h>
 

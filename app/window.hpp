@@ -1,11 +1,11 @@
 #pragma once
-#include "cli.hpp"
-#include "common/result.hpp"
-#include "error.hpp"
-#include "input.hpp"
-#include "monotonic_clock.hpp"
-#include "player/player.hpp"
-#include "presentation.hpp"
+#include "app/cli.hpp"
+#include "core/common/result.hpp"
+#include "app/error.hpp"
+#include "app/input.hpp"
+#include "app/monotonic_clock.hpp"
+#include "core/player/player.hpp"
+#include "app/presentation.hpp"
 
 #include <chrono>
 #include <cstdint>

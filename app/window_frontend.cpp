@@ -1,11 +1,11 @@
-#include "window_frontend.hpp"
+#include "app/window_frontend.hpp"
 
-#include "audio_output.hpp"
-#include "common/log.hpp"
-#include "frame_pacer.hpp"
-#include "gamepad.hpp"
-#include "input.hpp"
-#include "window.hpp"
+#include "app/audio_output.hpp"
+#include "core/common/log.hpp"
+#include "app/frame_pacer.hpp"
+#include "app/gamepad.hpp"
+#include "app/input.hpp"
+#include "app/window.hpp"
 
 #include <algorithm>
 #include <array>

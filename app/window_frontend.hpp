@@ -1,8 +1,8 @@
 #pragma once
-#include "cli.hpp"
-#include "common/result.hpp"
-#include "error.hpp"
-#include "player/player.hpp"
+#include "app/cli.hpp"
+#include "core/common/result.hpp"
+#include "app/error.hpp"
+#include "core/player/player.hpp"
 
 namespace marvex {
 

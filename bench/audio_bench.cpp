@@ -1,5 +1,5 @@
 // XA ADPCM sector decoding with resampling to 44,100 Hz, for the four kinds of sound sector.
-#include "audio/xa_decoder.hpp"
+#include "core/audio/xa_decoder.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Encoding speed of the author library: pictures, XA sound and sector mastering.
-#include "audio/xa_encoder.hpp"
-#include "demo/demo_content.hpp"
-#include "mastering/sector.hpp"
-#include "picture/picture_encoder.hpp"
+#include "author/audio/xa_encoder.hpp"
+#include "author/demo/demo_content.hpp"
+#include "author/mastering/sector.hpp"
+#include "author/picture/picture_encoder.hpp"
 
 #include <benchmark/benchmark.h>
 

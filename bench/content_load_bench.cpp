@@ -8,8 +8,8 @@
 //
 // BM_OpenZip opens the archive without reading an entry: libzip's directory and the check's own walk of
 // it, the cost that grows with the number of entries (try an archive of many small files).
-#include "content/loader.hpp"
-#include "content/zip_archive.hpp"
+#include "core/content/loader.hpp"
+#include "core/content/zip_archive.hpp"
 
 #include <benchmark/benchmark.h>
 

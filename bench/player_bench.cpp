@@ -1,9 +1,9 @@
 // step_frame over a long stream: the sample disc's pictures and stereo sound with interactive
 // commands between pictures (time-out destinations, no-op jumps and short forward jumps), looped
 // for ever by a backward jump at its end. One benchmark iteration is one host frame.
-#include "player/player.hpp"
-#include "support/disc_builder.hpp"
-#include "support/temp_dir.hpp"
+#include "core/player/player.hpp"
+#include "tests/support/disc_builder.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <benchmark/benchmark.h>
 

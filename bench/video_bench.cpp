@@ -9,13 +9,13 @@
 // (a sample index, `dense` or `minimal`) outside the benchmark framework and prints the CRC-32 of
 // the last frame: a fixed amount of work for instruction counting, e.g.
 // valgrind --tool=callgrind --toggle-collect='marvex::decode_and_convert_once*' video_bench --repeat 10 0
-#include "common/crc32.hpp"
-#include "support/picture_disc.hpp"
-#include "support/picture_encoder.hpp"
-#include "support/temp_dir.hpp"
-#include "video/ak8000/picture.hpp"
-#include "video/frame.hpp"
-#include "video/video_decoder.hpp"
+#include "core/common/crc32.hpp"
+#include "tests/support/picture_disc.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/frame.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 // usage: window_loop_bench DISC SECONDS [FPS [LATENCY_MS]]
 //        window_loop_bench --check DISC DEVICE_FILE   (only the sound figures of an earlier run's
 //                                                      device stream, at volume 100)
-#include "audio_output.hpp"
-#include "logging.hpp"
-#include "support/stream_compare.hpp"
-#include "window.hpp"
+#include "app/audio_output.hpp"
+#include "app/logging.hpp"
+#include "tests/support/stream_compare.hpp"
+#include "app/window.hpp"
 
 #include <SDL.h>
 #include <sys/resource.h>

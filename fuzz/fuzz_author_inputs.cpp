@@ -1,8 +1,8 @@
 // The author tool's input parsers on arbitrary bytes: disc script JSON, WAV and PPM. The first
 // byte picks the parser; the rest is the input.
-#include "audio/wav.hpp"
-#include "image/image_io.hpp"
-#include "script/disc_script.hpp"
+#include "author/audio/wav.hpp"
+#include "author/image/image_io.hpp"
+#include "author/script/disc_script.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Plays a disc image made from the fuzzer's bytes for a few hundred host frames with buttons the
 // fuzzer chooses. Input layout: byte 0 picks the image form, bytes 1-32 are the button schedule
 // (one ButtonSet per step, repeated), the rest is the image.
-#include "common/log.hpp"
-#include "content/disc_image.hpp"
-#include "player/player.hpp"
+#include "core/common/log.hpp"
+#include "core/content/disc_image.hpp"
+#include "core/player/player.hpp"
 
 #include <cstddef>
 #include <cstdint>

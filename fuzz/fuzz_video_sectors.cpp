@@ -3,7 +3,7 @@
 // length (cut to what is left), then the payload. A Continue payload whose length byte has bit 15
 // set is prefixed with 0xF1, an End payload with 0xF2 and 34 zero bytes, so that whole pictures
 // can be assembled from short inputs.
-#include "video/video_decoder.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // libFuzzer entry: loading a disc from the bytes of a ZIP archive (selection, matching and reading).
-#include "content/zip_route.hpp"
+#include "core/content/zip_route.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "audio/pcm.hpp"
+#include "author/audio/pcm.hpp"
 
 #include <algorithm>
 #include <cmath>

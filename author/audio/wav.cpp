@@ -1,6 +1,6 @@
-#include "audio/wav.hpp"
+#include "author/audio/wav.hpp"
 
-#include "io/files.hpp"
+#include "author/io/files.hpp"
 
 #include <cstring>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
-#include "audio/pcm.hpp"
-#include "common/result.hpp"
+#include "author/audio/pcm.hpp"
+#include "core/common/result.hpp"
 
 #include <filesystem>
 #include <string>

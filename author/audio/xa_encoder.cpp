@@ -1,4 +1,4 @@
-#include "audio/xa_encoder.hpp"
+#include "author/audio/xa_encoder.hpp"
 
 #include <algorithm>
 #include <cstdlib>

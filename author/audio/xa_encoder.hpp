@@ -1,5 +1,5 @@
 #pragma once
-#include "audio/pcm.hpp"
+#include "author/audio/pcm.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "demo/demo_content.hpp"
+#include "author/demo/demo_content.hpp"
 
-#include "audio/wav.hpp"
-#include "image/image_io.hpp"
-#include "io/files.hpp"
+#include "author/audio/wav.hpp"
+#include "author/image/image_io.hpp"
+#include "author/io/files.hpp"
 
 #include <fmt/format.h>
 

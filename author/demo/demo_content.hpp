@@ -1,7 +1,7 @@
 #pragma once
-#include "audio/pcm.hpp"
-#include "common/result.hpp"
-#include "picture/picture_types.hpp"
+#include "author/audio/pcm.hpp"
+#include "core/common/result.hpp"
+#include "author/picture/picture_types.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,5 +1,5 @@
-#include "demo/demo_content.hpp"
-#include "demo/font.hpp"
+#include "author/demo/demo_content.hpp"
+#include "author/demo/font.hpp"
 
 #include <algorithm>
 #include <cmath>

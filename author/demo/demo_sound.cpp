@@ -1,4 +1,4 @@
-#include "demo/demo_content.hpp"
+#include "author/demo/demo_content.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "demo/font.hpp"
+#include "author/demo/font.hpp"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "disc/build_disc.hpp"
+#include "author/disc/build_disc.hpp"
 
-#include "audio/wav.hpp"
-#include "disc/zip_writer.hpp"
-#include "image/image_io.hpp"
-#include "io/files.hpp"
-#include "picture/picture_encoder.hpp"
+#include "author/audio/wav.hpp"
+#include "author/disc/zip_writer.hpp"
+#include "author/image/image_io.hpp"
+#include "author/io/files.hpp"
+#include "author/picture/picture_encoder.hpp"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "common/result.hpp"
-#include "mastering/sector.hpp"
-#include "script/disc_script.hpp"
+#include "core/common/result.hpp"
+#include "author/mastering/sector.hpp"
+#include "author/script/disc_script.hpp"
 
 #include <filesystem>
 #include <optional>

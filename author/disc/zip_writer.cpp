@@ -1,6 +1,6 @@
-#include "disc/zip_writer.hpp"
+#include "author/disc/zip_writer.hpp"
 
-#include "io/files.hpp"
+#include "author/io/files.hpp"
 
 #include <fmt/format.h>
 #include <zip.h>

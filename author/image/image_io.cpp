@@ -1,6 +1,6 @@
-#include "image/image_io.hpp"
+#include "author/image/image_io.hpp"
 
-#include "io/files.hpp"
+#include "author/io/files.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "io/file_identity.hpp"
+#include "author/io/file_identity.hpp"
 
 #include <algorithm>
 #include <string>

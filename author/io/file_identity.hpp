@@ -1,6 +1,6 @@
 #pragma once
-#include "common/result.hpp"
-#include "content/file_identity.hpp"
+#include "core/common/result.hpp"
+#include "core/content/file_identity.hpp"
 
 #include <filesystem>
 #include <span>

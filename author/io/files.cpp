@@ -1,4 +1,4 @@
-#include "io/files.hpp"
+#include "author/io/files.hpp"
 
 #include <cerrno>
 #include <cstring>

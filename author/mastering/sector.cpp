@@ -1,4 +1,4 @@
-#include "mastering/sector.hpp"
+#include "author/mastering/sector.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/xa_sector.hpp"
+#include "core/common/xa_sector.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "mastering/stream_layout.hpp"
+#include "author/mastering/stream_layout.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
-#include "audio/xa_encoder.hpp"
-#include "common/result.hpp"
-#include "mastering/sector.hpp"
+#include "author/audio/xa_encoder.hpp"
+#include "core/common/result.hpp"
+#include "author/mastering/sector.hpp"
 
 #include <array>
 #include <optional>

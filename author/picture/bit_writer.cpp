@@ -1,4 +1,4 @@
-#include "picture/bit_writer.hpp"
+#include "author/picture/bit_writer.hpp"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "picture/block_coder.hpp"
+#include "author/picture/block_coder.hpp"
 
-#include "picture/code_table.hpp"
+#include "author/picture/code_table.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "picture/bit_writer.hpp"
-#include "picture/picture_types.hpp"
+#include "author/picture/bit_writer.hpp"
+#include "author/picture/picture_types.hpp"
 
 namespace marvex::author {
 

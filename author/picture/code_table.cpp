@@ -1,4 +1,4 @@
-#include "picture/code_table.hpp"
+#include "author/picture/code_table.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "picture/colour.hpp"
+#include "author/picture/colour.hpp"
 
 #include <algorithm>
 

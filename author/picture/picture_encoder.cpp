@@ -1,10 +1,10 @@
-#include "picture/picture_encoder.hpp"
+#include "author/picture/picture_encoder.hpp"
 
-#include "picture/bit_writer.hpp"
-#include "picture/block_coder.hpp"
-#include "picture/code_table.hpp"
-#include "picture/colour.hpp"
-#include "picture/transform.hpp"
+#include "author/picture/bit_writer.hpp"
+#include "author/picture/block_coder.hpp"
+#include "author/picture/code_table.hpp"
+#include "author/picture/colour.hpp"
+#include "author/picture/transform.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "picture/transform.hpp"
+#include "author/picture/transform.hpp"
 
 namespace marvex::author {
 namespace {

@@ -1,4 +1,4 @@
-#include "quality/measure.hpp"
+#include "author/quality/measure.hpp"
 
 #include <algorithm>
 #include <cmath>

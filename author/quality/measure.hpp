@@ -1,5 +1,5 @@
 #pragma once
-#include "picture/picture_types.hpp"
+#include "author/picture/picture_types.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "script/disc_script.hpp"
+#include "author/script/disc_script.hpp"
 
-#include "io/files.hpp"
-#include "script/json_reader.hpp"
+#include "author/io/files.hpp"
+#include "author/script/json_reader.hpp"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "script/json_reader.hpp"
+#include "author/script/json_reader.hpp"
 
 namespace marvex::author {
 namespace {

@@ -1,15 +1,15 @@
-#include "tool/commands.hpp"
+#include "author/tool/commands.hpp"
 
-#include "audio/wav.hpp"
-#include "audio/xa_encoder.hpp"
-#include "demo/demo_content.hpp"
-#include "disc/build_disc.hpp"
-#include "image/image_io.hpp"
-#include "io/file_identity.hpp"
-#include "io/files.hpp"
-#include "picture/colour.hpp"
-#include "picture/picture_encoder.hpp"
-#include "quality/measure.hpp"
+#include "author/audio/wav.hpp"
+#include "author/audio/xa_encoder.hpp"
+#include "author/demo/demo_content.hpp"
+#include "author/disc/build_disc.hpp"
+#include "author/image/image_io.hpp"
+#include "author/io/file_identity.hpp"
+#include "author/io/files.hpp"
+#include "author/picture/colour.hpp"
+#include "author/picture/picture_encoder.hpp"
+#include "author/quality/measure.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // marvex-author: masters playable disc images from pictures, sound and a disc script.
-#include "tool/commands.hpp"
+#include "author/tool/commands.hpp"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
-#include "audio/xa_decoder.hpp"
+#include "core/audio/xa_decoder.hpp"
 
-#include "audio/xa_resample.hpp"
+#include "core/audio/xa_resample.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "audio/xa_resample.hpp"
+#include "core/audio/xa_resample.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #pragma once
-#include "audio/xa_decoder.hpp"
+#include "core/audio/xa_decoder.hpp"
 
 #include <array>
 #include <cstdint>

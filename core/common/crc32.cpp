@@ -1,4 +1,4 @@
-#include "common/crc32.hpp"
+#include "core/common/crc32.hpp"
 
 #include <zlib.h>
 

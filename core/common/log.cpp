@@ -1,4 +1,4 @@
-#include "common/log.hpp"
+#include "core/common/log.hpp"
 
 namespace marvex {
 

@@ -1,4 +1,4 @@
-#include "content/byte_buffer.hpp"
+#include "core/content/byte_buffer.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>

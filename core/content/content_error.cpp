@@ -1,4 +1,4 @@
-#include "content/content_error.hpp"
+#include "core/content/content_error.hpp"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
-#include "content/cue_sheet.hpp"
-#include "content/file_read.hpp"
-#include "content/path_names.hpp"
-#include "content/routes.hpp"
-#include "content/utf8_text.hpp"
+#include "core/content/cue_sheet.hpp"
+#include "core/content/file_read.hpp"
+#include "core/content/path_names.hpp"
+#include "core/content/routes.hpp"
+#include "core/content/utf8_text.hpp"
 
 namespace marvex {
 

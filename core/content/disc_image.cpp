@@ -1,4 +1,4 @@
-#include "content/disc_image.hpp"
+#include "core/content/disc_image.hpp"
 
 namespace marvex {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "common/result.hpp"
-#include "content/content_error.hpp"
+#include "core/common/result.hpp"
+#include "core/content/content_error.hpp"
 
 #include <cstdint>
 #include <optional>

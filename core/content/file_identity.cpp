@@ -1,4 +1,4 @@
-#include "content/file_identity.hpp"
+#include "core/content/file_identity.hpp"
 
 #include <algorithm>
 #include <system_error>

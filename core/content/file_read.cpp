@@ -1,7 +1,7 @@
-#include "content/file_read.hpp"
+#include "core/content/file_read.hpp"
 
-#include "content/byte_buffer.hpp"
-#include "content/path_names.hpp"
+#include "core/content/byte_buffer.hpp"
+#include "core/content/path_names.hpp"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading whole files: only regular files are opened, "not found" is told apart from other failures,
 // and running out of memory is a failure value.
-#include "common/result.hpp"
+#include "core/common/result.hpp"
 
 #include <cstdint>
 #include <filesystem>

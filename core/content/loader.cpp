@@ -1,8 +1,8 @@
-#include "content/loader.hpp"
+#include "core/content/loader.hpp"
 
-#include "content/file_read.hpp"
-#include "content/path_names.hpp"
-#include "content/routes.hpp"
+#include "core/content/file_read.hpp"
+#include "core/content/path_names.hpp"
+#include "core/content/routes.hpp"
 
 namespace marvex {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "common/result.hpp"
-#include "content/content_error.hpp"
-#include "content/disc_image.hpp"
+#include "core/common/result.hpp"
+#include "core/content/content_error.hpp"
+#include "core/content/disc_image.hpp"
 
 #include <filesystem>
 #include <string>

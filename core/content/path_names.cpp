@@ -1,7 +1,7 @@
-#include "content/path_names.hpp"
+#include "core/content/path_names.hpp"
 
-#include "content/loader.hpp"
-#include "content/utf8_text.hpp"
+#include "core/content/loader.hpp"
+#include "core/content/utf8_text.hpp"
 
 #include <span>
 #include <system_error>

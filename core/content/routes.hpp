@@ -1,8 +1,8 @@
 #pragma once
 // The loader's three routes; `load_disc_image` picks one by the path's extension.
-#include "common/result.hpp"
-#include "content/content_error.hpp"
-#include "content/disc_image.hpp"
+#include "core/common/result.hpp"
+#include "core/content/content_error.hpp"
+#include "core/content/disc_image.hpp"
 
 #include <cstdint>
 #include <filesystem>

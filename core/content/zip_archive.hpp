@@ -2,10 +2,10 @@
 // A read-only ZIP archive on libzip: opened over a regular file or over bytes in memory, entry names in
 // central-directory order, whole entries read with their CRC-32 and declared size checked. libzip's error
 // codes become the reader messages that the loader shows.
-#include "common/result.hpp"
-#include "content/content_error.hpp"
-#include "content/file_read.hpp"
-#include "content/zip_local_header.hpp"
+#include "core/common/result.hpp"
+#include "core/content/content_error.hpp"
+#include "core/content/file_read.hpp"
+#include "core/content/zip_local_header.hpp"
 
 #include <cstdint>
 #include <optional>

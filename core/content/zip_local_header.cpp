@@ -1,4 +1,4 @@
-#include "content/zip_local_header.hpp"
+#include "core/content/zip_local_header.hpp"
 
 #include <algorithm>
 #include <array>

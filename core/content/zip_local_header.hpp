@@ -4,9 +4,9 @@
 // (it reads only the name and extra-field lengths), so a damaged header would go unnoticed. These
 // functions find the same offsets in the archive's own central directory and check each header before
 // its entry is read.
-#include "common/result.hpp"
-#include "content/content_error.hpp"
-#include "content/file_read.hpp"
+#include "core/common/result.hpp"
+#include "core/content/content_error.hpp"
+#include "core/content/file_read.hpp"
 
 #include <cstdint>
 #include <optional>

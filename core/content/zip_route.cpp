@@ -1,12 +1,12 @@
-#include "content/zip_route.hpp"
+#include "core/content/zip_route.hpp"
 
-#include "content/cue_sheet.hpp"
-#include "content/file_read.hpp"
-#include "content/loader.hpp"
-#include "content/path_names.hpp"
-#include "content/routes.hpp"
-#include "content/utf8_text.hpp"
-#include "content/zip_archive.hpp"
+#include "core/content/cue_sheet.hpp"
+#include "core/content/file_read.hpp"
+#include "core/content/loader.hpp"
+#include "core/content/path_names.hpp"
+#include "core/content/routes.hpp"
+#include "core/content/utf8_text.hpp"
+#include "core/content/zip_archive.hpp"
 
 #include <fmt/format.h>
 

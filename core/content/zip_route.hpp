@@ -1,8 +1,8 @@
 #pragma once
 // The ZIP route over an archive held in memory (the file route reads the same way).
-#include "common/result.hpp"
-#include "content/content_error.hpp"
-#include "content/disc_image.hpp"
+#include "core/common/result.hpp"
+#include "core/content/content_error.hpp"
+#include "core/content/disc_image.hpp"
 
 #include <cstdint>
 #include <span>

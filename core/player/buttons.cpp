@@ -1,4 +1,4 @@
-#include "player/buttons.hpp"
+#include "core/player/buttons.hpp"
 
 namespace marvex {
 

@@ -1,7 +1,7 @@
 // Interactive command sectors: jumps, loops, choices, button jumps and the choice time-out.
-#include "player/player.hpp"
+#include "core/player/player.hpp"
 
-#include "common/log.hpp"
+#include "core/common/log.hpp"
 
 #include <fmt/format.h>
 

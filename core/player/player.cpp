@@ -1,7 +1,7 @@
-#include "player/player.hpp"
+#include "core/player/player.hpp"
 
-#include "common/crc32.hpp"
-#include "content/loader.hpp"
+#include "core/common/crc32.hpp"
+#include "core/content/loader.hpp"
 
 #include <bit>
 #include <fmt/format.h>

@@ -1,11 +1,11 @@
 #pragma once
-#include "audio/xa_decoder.hpp"
-#include "common/result.hpp"
-#include "content/content_error.hpp"
-#include "content/disc_image.hpp"
-#include "player/buttons.hpp"
-#include "video/frame.hpp"
-#include "video/video_decoder.hpp"
+#include "core/audio/xa_decoder.hpp"
+#include "core/common/result.hpp"
+#include "core/content/content_error.hpp"
+#include "core/content/disc_image.hpp"
+#include "core/player/buttons.hpp"
+#include "core/video/frame.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Routing of one sector by its subheader and marker byte: pictures to the video decoder, sound to
 // the XA decoder, commands to the interpreter, everything else dropped.
-#include "player/player.hpp"
+#include "core/player/player.hpp"
 
-#include "common/xa_sector.hpp"
+#include "core/common/xa_sector.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The read position: where the stream lies on the disc, how reading advances, and the moves
 // that interactive commands make.
-#include "player/player.hpp"
+#include "core/player/player.hpp"
 
-#include "common/xa_sector.hpp"
+#include "core/common/xa_sector.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "video/frame.hpp"
+#include "core/video/frame.hpp"
 
-#include "video/ak8000/picture.hpp"
+#include "core/video/ak8000/picture.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #pragma once
-#include "video/instruction_set.hpp"
+#include "core/video/instruction_set.hpp"
 
 #include <cstdint>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "video/instruction_set.hpp"
+#include "core/video/instruction_set.hpp"
 
 namespace marvex {
 

@@ -1,7 +1,7 @@
-#include "video/video_decoder.hpp"
+#include "core/video/video_decoder.hpp"
 
-#include "common/crc32.hpp"
-#include "video/structure/payload_framing.hpp"
+#include "core/common/crc32.hpp"
+#include "core/video/structure/payload_framing.hpp"
 
 #include <array>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
-#include "video/ak8000/picture.hpp"
-#include "video/frame.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/frame.hpp"
 
 #include <cstdint>
 #include <deque>

@@ -1,9 +1,9 @@
-#include "audio_output.hpp"
+#include "app/audio_output.hpp"
 
-#include "simulated_audio.hpp"
-#include "support/temp_dir.hpp"
-#include "support/test_sound.hpp"
-#include "window_test_support.hpp"
+#include "tests/app/simulated_audio.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/test_sound.hpp"
+#include "tests/app/window_test_support.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The output resampler: exact at a ratio of 1, continuous across buffers, and as many frames
 // out as the ratio asks for.
-#include "audio_resampler.hpp"
+#include "app/audio_resampler.hpp"
 
-#include "audio_output.hpp"
-#include "support/test_sound.hpp"
+#include "app/audio_output.hpp"
+#include "tests/support/test_sound.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The sound's timing on a simulated clock and device: when the device starts and restarts, and
 // how steady play keeps the queue at its target with no gap and no drop, bursts of one disc
 // sector's sound, device clocks off the system clock, and a stall.
-#include "audio_output.hpp"
-#include "frame_pacer.hpp"
-#include "simulated_audio.hpp"
-#include "support/stream_compare.hpp"
-#include "support/test_sound.hpp"
-#include "window.hpp"
+#include "app/audio_output.hpp"
+#include "app/frame_pacer.hpp"
+#include "tests/app/simulated_audio.hpp"
+#include "tests/support/stream_compare.hpp"
+#include "tests/support/test_sound.hpp"
+#include "app/window.hpp"
 
 #include <gtest/gtest.h>
 

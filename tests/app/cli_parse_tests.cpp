@@ -1,6 +1,6 @@
 // Parsing the whole command line: defaults, ranges, repeatable options, help, version and the
 // status 2 of every command-line error.
-#include "cli.hpp"
+#include "app/cli.hpp"
 
 #include <gtest/gtest.h>
 

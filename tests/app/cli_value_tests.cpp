@@ -1,6 +1,6 @@
 #include <set>
 // The two structured value parsers of the command line.
-#include "cli.hpp"
+#include "app/cli.hpp"
 
 #include <gtest/gtest.h>
 

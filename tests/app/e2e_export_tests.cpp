@@ -1,8 +1,8 @@
 // --export-wav and --export-y4m on real runs: the exact samples, frame counts that standard tools
 // read back, and no file left behind when the run cannot write.
-#include "headless_discs.hpp"
-#include "support/export_files.hpp"
-#include "support/run_process.hpp"
+#include "tests/app/headless_discs.hpp"
+#include "tests/support/export_files.hpp"
+#include "tests/support/run_process.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

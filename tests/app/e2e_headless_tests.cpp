@@ -1,9 +1,9 @@
 // The built program's headless runs on small mastered discs: exact output lines, statuses,
 // messages, PPM dumps and the PNG screenshot.
-#include "headless_discs.hpp"
-#include "presentation.hpp"
-#include "support/png_read.hpp"
-#include "support/run_process.hpp"
+#include "tests/app/headless_discs.hpp"
+#include "app/presentation.hpp"
+#include "tests/support/png_read.hpp"
+#include "tests/support/run_process.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

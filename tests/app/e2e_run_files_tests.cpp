@@ -1,10 +1,10 @@
 // The files of a headless run end to end: outputs that would overwrite each other or the disc are
 // refused before anything is written, and SIGINT or SIGTERM ends a run with complete files.
-#include "headless_discs.hpp"
-#include "support/export_files.hpp"
-#include "support/run_process.hpp"
-#include "support/temp_dir.hpp"
-#include "support/zip_fixture.hpp"
+#include "tests/app/headless_discs.hpp"
+#include "tests/support/export_files.hpp"
+#include "tests/support/run_process.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The built program on the sample disc made by an independent encoder: its whole standard output
 // and every dumped picture must match what that disc is known to produce.
-#include "common/crc32.hpp"
-#include "support/run_process.hpp"
-#include "support/temp_dir.hpp"
+#include "core/common/crc32.hpp"
+#include "tests/support/run_process.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

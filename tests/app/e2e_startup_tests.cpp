@@ -1,8 +1,8 @@
 // Start-up of the built program: mode selection, the error report and the exit statuses.
-#include "headless_discs.hpp"
-#include "support/run_process.hpp"
-#include "support/temp_dir.hpp"
-#include "support/zip_fixture.hpp"
+#include "tests/app/headless_discs.hpp"
+#include "tests/support/run_process.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The WAV and Y4M exports: exact file layout, sizes set at the end, nothing left behind on failure.
-#include "export.hpp"
-#include "support/temp_dir.hpp"
+#include "app/export.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The frame pacer on a simulated clock: the schedule holds on average whatever the wake-ups and
 // the work do, a stall starts a new schedule, and the speed stretches frames.
-#include "frame_pacer.hpp"
+#include "app/frame_pacer.hpp"
 
-#include "simulated_audio.hpp"
-#include "window.hpp"
+#include "tests/app/simulated_audio.hpp"
+#include "app/window.hpp"
 
 #include <gtest/gtest.h>
 

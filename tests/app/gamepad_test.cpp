@@ -1,7 +1,7 @@
-#include "gamepad.hpp"
+#include "app/gamepad.hpp"
 
-#include "common/log.hpp"
-#include "window_test_support.hpp"
+#include "core/common/log.hpp"
+#include "tests/app/window_test_support.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "headless_discs.hpp"
+#include "tests/app/headless_discs.hpp"
 
-#include "common/crc32.hpp"
-#include "support/disc_audio.hpp"
-#include "support/picture_encoder.hpp"
+#include "core/common/crc32.hpp"
+#include "tests/support/disc_audio.hpp"
+#include "tests/support/picture_encoder.hpp"
 
 #include <algorithm>
 

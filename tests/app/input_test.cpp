@@ -1,4 +1,4 @@
-#include "input.hpp"
+#include "app/input.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

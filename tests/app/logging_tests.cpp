@@ -1,5 +1,5 @@
 // Which SPDLOG_LEVEL values the logging set-up takes, and why it refuses the others.
-#include "logging.hpp"
+#include "app/logging.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The check of a headless run's files: the dump names and the clashes it reports.
-#include "content/path_names.hpp"
-#include "run_files.hpp"
-#include "support/temp_dir.hpp"
+#include "core/content/path_names.hpp"
+#include "app/run_files.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

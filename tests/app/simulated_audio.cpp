@@ -1,4 +1,4 @@
-#include "simulated_audio.hpp"
+#include "tests/app/simulated_audio.hpp"
 
 namespace marvex::test {
 

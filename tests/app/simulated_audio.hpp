@@ -1,7 +1,7 @@
 #pragma once
 // A simulated clock and audio device, so the sound's timing can be tested without a real clock.
-#include "audio_output.hpp"
-#include "monotonic_clock.hpp"
+#include "app/audio_output.hpp"
+#include "app/monotonic_clock.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // The played-stream check that the sound tests rely on: it must see every kind of fault.
-#include "support/stream_compare.hpp"
+#include "tests/support/stream_compare.hpp"
 
-#include "audio_output.hpp"
-#include "audio_resampler.hpp"
-#include "support/test_sound.hpp"
+#include "app/audio_output.hpp"
+#include "app/audio_resampler.hpp"
+#include "tests/support/test_sound.hpp"
 
 #include <gtest/gtest.h>
 

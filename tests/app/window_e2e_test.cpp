@@ -1,9 +1,9 @@
 // The built program in window mode on a private X server (run through window_xvfb.sh): window
 // size, keys through the key map into the overlay, Escape, exit status and log lines.
-#include "window_test_support.hpp"
+#include "tests/app/window_test_support.hpp"
 
-#include "headless_discs.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/app/headless_discs.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "window.hpp"
+#include "app/window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The window loop over a scripted window: set-up order and texts, buttons, overlay, pacing
 // settings, the end conditions and the errors, with a real player on small mastered discs.
-#include "window.hpp"
+#include "app/window.hpp"
 
-#include "common/log.hpp"
-#include "headless_discs.hpp"
-#include "simulated_audio.hpp"
-#include "window_test_support.hpp"
+#include "core/common/log.hpp"
+#include "tests/app/headless_discs.hpp"
+#include "tests/app/simulated_audio.hpp"
+#include "tests/app/window_test_support.hpp"
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 // The SDL window layer on a real X server (run through window_xvfb.sh).
-#include "window.hpp"
+#include "app/window.hpp"
 
-#include "window_test_support.hpp"
+#include "tests/app/window_test_support.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

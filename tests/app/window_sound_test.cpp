@@ -3,16 +3,16 @@
 // pace into a file. That file must hold the player's sound in order, stretched at most slightly,
 // with nothing dropped, repeated or foreign. Gaps are not required to be absent: they depend on how
 // busy the machine is (the sound benchmark counts them).
-#include "audio_output.hpp"
-#include "player/player.hpp"
-#include "support/disc_audio.hpp"
-#include "support/disc_builder.hpp"
-#include "support/stream_compare.hpp"
-#include "support/temp_dir.hpp"
-#include "support/test_sound.hpp"
-#include "window_test_support.hpp"
+#include "app/audio_output.hpp"
+#include "core/player/player.hpp"
+#include "tests/support/disc_audio.hpp"
+#include "tests/support/disc_builder.hpp"
+#include "tests/support/stream_compare.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/test_sound.hpp"
+#include "tests/app/window_test_support.hpp"
 
-#include "audio/xa_encoder.hpp"
+#include "author/audio/xa_encoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "window_test_support.hpp"
+#include "tests/app/window_test_support.hpp"
 
-#include "common/log.hpp"
+#include "core/common/log.hpp"
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 

@@ -1,8 +1,8 @@
 // XA ADPCM decoding and resampling, checked against values worked out by hand from the filter
 // table, the nibble layout and the interpolation rule.
-#include "audio/xa_decoder.hpp"
-#include "audio/xa_resample.hpp"
-#include "support/disc_audio.hpp"
+#include "core/audio/xa_decoder.hpp"
+#include "core/audio/xa_resample.hpp"
+#include "tests/support/disc_audio.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "colour_disc.hpp"
+#include "tests/author/colour_disc.hpp"
 
-#include "disc/build_disc.hpp"
-#include "image/image_io.hpp"
-#include "support/temp_dir.hpp"
-#include "synthetic_images.hpp"
+#include "author/disc/build_disc.hpp"
+#include "author/image/image_io.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "player/player.hpp"
+#include "core/player/player.hpp"
 
 #include <cstdint>
 #include <filesystem>

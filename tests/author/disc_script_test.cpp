@@ -1,8 +1,8 @@
 // Disc scripts: what they accept, and the file and position named for what they refuse.
-#include "image/image_io.hpp"
-#include "script/disc_script.hpp"
-#include "support/temp_dir.hpp"
-#include "synthetic_images.hpp"
+#include "author/image/image_io.hpp"
+#include "author/script/disc_script.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Pictures encoded by the author library, decoded by the player's own decoder.
-#include "picture/code_table.hpp"
-#include "picture/colour.hpp"
-#include "picture/picture_encoder.hpp"
-#include "quality/measure.hpp"
-#include "synthetic_images.hpp"
-#include "video/ak8000/code_table.hpp"
-#include "video/ak8000/picture.hpp"
-#include "video/frame.hpp"
+#include "author/picture/code_table.hpp"
+#include "author/picture/colour.hpp"
+#include "author/picture/picture_encoder.hpp"
+#include "author/quality/measure.hpp"
+#include "tests/author/synthetic_images.hpp"
+#include "core/video/ak8000/code_table.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/frame.hpp"
 
 #include <gtest/gtest.h>
 

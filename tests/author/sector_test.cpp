@@ -1,7 +1,7 @@
 // The sector writer against known-good sectors: those of the sample disc, mastered by an
 // independent tool, with their EDC and ECC.
-#include "mastering/sector.hpp"
-#include "support/temp_dir.hpp"
+#include "author/mastering/sector.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

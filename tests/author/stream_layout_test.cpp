@@ -1,5 +1,5 @@
 // Laying out sequences, labels and commands on the disc.
-#include "mastering/stream_layout.hpp"
+#include "author/mastering/stream_layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "synthetic_images.hpp"
+#include "tests/author/synthetic_images.hpp"
 
 #include <cmath>
 #include <functional>

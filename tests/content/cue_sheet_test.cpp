@@ -1,4 +1,4 @@
-#include "content/cue_sheet.hpp"
+#include "core/content/cue_sheet.hpp"
 
 #include <gtest/gtest.h>
 

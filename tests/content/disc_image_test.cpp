@@ -1,6 +1,6 @@
-#include "content/content_error.hpp"
-#include "content/disc_image.hpp"
-#include "support/zip_fixture.hpp"
+#include "core/content/content_error.hpp"
+#include "core/content/disc_image.hpp"
+#include "tests/support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 

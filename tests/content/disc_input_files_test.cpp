@@ -1,7 +1,7 @@
 // The files a disc path reads, as the loader's routes find them.
-#include "content/loader.hpp"
-#include "support/temp_dir.hpp"
-#include "support/zip_fixture.hpp"
+#include "core/content/loader.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Which two paths name one file.
-#include "content/file_identity.hpp"
-#include "support/temp_dir.hpp"
+#include "core/content/file_identity.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

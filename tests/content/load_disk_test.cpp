@@ -1,7 +1,7 @@
 // Loading from the file system: the choice of route, raw images and CUE sheets with their track files.
-#include "content/loader.hpp"
-#include "support/temp_dir.hpp"
-#include "support/zip_fixture.hpp"
+#include "core/content/loader.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 

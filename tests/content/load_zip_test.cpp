@@ -1,8 +1,8 @@
 // Loading from ZIP archives: choice of sheet or image, member matching, and the reader's failures.
-#include "content/loader.hpp"
-#include "content/zip_route.hpp"
-#include "support/temp_dir.hpp"
-#include "support/zip_fixture.hpp"
+#include "core/content/loader.hpp"
+#include "core/content/zip_route.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "content/utf8_text.hpp"
+#include "core/content/utf8_text.hpp"
 
 #include <gtest/gtest.h>
 

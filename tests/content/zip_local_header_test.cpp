@@ -1,7 +1,7 @@
 // Finding each entry's local header through the archive's own central directory, and only through the
 // directory that matches what the ZIP reader lists.
-#include "content/zip_local_header.hpp"
-#include "support/zip_fixture.hpp"
+#include "core/content/zip_local_header.hpp"
+#include "tests/support/zip_fixture.hpp"
 
 #include <gtest/gtest.h>
 

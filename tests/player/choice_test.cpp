@@ -1,5 +1,5 @@
 // Choices (by button and by time-out) and button jumps, with the messages they log.
-#include "player_fixture.hpp"
+#include "tests/player/player_fixture.hpp"
 
 #include <gtest/gtest.h>
 

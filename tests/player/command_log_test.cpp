@@ -1,6 +1,6 @@
 // The debug lines that tell what each executed command did (the warnings and the time-out's info
 // line are the other tests' business; here they show only where a command logs them).
-#include "player_fixture.hpp"
+#include "tests/player/player_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Interactive commands: destinations, jump codes, loops, unknown and short commands, and the
 // jump itself, with the messages they log.
-#include "player_fixture.hpp"
+#include "tests/player/player_fixture.hpp"
 
 #include <gtest/gtest.h>
 

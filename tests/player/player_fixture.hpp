@@ -1,7 +1,7 @@
 #pragma once
-#include "common/log.hpp"
-#include "player/player.hpp"
-#include "support/disc_builder.hpp"
+#include "core/common/log.hpp"
+#include "core/player/player.hpp"
+#include "tests/support/disc_builder.hpp"
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 

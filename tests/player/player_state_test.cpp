@@ -1,8 +1,8 @@
 // Player construction, loading, the frame step's reading rhythm, buttons and the statistics line.
-#include "player_fixture.hpp"
+#include "tests/player/player_fixture.hpp"
 
-#include "common/crc32.hpp"
-#include "support/temp_dir.hpp"
+#include "core/common/crc32.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

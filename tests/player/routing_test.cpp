@@ -1,8 +1,8 @@
 // Routing of one sector by subheader, marker byte and file number, and what each class does.
-#include "player_fixture.hpp"
+#include "tests/player/player_fixture.hpp"
 
-#include "common/crc32.hpp"
-#include "support/picture_encoder.hpp"
+#include "core/common/crc32.hpp"
+#include "tests/support/picture_encoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The read position: stream track choice on CUE discs, the file-1 scan, packet extraction for the
 // three image kinds, and the end of the stream.
-#include "player_fixture.hpp"
+#include "tests/player/player_fixture.hpp"
 
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

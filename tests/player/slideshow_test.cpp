@@ -1,7 +1,7 @@
 // The sample slideshow disc (360 pictures over stereo 37,800 Hz sound, made by an independent
 // encoder) played end to end as a headless run plays it: the periodic statistics lines, the final
 // line, the sound sample count and the read position must match that run's recorded output.
-#include "player_fixture.hpp"
+#include "tests/player/player_fixture.hpp"
 
 #include <gtest/gtest.h>
 

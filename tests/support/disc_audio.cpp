@@ -1,4 +1,4 @@
-#include "support/disc_audio.hpp"
+#include "tests/support/disc_audio.hpp"
 
 namespace marvex::test {
 

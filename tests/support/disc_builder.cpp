@@ -1,4 +1,4 @@
-#include "support/disc_builder.hpp"
+#include "tests/support/disc_builder.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
-#include "content/disc_image.hpp"
-#include "mastering/sector.hpp"
-#include "support/temp_dir.hpp"
+#include "core/content/disc_image.hpp"
+#include "author/mastering/sector.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <array>
 #include <cstdint>

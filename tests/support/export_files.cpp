@@ -1,6 +1,6 @@
-#include "support/export_files.hpp"
+#include "tests/support/export_files.hpp"
 
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <string_view>
 

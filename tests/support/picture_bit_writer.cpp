@@ -1,4 +1,4 @@
-#include "support/picture_bit_writer.hpp"
+#include "tests/support/picture_bit_writer.hpp"
 
 namespace marvex::test {
 

@@ -1,8 +1,8 @@
-#include "support/picture_disc.hpp"
+#include "tests/support/picture_disc.hpp"
 
-#include "common/xa_sector.hpp"
+#include "core/common/xa_sector.hpp"
 
-#include "video/structure/payload_framing.hpp"
+#include "core/video/structure/payload_framing.hpp"
 
 namespace marvex::test {
 namespace {

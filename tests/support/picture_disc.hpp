@@ -1,5 +1,5 @@
 #pragma once
-#include "video/video_decoder.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "support/picture_encoder.hpp"
+#include "tests/support/picture_encoder.hpp"
 
-#include "video/ak8000/block.hpp"
-#include "video/ak8000/code_table.hpp"
+#include "core/video/ak8000/block.hpp"
+#include "core/video/ak8000/code_table.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #pragma once
-#include "support/picture_bit_writer.hpp"
+#include "tests/support/picture_bit_writer.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "support/png_read.hpp"
+#include "tests/support/png_read.hpp"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "support/run_process.hpp"
+#include "tests/support/run_process.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "stream_compare.hpp"
+#include "tests/support/stream_compare.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "test_sound.hpp"
+#include "tests/support/test_sound.hpp"
 
 #include <algorithm>
 #include <cmath>

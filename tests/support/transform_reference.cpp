@@ -1,4 +1,4 @@
-#include "support/transform_reference.hpp"
+#include "tests/support/transform_reference.hpp"
 
 namespace marvex::test {
 

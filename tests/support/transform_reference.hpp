@@ -1,7 +1,7 @@
 #pragma once
 // The 4 x 4 inverse transform as its defining double sum, without the separable shortcut, zero
 // skipping or vector code: what the decoder's transform must equal.
-#include "video/ak8000/block.hpp"
+#include "core/video/ak8000/block.hpp"
 
 namespace marvex::test {
 

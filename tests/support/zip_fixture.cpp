@@ -1,6 +1,6 @@
-#include "support/zip_fixture.hpp"
+#include "tests/support/zip_fixture.hpp"
 
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "support/picture_encoder.hpp"
-#include "support/transform_reference.hpp"
-#include "video/ak8000/block.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "tests/support/transform_reference.hpp"
+#include "core/video/ak8000/block.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "video/ak8000/code_table.hpp"
+#include "core/video/ak8000/code_table.hpp"
 
 #include <gtest/gtest.h>
 

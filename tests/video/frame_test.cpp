@@ -1,5 +1,5 @@
-#include "video/ak8000/picture.hpp"
-#include "video/frame.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "support/picture_encoder.hpp"
-#include "video/ak8000/picture.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "core/video/ak8000/picture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "support/picture_encoder.hpp"
-#include "support/transform_reference.hpp"
-#include "video/ak8000/block.hpp"
-#include "video/ak8000/picture.hpp"
-#include "video/frame.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "tests/support/transform_reference.hpp"
+#include "core/video/ak8000/block.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The sample disc was mastered by an encoder written independently of this decoder; its expected
 // output lists the CRC-32 of every picture the player shows, in order. Decoding the disc's picture
 // sectors must reproduce that list exactly.
-#include "common/crc32.hpp"
-#include "support/picture_disc.hpp"
-#include "support/temp_dir.hpp"
-#include "video/ak8000/picture.hpp"
-#include "video/frame.hpp"
-#include "video/video_decoder.hpp"
+#include "core/common/crc32.hpp"
+#include "tests/support/picture_disc.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/frame.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <gtest/gtest.h>
 

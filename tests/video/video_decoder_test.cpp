@@ -1,5 +1,5 @@
-#include "support/picture_encoder.hpp"
-#include "video/video_decoder.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "video/ak8000/block.hpp"
+#include "core/video/ak8000/block.hpp"
 
-#include "video/ak8000/code_table.hpp"
-#include "video/ak8000/transform.hpp"
+#include "core/video/ak8000/code_table.hpp"
+#include "core/video/ak8000/transform.hpp"
 
 #include <limits>
 

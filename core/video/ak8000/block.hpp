@@ -1,8 +1,8 @@
 #pragma once
-#include "common/result.hpp"
-#include "video/ak8000/picture.hpp"
-#include "video/instruction_set.hpp"
-#include "video/structure/bit_reader.hpp"
+#include "core/common/result.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/instruction_set.hpp"
+#include "core/video/structure/bit_reader.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "video/ak8000/picture.hpp"
+#include "core/video/ak8000/picture.hpp"
 
-#include "video/ak8000/block.hpp"
+#include "core/video/ak8000/block.hpp"
 
 namespace marvex::ak8000 {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-#include "common/result.hpp"
-#include "video/instruction_set.hpp"
-#include "video/structure/picture_syntax.hpp"
+#include "core/common/result.hpp"
+#include "core/video/instruction_set.hpp"
+#include "core/video/structure/picture_syntax.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 // The 4 x 4 inverse transform of the block decoder, in a portable form and an AVX2 form that give
 // identical samples: sample[i][j] = (sum over u, v of B[u][i] x B[v][j] x X[4u + v] + 2^33) >> 34.
-#include "video/instruction_set.hpp"
+#include "core/video/instruction_set.hpp"
 
 #include <array>
 #include <cstddef>

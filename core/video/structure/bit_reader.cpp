@@ -1,4 +1,4 @@
-#include "video/structure/bit_reader.hpp"
+#include "core/video/structure/bit_reader.hpp"
 
 namespace marvex {
 

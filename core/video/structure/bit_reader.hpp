@@ -1,5 +1,5 @@
 #pragma once
-#include "common/result.hpp"
+#include "core/common/result.hpp"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "video/structure/picture_syntax.hpp"
+#include "core/video/structure/picture_syntax.hpp"
 
 namespace marvex {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "common/result.hpp"
-#include "video/structure/bit_reader.hpp"
+#include "core/common/result.hpp"
+#include "core/video/structure/bit_reader.hpp"
 
 #include <array>
 #include <cstdint>
