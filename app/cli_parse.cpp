@@ -195,7 +195,7 @@ ParseOutcome parse_command_line(int argc, const char* const* argv)
     CLI::App app{"Playdia standalone emulator (HLE disc player)", "marvex"};
     // "/x" is a path on every system, never an option (CLI11 would take it as one on Windows).
     app.allow_windows_style_options(false);
-    app.set_version_flag("-V,--version", "marvex 0.2.0", "Print version");
+    app.set_version_flag("-V,--version", "marvex " MARVEX_VERSION, "Print version");
     app.set_help_flag("-h,--help", "Print help");
     app.get_formatter()->column_width(40);
     app.footer("Exit status: 0 success, 1 error, 2 command-line error.\n"

@@ -4,7 +4,13 @@
 
 #include <spdlog/cfg/helpers.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/sinks/ansicolor_sink.h>
+#if defined(_WIN32)
+// The library's Windows build compiles only its console-API sink; the escape-sequence sink is compiled
+// here from its header.
+#include <spdlog/sinks/ansicolor_sink-inl.h>
+#include <spdlog/sinks/wincolor_sink.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include <fmt/format.h>
@@ -56,6 +62,18 @@ bool is_level_name(std::string_view name)
     return lowered == "off" || spdlog::level::from_str(lowered) != spdlog::level::off;
 }
 
+std::shared_ptr<spdlog::sinks::sink> error_sink(spdlog::color_mode mode, ColourMethod colours)
+{
+#if defined(_WIN32)
+    if (colours == ColourMethod::ConsoleApi) {
+        return std::make_shared<spdlog::sinks::wincolor_stderr_sink_mt>(mode);
+    }
+#else
+    (void)colours;
+#endif
+    return std::make_shared<spdlog::sinks::ansicolor_stderr_sink_mt>(mode);
+}
+
 } // namespace
 
 std::optional<std::string> log_filter_problem(std::string_view filter)
@@ -86,14 +104,15 @@ std::optional<std::string> log_filter_problem(std::string_view filter)
     return std::nullopt;
 }
 
-void init_logging(bool debug_logging)
+void init_logging(bool debug_logging, ColourMethod colours)
 {
     std::string style_problem;
     const auto mode = colour_mode(std::getenv("MARVEX_LOG_STYLE"), style_problem);
-    auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>(mode);
-    // "[2026-12-13T15:41:57Z info marvex] Loading disc.cue": time (UTC), level, target, message.
+    auto sink = error_sink(mode, colours);
+    // "[2026-12-13T15:41:57Z info marvex] Loading disc.cue": time (UTC), level, target, message; a line
+    // feed ends the line on every system, as the error report's lines.
     sink->set_formatter(std::make_unique<spdlog::pattern_formatter>("[%Y-%m-%dT%H:%M:%SZ %^%l%$ %n] %v",
-                                                                    spdlog::pattern_time_type::utc));
+                                                                    spdlog::pattern_time_type::utc, "\n"));
 
     spdlog::drop_all();
     for (const char* name : kTargets) {

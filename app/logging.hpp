@@ -1,4 +1,6 @@
 #pragma once
+#include "app/console.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,9 +9,9 @@ namespace marvex {
 
 // Installs the process-wide logger on standard error: the default filter is "info" ("debug" with
 // `debug_logging`); SPDLOG_LEVEL replaces it entirely when set and not empty. Colours follow
-// MARVEX_LOG_STYLE (auto, always, never) and NO_COLOR. A value of either variable that cannot be
-// used is warned about once, and the default is used instead.
-void init_logging(bool debug_logging);
+// MARVEX_LOG_STYLE (auto, always, never) and NO_COLOR, drawn the way the console takes them. A value
+// of either variable that cannot be used is warned about once, and the default is used instead.
+void init_logging(bool debug_logging, ColourMethod colours = ColourMethod::EscapeSequences);
 
 // Why an SPDLOG_LEVEL value cannot be used (an unknown level or target name, or more than 512
 // characters, which the filter syntax ignores); none when it can. The syntax: comma-separated

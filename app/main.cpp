@@ -1,4 +1,5 @@
 #include "app/cli.hpp"
+#include "app/console.hpp"
 #include "app/error.hpp"
 #include "app/logging.hpp"
 #include "app/startup.hpp"
@@ -7,10 +8,27 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
+
+namespace {
+
+int run_program(std::vector<std::string> arguments, const marvex::Console& console)
+{
+    std::vector<char*> argv = marvex::argument_pointers(arguments);
+    const marvex::ParseOutcome parsed = marvex::parse_command_line(static_cast<int>(arguments.size()), argv.data());
+    if (!parsed.cli) {
+        return parsed.exit_status;
+    }
+    marvex::init_logging(parsed.cli->debug_logging, console.colour_method());
+    const auto result = marvex::run(*parsed.cli);
+    if (!result) {
+        const std::string report = marvex::format_error_report(result.error());
+        std::fputs(report.c_str(), stderr);
+        return 1;
+    }
+    return *result;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,21 +39,8 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
-#if defined(_WIN32)
-    // Output lines end with a line feed alone, byte for byte as on other systems.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-    const marvex::ParseOutcome parsed = marvex::parse_command_line(argc, argv);
-    if (!parsed.cli) {
-        return parsed.exit_status;
-    }
-    marvex::init_logging(parsed.cli->debug_logging);
-    const auto result = marvex::run(*parsed.cli);
-    if (!result) {
-        const std::string report = marvex::format_error_report(result.error());
-        std::fputs(report.c_str(), stderr);
-        return 1;
-    }
-    return *result;
+    const marvex::Console console;
+    const int status = run_program(console.arguments(argc, argv), console);
+    console.hold_on_error(status);
+    return status;
 }

@@ -1,15 +1,13 @@
 // marvex-author: masters playable disc images from pictures, sound and a disc script.
+#include "app/console.hpp"
 #include "author/tool/commands.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -104,15 +102,8 @@ Command add_compare(CLI::App& app, CompareOptions& o)
     return {cmd, [&o] { return run_compare(o); }};
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run_program(std::vector<std::string> arguments)
 {
-#if defined(_WIN32)
-    // Output lines end with a line feed alone, byte for byte as on other systems.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
     CLI::App app{"marvex-author: masters playable Playdia disc images (.cue + .bin) from pictures, sound and a "
                  "JSON disc script",
                  "marvex-author"};
@@ -120,13 +111,14 @@ int main(int argc, char** argv)
     // "/x" is a path on every system, never an option (CLI11 would take it as one on Windows); the
     // subcommands added below inherit this.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", "marvex-author 0.2.0");
+    app.set_version_flag("--version", "marvex-author " MARVEX_VERSION);
     Options options;
     const std::vector<Command> commands{add_build(app, options.build), add_demo(app, options.demo),
                                         add_picture(app, options.picture), add_sound(app, options.sound),
                                         add_compare(app, options.compare)};
+    std::vector<char*> argv = marvex::argument_pointers(arguments);
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arguments.size()), argv.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
@@ -140,4 +132,14 @@ int main(int argc, char** argv)
         }
     }
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const marvex::Console console;
+    const int status = run_program(console.arguments(argc, argv));
+    console.hold_on_error(status);
+    return status;
 }

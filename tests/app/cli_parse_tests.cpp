@@ -165,7 +165,7 @@ TEST(CommandLine, VersionPrintsNameAndVersion)
         const Parsed p = parse({flag});
         EXPECT_EQ(p.outcome.exit_status, 0);
         EXPECT_FALSE(p.outcome.cli.has_value());
-        EXPECT_EQ(p.out, "marvex 0.2.0\n");
+        EXPECT_EQ(p.out, "marvex " MARVEX_VERSION "\n");
     }
 }
 

@@ -14,12 +14,14 @@ using test::run_marvex;
 
 const std::filesystem::path kSample = std::filesystem::path(MARVEX_TEST_DATA_DIR) / "slideshow";
 
-// "key=value" lines of ffprobe's default writer without section wrappers.
-std::string probe(const std::vector<std::string>& args)
+// "key=value" lines of ffprobe's default writer without section wrappers, on one file. The tools are
+// the host system's (Debian's), also for a Windows build under wine.
+std::string probe(const std::vector<std::string>& args, const std::filesystem::path& file)
 {
     std::vector<std::string> argv{"ffprobe", "-v", "error"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = test::run_process(argv);
+    argv.push_back(test::host_path(file));
+    const auto r = test::run_host_program(argv);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }
@@ -36,8 +38,8 @@ TEST(Export, WavHoldsThePlayersSamplesAndY4mOneFramePerHostFrame)
     const auto path = test::write_raw_disc(dir, disc);
     const auto wav = dir / "run.wav";
     const auto y4m = dir / "run.y4m";
-    const auto r = run_marvex({"--headless", "--export-wav", wav.string(), "--export-y4m", y4m.string(),
-                               path.string()});
+    const auto r =
+        run_marvex({"--headless", "--export-wav", wav.string(), "--export-y4m", y4m.string(), path.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("audio_samples=18816 "), std::string::npos) << r.out;
 
@@ -64,22 +66,26 @@ TEST(Export, SampleDiscFilesAreReadByStandardTools)
     EXPECT_EQ(test::read_wav_values(wav).size(), 3175200u);
 
     EXPECT_EQ(probe({"-show_entries", "stream=codec_name,sample_rate,channels,duration_ts", "-of",
-                     "default=noprint_wrappers=1", wav.string()}),
+                     "default=noprint_wrappers=1"},
+                    wav),
               "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\nduration_ts=1587600\n");
     // The run stopped at host frame 1082 (end of disc), so 1082 pictures at 30 per second.
-    EXPECT_EQ(probe({"-count_frames", "-show_entries", "stream=width,height,r_frame_rate,nb_read_frames,"
-                     "sample_aspect_ratio", "-of", "default=noprint_wrappers=1", y4m.string()}),
+    EXPECT_EQ(probe({"-count_frames", "-show_entries",
+                     "stream=width,height,r_frame_rate,nb_read_frames,"
+                     "sample_aspect_ratio",
+                     "-of", "default=noprint_wrappers=1"},
+                    y4m),
               "width=248\nheight=216\nsample_aspect_ratio=36:31\nr_frame_rate=30/1\nnb_read_frames=1082\n");
 
-    const auto muxed = test::run_process({"ffmpeg", "-v", "warning", "-nostdin", "-i", y4m.string(), "-i",
-                                          wav.string(), "-c:v", "rawvideo", "-c:a", "pcm_s16le", "-f", "null", "-"});
+    const auto muxed =
+        test::run_host_program({"ffmpeg", "-v", "warning", "-nostdin", "-i", test::host_path(y4m), "-i",
+                                test::host_path(wav), "-c:v", "rawvideo", "-c:a", "pcm_s16le", "-f", "null", "-"});
     EXPECT_EQ(muxed.status, 0);
     // Plain PCM carries no channel mask; ffmpeg says it takes two channels as stereo, as it does for
     // the WAV files it writes itself. Nothing else may be reported.
     EXPECT_EQ(muxed.err, "Guessed Channel Layout for Input Stream #1.0 : stereo\n") << "ffmpeg warned while muxing";
 }
 
-#if !defined(_WIN32) // Debian's interpreter: a Windows build under wine cannot hand it its paths
 // Debian's own Python reads the WAV with its standard `wave` module (which takes plain PCM only).
 TEST(Export, SystemPythonWaveModuleReadsTheWav)
 {
@@ -88,19 +94,18 @@ TEST(Export, SystemPythonWaveModuleReadsTheWav)
     const auto r = run_marvex(
         {"--headless", "--frames", "90", "--export-wav", wav.string(), (kSample / "slideshow.cue").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto py = test::run_process({"/usr/bin/python3", "-c",
-                                       "import sys, wave\n"
-                                       "with wave.open(sys.argv[1]) as w:\n"
-                                       "    frames = w.readframes(w.getnframes())\n"
-                                       "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), "
-                                       "w.getnframes(), w.getcomptype(), len(frames))\n",
-                                       wav.string()});
+    const auto py = test::run_host_program({"/usr/bin/python3", "-c",
+                                            "import sys, wave\n"
+                                            "with wave.open(sys.argv[1]) as w:\n"
+                                            "    frames = w.readframes(w.getnframes())\n"
+                                            "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), "
+                                            "w.getnframes(), w.getcomptype(), len(frames))\n",
+                                            test::host_path(wav)});
     EXPECT_EQ(py.err, "");
     EXPECT_EQ(py.status, 0);
     const std::size_t values = test::read_wav_values(wav).size();
     EXPECT_EQ(py.out, fmt::format("2 2 44100 {} NONE {}\n", values / 2, values * 2));
 }
-#endif
 
 // 1,118 host frames of the demo disc, which waits for buttons at its menus: the sound and the
 // pictures end within a quarter of a second of each other.
@@ -128,8 +133,7 @@ TEST(Export, UnwritableExportFailsWithoutLeavingAFile)
 {
     test::TempDir dir;
     const auto target = dir / "missing" / "run.wav";
-    const auto r = run_marvex({"--headless", "--export-wav", target.string(),
-                               (kSample / "slideshow.cue").string()});
+    const auto r = run_marvex({"--headless", "--export-wav", target.string(), (kSample / "slideshow.cue").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: cannot create WAV file " + target.string() + ": No such file or directory\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

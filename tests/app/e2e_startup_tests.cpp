@@ -26,7 +26,7 @@ TEST(StartUp, MissingDiscPathIsAnErrorInBothModes)
 
 TEST(StartUp, HelpVersionAndCommandLineErrorStatuses)
 {
-    EXPECT_EQ(run_marvex({"--version"}).out, "marvex 0.2.0\n");
+    EXPECT_EQ(run_marvex({"--version"}).out, "marvex " MARVEX_VERSION "\n");
     const auto help = run_marvex({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: marvex [OPTIONS] [DISC]"), std::string::npos);

@@ -3,6 +3,7 @@
 #include "tests/app/window_test_support.hpp"
 
 #include "tests/app/headless_discs.hpp"
+#include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -33,13 +34,12 @@ class WindowRun {
 public:
     explicit WindowRun(const std::string& args, const std::string& disc = kDisc)
     {
-        const std::string dir = m_dir.path().string();
+        const std::string dir = test::host_path(m_dir.path());
         // Leak checking is left to the in-process window tests: in the program, the blocks that libdbus
         // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks.
-        test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                          std::string(MARVEX_BINARY) + " " + args + " " + disc + " </dev/null >" + dir + "/out 2>" +
-                          dir + "/err; echo $? >" + dir + "/status.tmp; mv " + dir + "/status.tmp " + dir +
-                          "/status ) >/dev/null 2>&1 &");
+        test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + test::marvex_command() +
+                          " " + args + " '" + disc + "' </dev/null >" + dir + "/out 2>" + dir + "/err; echo $? >" +
+                          dir + "/status.tmp; mv " + dir + "/status.tmp " + dir + "/status ) >/dev/null 2>&1 &");
         m_id = test::find_window("Marvex");
     }
     ~WindowRun()

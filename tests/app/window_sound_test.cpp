@@ -5,12 +5,13 @@
 // busy the machine is (the sound benchmark counts them).
 #include "app/audio_output.hpp"
 #include "core/player/player.hpp"
+#include "tests/app/window_test_support.hpp"
 #include "tests/support/disc_audio.hpp"
 #include "tests/support/disc_builder.hpp"
+#include "tests/support/run_process.hpp"
 #include "tests/support/stream_compare.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_sound.hpp"
-#include "tests/app/window_test_support.hpp"
 
 #include "author/audio/xa_encoder.hpp"
 
@@ -80,12 +81,12 @@ TEST(WindowSound, DeviceStreamIsThePlayersSoundWithNothingDroppedOrRepeated)
     const std::vector<test::SectorSpec> sectors = sound_disc(8);
     const std::filesystem::path disc = test::write_raw_disc(dir, sectors);
     const std::filesystem::path device = dir / "device.raw";
-    const std::string d = dir.path().string();
+    const std::string d = test::host_path(dir.path());
     // Leaks are left to the in-process window tests (see window_e2e_test.cpp).
     test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=disk "
-                      "SDL_DISKAUDIOFILE=" +
-                      device.string() + " " + std::string(MARVEX_BINARY) + " --no-gamepad " + disc.string() +
-                      " </dev/null >" + d + "/out 2>" + d + "/err; echo $? >" + d + "/status.tmp; mv " + d +
+                      "SDL_DISKAUDIOFILE='" +
+                      device.string() + "' " + test::marvex_command() + " --no-gamepad '" + disc.string() +
+                      "' </dev/null >" + d + "/out 2>" + d + "/err; echo $? >" + d + "/status.tmp; mv " + d +
                       "/status.tmp " + d + "/status ) >/dev/null 2>&1 &");
     const std::string id = test::find_window("Marvex");
     ASSERT_FALSE(id.empty());

@@ -1,16 +1,12 @@
 #include "tests/app/window_test_support.hpp"
 
 #include "core/common/log.hpp"
+#include "tests/support/run_process.hpp"
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 
 namespace marvex::test {
 namespace {
@@ -90,29 +86,19 @@ ScopedEnv::~ScopedEnv()
     }
 }
 
+std::string marvex_command()
+{
+#if defined(_WIN32)
+    return std::string("wine ") + MARVEX_BINARY;
+#else
+    return MARVEX_BINARY;
+#endif
+}
+
 CommandResult run_command(const std::string& command)
 {
-    CommandResult result;
-#if defined(_WIN32)
-    FILE* pipe = ::_popen(command.c_str(), "rb");
-#else
-    FILE* pipe = ::popen(command.c_str(), "r");
-#endif
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> chunk{};
-    std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        result.out.append(chunk.data(), n);
-    }
-#if defined(_WIN32)
-    result.status = ::_pclose(pipe);
-#else
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return result;
+    const ProcessResult r = run_host_shell(command);
+    return {r.status, r.out};
 }
 
 std::string find_window(const std::string& title)
@@ -184,9 +170,10 @@ std::optional<Screenshot> capture_window(const std::string& id)
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::size_t at = data + std::size_t{y} * bytes_per_line + std::size_t{x} * 4;
-            const std::uint32_t px = byte_order == 0 ? (std::uint32_t{b[at + 3]} << 24 | std::uint32_t{b[at + 2]} << 16 |
-                                                        std::uint32_t{b[at + 1]} << 8 | b[at])
-                                                     : be32(b, at);
+            const std::uint32_t px = byte_order == 0
+                                         ? (std::uint32_t{b[at + 3]} << 24 | std::uint32_t{b[at + 2]} << 16 |
+                                            std::uint32_t{b[at + 1]} << 8 | b[at])
+                                         : be32(b, at);
             shot.pixels.push_back(px & 0xFFFFFF);
         }
     }

@@ -6,8 +6,7 @@
 #include <vector>
 
 namespace spdlog::sinks {
-template <typename Mutex>
-class ringbuffer_sink;
+template <typename Mutex> class ringbuffer_sink;
 }
 
 namespace marvex::test {
@@ -43,12 +42,16 @@ private:
     std::string m_old;
 };
 
-// Runs a shell command; returns its exit status and standard output.
+// Runs a command in the host's POSIX shell; returns its exit status and standard output. A Windows
+// test program runs under wine, which starts the host's shell for it.
 struct CommandResult {
     int status = -1;
     std::string out;
 };
 CommandResult run_command(const std::string& command);
+
+// The command that starts the built marvex from the host's shell (under wine: through wine).
+std::string marvex_command();
 
 // X11 helpers for window tests (they need $DISPLAY, see window_xvfb.sh).
 

@@ -1,8 +1,11 @@
 #include "tests/support/run_process.hpp"
 
+#include "tests/support/temp_dir.hpp"
+
 #include <cstdlib>
 
 #if defined(_WIN32)
+#include <chrono>
 #include <optional>
 #include <thread>
 #define NOMINMAX
@@ -297,6 +300,90 @@ ProcessResult StartedProcess::finish()
 }
 
 #endif
+
+#if defined(_WIN32)
+
+std::string host_path(const std::filesystem::path& path)
+{
+    // Wine's own conversion to the Linux name (its kernel32 exports it); allocated on the process heap.
+    using ToUnix = char* (*)(const wchar_t*);
+    const auto to_unix =
+        reinterpret_cast<ToUnix>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name"));
+    char* name = to_unix != nullptr ? to_unix(std::filesystem::absolute(path).c_str()) : nullptr;
+    if (name == nullptr) {
+        return {};
+    }
+    std::string text(name);
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return text;
+}
+
+// Wine starts a host program for a Windows program but neither waits for it nor hands on its exit
+// status: the shell writes the output and the status into files, and this side waits for the status
+// file (at most two minutes).
+ProcessResult run_host_shell(const std::string& command)
+{
+    ProcessResult result;
+    const TempDir dir;
+    const std::string host = host_path(dir.path());
+    if (host.empty()) {
+        return result;
+    }
+    write_file(dir / "command.sh", "exec </dev/null >/dev/null 2>&1\n( " + command + "\n) >'" + host + "/out' 2>'" +
+                                       host + "/err'\necho $? >'" + host + "/status.partial'\nmv '" + host +
+                                       "/status.partial' '" + host + "/status'\n");
+    std::wstring line = L"/bin/sh ";
+    append_quoted(line, widen(host + "/command.sh"));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return result;
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    const std::filesystem::path status = dir / "status";
+    for (int i = 0; i < 6000 && !std::filesystem::exists(status); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!std::filesystem::exists(status)) {
+        return result;
+    }
+    const std::vector<std::uint8_t> out = read_file(dir / "out");
+    const std::vector<std::uint8_t> err = read_file(dir / "err");
+    const std::vector<std::uint8_t> code = read_file(status);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    result.status = std::stoi(std::string(code.begin(), code.end()));
+    return result;
+}
+
+#else
+
+std::string host_path(const std::filesystem::path& path)
+{
+    return std::filesystem::absolute(path).string();
+}
+
+ProcessResult run_host_shell(const std::string& command)
+{
+    return run_process({"/bin/sh", "-c", command});
+}
+
+#endif
+
+ProcessResult run_host_program(const std::vector<std::string>& argv)
+{
+    std::string command;
+    for (const std::string& arg : argv) {
+        command += command.empty() ? "'" : " '";
+        for (const char c : arg) {
+            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        command += '\'';
+    }
+    return run_host_shell(command);
+}
 
 ProcessResult run_marvex(const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd)

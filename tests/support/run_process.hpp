@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,10 +19,18 @@ ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::vector<std::pair<std::string, std::string>>& env = {},
                           const std::string& cwd = {});
 
+// Runs a command line in the host system's POSIX shell, and a program of the host system with these
+// arguments (no shell). A Windows test program runs under wine, which starts the host's programs for it
+// (the X tools, ffprobe); the output and the status then come back through files.
+ProcessResult run_host_shell(const std::string& command);
+ProcessResult run_host_program(const std::vector<std::string>& argv);
+
+// A file's absolute path as the host system names it (under wine: the file's Linux path).
+std::string host_path(const std::filesystem::path& path);
+
 // Runs the built marvex binary with these arguments.
 ProcessResult run_marvex(const std::vector<std::string>& args,
-                         const std::vector<std::pair<std::string, std::string>>& env = {},
-                         const std::string& cwd = {});
+                         const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& cwd = {});
 
 #if !defined(_WIN32)
 // A program left running while the test acts on it: it reads the program's standard output line

@@ -1,0 +1,173 @@
+// The built program with what only Windows has: drive letters and drive-relative names, UNC shares,
+// names outside the ANSI code page, backslashes in the paths it prints, and devices that are not files.
+#include "tests/app/headless_discs.hpp"
+#include "tests/support/run_process.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace marvex {
+namespace {
+
+using test::run_marvex;
+
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path from_utf8(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// One picture that ends its file: a headless run shows it and stops at the end of the disc.
+std::vector<std::uint8_t> one_picture_image()
+{
+    std::vector<test::SectorSpec> disc = test::flat_picture(10);
+    disc.back().subheader.submode |= 0x80;
+    return test::master_sectors(disc);
+}
+
+std::string cue_text(std::string_view track)
+{
+    return "FILE \"" + std::string(track) + "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+}
+
+bool played_the_picture(const test::ProcessResult& r)
+{
+    return r.status == 0 && r.out.find("DONE frames=1 ") != std::string::npos;
+}
+
+TEST(WindowsPaths, DrivePathsWithEitherSeparatorLoadAndShowWithBackslashes)
+{
+    const test::TempDir dir;
+    test::write_file(dir / "disc.bin", one_picture_image());
+    const std::string windows = utf8(dir.path()); // C:\users\...
+    ASSERT_EQ(windows.substr(1, 2), ":\\");
+    std::string forward = windows;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    for (const std::string& folder : {windows, forward}) {
+        SCOPED_TRACE(folder);
+        const auto r = run_marvex({"--headless", folder + "/disc.bin"});
+        EXPECT_TRUE(played_the_picture(r)) << r.err;
+        const auto missing = run_marvex({folder + "/missing.cue"});
+        EXPECT_EQ(missing.err, "Error: disc not found: " + windows + "\\missing.cue\n");
+    }
+}
+
+TEST(WindowsPaths, DriveRelativeNamesLoadFromTheDrivesCurrentFolder)
+{
+    const test::TempDir dir;
+    test::write_file(dir / "disc.bin", one_picture_image());
+    test::write_file(dir / "tracks" / "track.bin", one_picture_image());
+    const std::string drive = utf8(dir.path().root_name()); // "C:"
+    test::write_file(dir / "sheet.cue", cue_text(drive + "tracks\\track.bin"));
+    for (const std::string& name : {drive + "disc.bin", drive + "sheet.cue"}) {
+        SCOPED_TRACE(name);
+        const auto r = run_marvex({"--headless", name}, {}, utf8(dir.path()));
+        EXPECT_TRUE(played_the_picture(r)) << r.err;
+    }
+}
+
+TEST(WindowsPaths, SheetsNameTheirTracksByDrivePaths)
+{
+    const test::TempDir dir;
+    test::write_file(dir / "elsewhere" / "track.bin", one_picture_image());
+    test::write_file(dir / "sheet.cue", cue_text(utf8(dir / "elsewhere" / "track.bin")));
+    const auto r = run_marvex({"--headless", utf8(dir / "sheet.cue")});
+    EXPECT_TRUE(played_the_picture(r)) << r.err;
+}
+
+// Wine serves \\SERVER\SHARE\... from the folder dosdevices\unc\SERVER\SHARE of its prefix; the folder,
+// named the DOS way, or none when not under wine.
+std::optional<std::filesystem::path> wine_unc_folder()
+{
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32");
+    using ToUnix = char* (*)(const wchar_t*);
+    using ToDos = wchar_t* (*)(const char*);
+    const auto to_unix = reinterpret_cast<ToUnix>(::GetProcAddress(kernel, "wine_get_unix_file_name"));
+    const auto to_dos = reinterpret_cast<ToDos>(::GetProcAddress(kernel, "wine_get_dos_file_name"));
+    if (to_unix == nullptr || to_dos == nullptr) {
+        return std::nullopt;
+    }
+    char* drive_c = to_unix(L"C:\\"); // PREFIX/drive_c/
+    std::string unc(drive_c);
+    ::HeapFree(::GetProcessHeap(), 0, drive_c);
+    unc.erase(unc.find_last_of('/', unc.size() - 2) + 1);
+    unc += "dosdevices/unc";
+    wchar_t* dos = to_dos(unc.c_str());
+    std::filesystem::path folder(dos);
+    ::HeapFree(::GetProcessHeap(), 0, dos);
+    return folder;
+}
+
+TEST(WindowsPaths, UncPathsLoadAndNameTheirTracks)
+{
+    const std::optional<std::filesystem::path> unc = wine_unc_folder();
+    if (!unc) {
+        GTEST_SKIP() << "a UNC share needs a server; this test serves one through wine";
+    }
+    const std::filesystem::path share = *unc / "marvex-test" / "discs";
+    test::write_file(share / "disc.bin", one_picture_image());
+    test::write_file(share / "sheet.cue", cue_text("\\\\marvex-test\\discs\\disc.bin"));
+    test::write_file(share / "relative.cue", cue_text("disc.bin"));
+    for (const std::string name : {"disc.bin", "sheet.cue", "relative.cue"}) {
+        SCOPED_TRACE(name);
+        const auto r = run_marvex({"--headless", "\\\\marvex-test\\discs\\" + name});
+        EXPECT_TRUE(played_the_picture(r)) << r.err;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(*unc / "marvex-test", ignored);
+}
+
+TEST(WindowsPaths, WideNamesLoadDumpAndExport)
+{
+    const test::TempDir dir;
+    // Outside every ANSI code page: the names reach the program only through the wide command line.
+    const std::filesystem::path folder = dir / from_utf8("Zoë") / from_utf8("Ça va ディスク");
+    test::write_file(folder / from_utf8("ディスク ♪.bin"), one_picture_image());
+    test::write_file(folder / from_utf8("Ça va ♪.cue"), cue_text("ディスク ♪.bin"));
+    const std::filesystem::path dumps = folder / from_utf8("images ♪");
+    const std::filesystem::path wav = folder / from_utf8("son ♪.wav");
+    const auto r = run_marvex({"--headless", "--dump-every", "1", "--dump-dir", utf8(dumps), "--export-wav", utf8(wav),
+                               utf8(folder / from_utf8("Ça va ♪.cue"))});
+    EXPECT_TRUE(played_the_picture(r)) << r.err;
+    EXPECT_NE(r.out.find("wrote " + utf8(dumps / "frame_00000.ppm") + "\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dumps / "frame_00000.ppm"));
+    EXPECT_TRUE(std::filesystem::exists(wav));
+}
+
+TEST(WindowsPaths, PrintedPathsUseBackslashes)
+{
+    const test::TempDir dir;
+    test::write_file(dir / "disc.bin", one_picture_image());
+    const auto r =
+        run_marvex({"--headless", "--dump-every", "1", "--dump-dir", "out/frames", "disc.bin"}, {}, utf8(dir.path()));
+    EXPECT_TRUE(played_the_picture(r)) << r.err;
+    EXPECT_NE(r.out.find("wrote out\\frames\\frame_00000.ppm\n"), std::string::npos) << r.out;
+}
+
+TEST(WindowsPaths, DevicesAreNotReadAsDiscs)
+{
+    for (const std::string device : {"NUL", "CON", "nul.bin", "\\\\.\\NUL"}) {
+        SCOPED_TRACE(device);
+        const auto r = run_marvex({"--headless", device});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Caused by:\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("not a regular file: " + device + "\n"), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
+} // namespace marvex
