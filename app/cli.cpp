@@ -1,7 +1,7 @@
 #include "app/cli.hpp"
 
 #include "app/cli_values.hpp"
-#include "core/content/utf8_text.hpp"
+#include "core/common/utf8_text.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
