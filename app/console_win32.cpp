@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX // the C++ library may have defined it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // After windows.h, which it needs.

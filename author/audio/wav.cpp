@@ -1,4 +1,5 @@
 #include "author/audio/wav.hpp"
+#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
 
@@ -101,7 +102,7 @@ Result<PcmAudio, std::string> read_wav(const std::filesystem::path& path)
     }
     auto audio = parse_wav(*bytes);
     if (!audio) {
-        return fail(fmt::format("{}: {}", path.string(), audio.error()));
+        return fail(fmt::format("{}: {}", display_path(path), audio.error()));
     }
     return audio;
 }

@@ -1,4 +1,5 @@
 #include "author/demo/demo_content.hpp"
+#include "core/common/path_names.hpp"
 
 #include "author/audio/wav.hpp"
 #include "author/image/image_io.hpp"
@@ -16,7 +17,7 @@ Result<void, std::string> write_frames(const fs::path& dir, const std::vector<Rg
     std::error_code error;
     fs::create_directories(dir, error);
     if (error) {
-        return fail(fmt::format("{}: cannot create folder: {}", dir.string(), error.message()));
+        return fail(fmt::format("{}: cannot create folder: {}", display_path(dir), error.message()));
     }
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (auto written = write_png(dir / fmt::format("frame_{:03}.png", i), frames[i]); !written) {
@@ -69,7 +70,7 @@ Result<void, std::string> write_demo_content(const fs::path& dir)
     std::error_code error;
     fs::create_directories(dir, error);
     if (error) {
-        return fail(fmt::format("{}: cannot create folder: {}", dir.string(), error.message()));
+        return fail(fmt::format("{}: cannot create folder: {}", display_path(dir), error.message()));
     }
     const std::array<std::pair<const char*, std::vector<RgbImage>>, 4> sequences{{
         {"intro", demo_intro_frames()},

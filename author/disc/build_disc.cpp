@@ -1,4 +1,5 @@
 #include "author/disc/build_disc.hpp"
+#include "core/common/path_names.hpp"
 
 #include "author/audio/wav.hpp"
 #include "author/disc/zip_writer.hpp"
@@ -39,7 +40,7 @@ Result<void, std::string> add_sequence(StreamBuilder& builder, const SequenceIte
         }
         auto encoded = encode_picture(fit_to_picture(*image), PictureSettings{seq.quality, plan->budget[i]});
         if (!encoded) {
-            return fail(fmt::format("{}: {}: {}", seq.where, seq.pictures[i].string(), encoded.error()));
+            return fail(fmt::format("{}: {}: {}", seq.where, display_path(seq.pictures[i]), encoded.error()));
         }
         disc.picture_bytes += encoded->packet.size();
         packets.push_back(std::move(encoded->packet));
@@ -102,7 +103,7 @@ Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vec
     for (const RawSector& sector : sectors) {
         bin.insert(bin.end(), sector.begin(), sector.end());
     }
-    const std::string cue_text = cue_sheet_text(files.bin.filename().string());
+    const std::string cue_text = cue_sheet_text(path_utf8(files.bin.filename()));
     const std::vector<std::uint8_t> cue(cue_text.begin(), cue_text.end());
 
     // The files in the order they are renamed into place; the sheet follows the image it names.
@@ -120,7 +121,7 @@ Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vec
     if (written && files.zip) {
         finals.push_back(*files.zip);
         written = write_zip_temporary(*files.zip,
-                                      {{files.cue.filename().string(), cue}, {files.bin.filename().string(), bin}});
+                                      {{path_utf8(files.cue.filename()), cue}, {path_utf8(files.bin.filename()), bin}});
     }
     if (!written) {
         remove_temporaries(0);

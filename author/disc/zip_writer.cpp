@@ -1,4 +1,5 @@
 #include "author/disc/zip_writer.hpp"
+#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
 
@@ -13,11 +14,11 @@ write_zip_temporary(const std::filesystem::path& path,
 {
     const std::filesystem::path temporary = temporary_path(path);
     int code = 0;
-    zip_t* archive = zip_open(temporary.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(path_utf8(temporary).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        std::string message = fmt::format("{}: cannot create: {}", temporary.string(), zip_error_strerror(&error));
+        std::string message = fmt::format("{}: cannot create: {}", display_path(temporary), zip_error_strerror(&error));
         zip_error_fini(&error);
         return fail(message);
     }
@@ -28,13 +29,13 @@ write_zip_temporary(const std::filesystem::path& path,
             if (source != nullptr) {
                 zip_source_free(source);
             }
-            std::string message = fmt::format("{}: cannot add {}: {}", path.string(), name, zip_strerror(archive));
+            std::string message = fmt::format("{}: cannot add {}: {}", display_path(path), name, zip_strerror(archive));
             zip_discard(archive);
             return fail(message);
         }
     }
     if (zip_close(archive) < 0) {
-        std::string message = fmt::format("{}: cannot write: {}", path.string(), zip_strerror(archive));
+        std::string message = fmt::format("{}: cannot write: {}", display_path(path), zip_strerror(archive));
         zip_discard(archive);
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);

@@ -1,4 +1,5 @@
 #include "author/image/image_io.hpp"
+#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
 
@@ -93,7 +94,7 @@ Result<RgbImage, std::string> read_image(const std::filesystem::path& path)
     const bool is_png = bytes->size() >= 8 && std::memcmp(bytes->data(), "\x89PNG", 4) == 0;
     auto image = is_png ? read_png(*bytes) : parse_ppm(*bytes);
     if (!image) {
-        return fail(fmt::format("{}: {}", path.string(), image.error()));
+        return fail(fmt::format("{}: {}", display_path(path), image.error()));
     }
     return image;
 }
@@ -142,11 +143,11 @@ Result<void, std::string> write_png(const std::filesystem::path& path, const Rgb
     png.format = PNG_FORMAT_RGB;
     png_alloc_size_t size = 0;
     if (png_image_write_to_memory(&png, nullptr, &size, 0, image.rgb.data(), 0, nullptr) == 0) {
-        return fail(fmt::format("{}: {}", path.string(), png.message));
+        return fail(fmt::format("{}: {}", display_path(path), png.message));
     }
     std::vector<std::uint8_t> bytes(size);
     if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr) == 0) {
-        return fail(fmt::format("{}: {}", path.string(), png.message));
+        return fail(fmt::format("{}: {}", display_path(path), png.message));
     }
     bytes.resize(size);
     return write_file_atomically(path, bytes);

@@ -1,4 +1,5 @@
 #include "author/io/file_identity.hpp"
+#include "core/common/path_names.hpp"
 
 #include <algorithm>
 #include <string>
@@ -21,8 +22,8 @@ Result<void, std::string> check_outputs(std::span<const RoleFile> inputs, std::s
             other = &*earlier;
         }
         if (other != nullptr) {
-            return fail(fmt::format("{}: the {} would overwrite the {} {}", output.path.string(), output.role,
-                                    other->role, other->path.string()));
+            return fail(fmt::format("{}: the {} would overwrite the {} {}", display_path(output.path), output.role,
+                                    other->role, display_path(other->path)));
         }
     }
     return {};

@@ -1,4 +1,5 @@
 #include "author/io/files.hpp"
+#include "core/common/path_names.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -13,11 +14,11 @@ Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return fail(fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno)));
+        return fail(fmt::format("{}: cannot open: {}", display_path(path), std::strerror(errno)));
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        return fail(fmt::format("{}: read error", path.string()));
+        return fail(fmt::format("{}: read error", display_path(path)));
     }
     return bytes;
 }
@@ -34,14 +35,14 @@ Result<void, std::string> write_temporary(const std::filesystem::path& path, std
     const std::filesystem::path temporary = temporary_path(path);
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) {
-        return fail(fmt::format("{}: cannot create: {}", temporary.string(), std::strerror(errno)));
+        return fail(fmt::format("{}: cannot create: {}", display_path(temporary), std::strerror(errno)));
     }
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return fail(fmt::format("{}: write error", temporary.string()));
+        return fail(fmt::format("{}: write error", display_path(temporary)));
     }
     return {};
 }
@@ -62,7 +63,7 @@ Result<void, std::string> rename_into_place(const std::filesystem::path& tempora
         // The report keeps the rename's own cause; the clean-up's outcome does not replace it.
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return fail(fmt::format("{}: cannot rename into place: {}", path.string(), error.message()));
+        return fail(fmt::format("{}: cannot rename into place: {}", display_path(path), error.message()));
     }
     return {};
 }

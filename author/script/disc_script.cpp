@@ -1,4 +1,5 @@
 #include "author/script/disc_script.hpp"
+#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
 #include "author/script/json_reader.hpp"
@@ -85,7 +86,7 @@ Result<double, std::string> positive_number(const Context& ctx, const Json& obje
 
 bool is_picture_file(const fs::path& path)
 {
-    std::string ext = path.extension().string();
+    std::string ext = path_utf8(path.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".png" || ext == ".ppm";
@@ -100,10 +101,10 @@ Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, con
             if (!value[i].is_string()) {
                 return fail(ctx.error(fmt::format("{}/{}", pointer, i), "expected a file name"));
             }
-            files.push_back(ctx.base_dir / value[i].get<std::string>());
+            files.push_back(ctx.base_dir / path_from_utf8(value[i].get<std::string>()));
         }
     } else if (value.is_string()) {
-        const fs::path path = ctx.base_dir / value.get<std::string>();
+        const fs::path path = ctx.base_dir / path_from_utf8(value.get<std::string>());
         std::error_code error;
         if (fs::is_directory(path, error)) {
             for (const auto& entry : fs::directory_iterator(path, error)) {
@@ -124,7 +125,7 @@ Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, con
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::error_code error;
         if (!fs::is_regular_file(files[i], error)) {
-            return fail(ctx.error(pointer, fmt::format("picture {} not found", files[i].string())));
+            return fail(ctx.error(pointer, fmt::format("picture {} not found", display_path(files[i]))));
         }
     }
     return files;
@@ -165,7 +166,7 @@ Result<SequenceItem, std::string> sequence_item(const Context& ctx, const Json& 
         if (!audio->is_string()) {
             return fail(ctx.error(pointer + "/audio", "expected a WAV file name"));
         }
-        seq.audio = ctx.base_dir / audio->get<std::string>();
+        seq.audio = ctx.base_dir / path_from_utf8(audio->get<std::string>());
         std::error_code error;
         if (!fs::is_regular_file(*seq.audio, error)) {
             return fail(ctx.error(pointer + "/audio", fmt::format("sound file {} not found", seq.audio->string())));
@@ -379,7 +380,7 @@ Result<DiscScript, std::string> load_disc_script(const std::filesystem::path& pa
         return fail(bytes.error());
     }
     const std::string text(bytes->begin(), bytes->end());
-    return parse_disc_script(text, path.string(), path.parent_path());
+    return parse_disc_script(text, display_path(path), path.parent_path());
 }
 
 } // namespace marvex::author

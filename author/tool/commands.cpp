@@ -1,4 +1,5 @@
 #include "author/tool/commands.hpp"
+#include "core/common/path_names.hpp"
 
 #include "author/audio/wav.hpp"
 #include "author/audio/xa_encoder.hpp"
@@ -69,10 +70,10 @@ Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutp
         return fail(wrap("failed to write disc", written.error()));
     }
     std::printf("wrote %s and %s: %zu sectors, %zu pictures (%zu bytes), %zu sound sectors\n",
-                files.cue.string().c_str(), files.bin.string().c_str(), disc->sectors.size(), disc->pictures,
+                display_path(files.cue).c_str(), display_path(files.bin).c_str(), disc->sectors.size(), disc->pictures,
                 disc->picture_bytes, disc->sound_sectors);
     if (files.zip) {
-        std::printf("wrote %s\n", files.zip->string().c_str());
+        std::printf("wrote %s\n", display_path(*files.zip).c_str());
     }
     return {};
 }
@@ -110,7 +111,7 @@ Outcome run_build(const BuildOptions& options)
 {
     fs::path cue = options.output;
     if (cue.empty()) {
-        cue = fs::path(options.script).filename();
+        cue = options.script.filename();
         cue.replace_extension(".cue");
     }
     return master_to(options.script, cue, options.zip ? ZipOutput::Also : ZipOutput::No);
@@ -118,11 +119,11 @@ Outcome run_build(const BuildOptions& options)
 
 Outcome run_demo(const DemoOptions& options)
 {
-    const fs::path content = fs::path(options.dir) / "content";
+    const fs::path content = options.dir / "content";
     if (auto written = write_demo_content(content); !written) {
         return fail(wrap("failed to write demo content", written.error()));
     }
-    return master_to(content / "demo.json", fs::path(options.dir) / "demo.cue", ZipOutput::No);
+    return master_to(content / "demo.json", options.dir / "demo.cue", ZipOutput::No);
 }
 
 Outcome run_picture(const PictureOptions& options)
@@ -147,7 +148,7 @@ Outcome run_picture(const PictureOptions& options)
     const RgbImage decoded = planes_to_rgb(encoded->reconstruction);
     std::printf("bytes=%zu scale=%d psnr_y=%.2f encode_ms=%.2f\n", encoded->packet.size(), encoded->quantisation.scale,
                 luma_psnr(source, decoded), ms);
-    const std::array<std::pair<const std::string*, std::vector<std::uint8_t>>, 3> outputs{{
+    const std::array<std::pair<const fs::path*, std::vector<std::uint8_t>>, 3> outputs{{
         {&options.packet, encoded->packet},
         {&options.decoded, options.decoded.empty() ? std::vector<std::uint8_t>{} : ppm_bytes(decoded)},
         {&options.source, options.source.empty() ? std::vector<std::uint8_t>{} : ppm_bytes(source)},

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/common/result.hpp"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,32 +17,33 @@ using Outcome = Result<void, ToolError>;
 // "Error: <message>", then a blank line, "Caused by:" and each cause indented, when there are any.
 std::string format_error(const ToolError& error);
 
+// File names given on the command line, as paths (taken from UTF-8, see path_from_utf8).
 struct BuildOptions {
-    std::string script;
-    std::string output;
+    std::filesystem::path script;
+    std::filesystem::path output;
     bool zip = false;
 };
 struct DemoOptions {
-    std::string dir;
+    std::filesystem::path dir;
 };
 struct PictureOptions {
-    std::string image;
+    std::filesystem::path image;
     int quality = 50;
     std::size_t max_bytes = 0;
-    std::string packet;
-    std::string decoded;
-    std::string source;
+    std::filesystem::path packet;
+    std::filesystem::path decoded;
+    std::filesystem::path source;
 };
 struct SoundOptions {
-    std::string wav;
+    std::filesystem::path wav;
     bool stereo = false;
     bool half_rate = false;
-    std::string decoded;
+    std::filesystem::path decoded;
 };
 
 struct CompareOptions {
-    std::string reference;
-    std::string decoded;
+    std::filesystem::path reference;
+    std::filesystem::path decoded;
 };
 
 Outcome run_build(const BuildOptions& options);

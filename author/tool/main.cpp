@@ -1,10 +1,12 @@
 // marvex-author: masters playable disc images from pictures, sound and a disc script.
 #include "app/console.hpp"
 #include "author/tool/commands.hpp"
+#include "core/common/path_names.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +47,14 @@ struct Options {
     CompareOptions compare;
 };
 
+// A file name option: the text given becomes a path through UTF-8, which names any file on every system.
+CLI::Option* add_path_option(CLI::App* cmd, const std::string& name, std::filesystem::path& path,
+                             const std::string& description)
+{
+    return cmd->add_option_function<std::string>(
+        name, [&path](const std::string& text) { path = marvex::path_from_utf8(text); }, description);
+}
+
 // A subcommand and what runs it.
 struct Command {
     CLI::App* app;
@@ -54,8 +64,8 @@ struct Command {
 Command add_build(CLI::App& app, BuildOptions& o)
 {
     auto* cmd = app.add_subcommand("build", "Master a disc from a JSON disc script");
-    cmd->add_option("SCRIPT", o.script, "The disc script (JSON)")->required();
-    cmd->add_option("-o,--output", o.output,
+    add_path_option(cmd, "SCRIPT", o.script, "The disc script (JSON)")->required();
+    add_path_option(cmd, "-o,--output", o.output,
                     "The .cue to write; the .bin goes beside it (default: the script's name with .cue, in the "
                     "current folder)");
     cmd->add_flag("--zip", o.zip, "Also write a .zip holding the .cue and the .bin (same name)");
@@ -66,39 +76,39 @@ Command add_build(CLI::App& app, BuildOptions& o)
 Command add_demo(CLI::App& app, DemoOptions& o)
 {
     auto* cmd = app.add_subcommand("demo", "Generate the demo disc's content and master it as DIR/demo.cue");
-    cmd->add_option("DIR", o.dir, "Folder for the content (DIR/content) and the disc")->required();
+    add_path_option(cmd, "DIR", o.dir, "Folder for the content (DIR/content) and the disc")->required();
     return {cmd, [&o] { return run_demo(o); }};
 }
 
 Command add_picture(CLI::App& app, PictureOptions& o)
 {
     auto* cmd = app.add_subcommand("picture", "Encode one picture and report its size and quality");
-    cmd->add_option("IMAGE", o.image, "A PNG or binary PPM (scaled to 248 x 216)")->required();
+    add_path_option(cmd, "IMAGE", o.image, "A PNG or binary PPM (scaled to 248 x 216)")->required();
     cmd->add_option("-q,--quality", o.quality, "1 (coarsest) to 100 (finest)")
         ->check(CLI::Range(1, 100))
         ->capture_default_str();
     cmd->add_option("--max-bytes", o.max_bytes, "Largest packet size; the quality drops to fit");
-    cmd->add_option("-o,--output", o.packet, "Write the picture packet here");
-    cmd->add_option("--decoded", o.decoded, "Write the decoded picture here (PPM)");
-    cmd->add_option("--source", o.source, "Write the 248 x 216 source here (PPM)");
+    add_path_option(cmd, "-o,--output", o.packet, "Write the picture packet here");
+    add_path_option(cmd, "--decoded", o.decoded, "Write the decoded picture here (PPM)");
+    add_path_option(cmd, "--source", o.source, "Write the 248 x 216 source here (PPM)");
     return {cmd, [&o] { return run_picture(o); }};
 }
 
 Command add_sound(CLI::App& app, SoundOptions& o)
 {
     auto* cmd = app.add_subcommand("sound", "Encode a WAV file to XA ADPCM and report its quality");
-    cmd->add_option("WAV", o.wav, "16-bit PCM WAV, mono or stereo, any rate")->required();
+    add_path_option(cmd, "WAV", o.wav, "16-bit PCM WAV, mono or stereo, any rate")->required();
     cmd->add_flag("--stereo", o.stereo, "Encode two channels (default: mono)");
     cmd->add_flag("--half-rate", o.half_rate, "18,900 Hz instead of 37,800 Hz");
-    cmd->add_option("--decoded", o.decoded, "Write the decoded sound here (WAV)");
+    add_path_option(cmd, "--decoded", o.decoded, "Write the decoded sound here (WAV)");
     return {cmd, [&o] { return run_sound(o); }};
 }
 
 Command add_compare(CLI::App& app, CompareOptions& o)
 {
     auto* cmd = app.add_subcommand("compare", "Print the luma PSNR of a picture against a reference");
-    cmd->add_option("REFERENCE", o.reference, "PNG or PPM")->required();
-    cmd->add_option("DECODED", o.decoded, "PNG or PPM of the same size")->required();
+    add_path_option(cmd, "REFERENCE", o.reference, "PNG or PPM")->required();
+    add_path_option(cmd, "DECODED", o.decoded, "PNG or PPM of the same size")->required();
     return {cmd, [&o] { return run_compare(o); }};
 }
 

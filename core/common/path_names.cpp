@@ -2,6 +2,7 @@
 
 #include "core/common/utf8_text.hpp"
 
+#include <algorithm>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -101,7 +102,10 @@ std::optional<std::string> lowered_extension(std::string_view path, Separators s
 
 std::string display_path(const std::filesystem::path& path)
 {
-    const std::string text = path_utf8(path);
+    std::string text = path_utf8(path);
+    if constexpr (kHostSeparators == Separators::SlashAndBackslash) {
+        std::replace(text.begin(), text.end(), '/', '\\');
+    }
     return decode_utf8_lossy({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
@@ -113,7 +117,7 @@ std::optional<std::filesystem::path> find_track_file(const std::filesystem::path
             c = '/';
         }
     }
-    const std::filesystem::path relative(converted);
+    const std::filesystem::path relative = path_from_utf8(converted);
     std::filesystem::path path = base / relative;
     if (path_exists(path)) {
         return path;
@@ -131,7 +135,7 @@ std::optional<std::filesystem::path> find_track_file(const std::filesystem::path
         if (!match) {
             return std::nullopt;
         }
-        path /= *match;
+        path /= path_from_utf8(*match);
     }
     return path;
 }

@@ -31,8 +31,14 @@ std::optional<std::string> lowered_extension(std::string_view path, Separators s
 // path_text_win32.cpp); the build compiles the one for its target.
 std::string path_utf8(const std::filesystem::path& path);
 
+// The path that UTF-8 text names (command-line values, a sheet's FILE names, a script's file names): on
+// POSIX its bytes as they are, on Windows its wide form (invalid UTF-8 becomes U+FFFD). Never through
+// the C library's narrow conversion, which on Windows follows the ANSI code page and cannot name every file.
+std::filesystem::path path_from_utf8(std::string_view text);
+
 // The path as text for messages and logs: every path shown to the user goes through here. Bytes that
-// are not valid UTF-8 become U+FFFD.
+// are not valid UTF-8 become U+FFFD. On Windows every separator is shown as a backslash, the system's
+// own way (`out\frame_00000.ppm`, also when the folder was given as `out/`).
 std::string display_path(const std::filesystem::path& path);
 
 // The file to read for a sheet's FILE name: `base` joined with `file`, backslashes taken as separators.

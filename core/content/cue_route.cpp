@@ -1,8 +1,8 @@
+#include "core/common/path_names.hpp"
+#include "core/common/utf8_text.hpp"
 #include "core/content/cue_sheet.hpp"
 #include "core/content/file_read.hpp"
-#include "core/common/path_names.hpp"
 #include "core/content/routes.hpp"
-#include "core/common/utf8_text.hpp"
 
 namespace marvex {
 
@@ -12,7 +12,7 @@ namespace {
 // when nothing is found, the name joined as written.
 std::filesystem::path track_file_path(const std::filesystem::path& base, const CueEntry& entry)
 {
-    return find_track_file(base, entry.file).value_or(base / entry.file);
+    return find_track_file(base, entry.file).value_or(base / path_from_utf8(entry.file));
 }
 
 // Reads one track file named by the sheet; `total` is the byte count of the tracks read so far.
@@ -20,7 +20,7 @@ Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, co
                                            std::uint64_t& total)
 {
     // Shown as joined, with the name as written.
-    const std::string shown = display_path(base / entry.file);
+    const std::string shown = display_path(base / path_from_utf8(entry.file));
     auto file = RegularFile::open(track_file_path(base, entry));
     if (!file) {
         if (file.error().kind == FileErrorKind::NotFound) {

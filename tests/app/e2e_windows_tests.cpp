@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#ifndef NOMINMAX // the C++ library may have defined it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 

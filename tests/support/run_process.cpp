@@ -8,7 +8,9 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#ifndef NOMINMAX // the C++ library may have defined it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
