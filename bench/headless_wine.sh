@@ -21,15 +21,14 @@ cmake/wine-run.sh "$WINEPREFIX" "$windows" --version >/dev/null # boots the pref
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# time_run OUT PROGRAM ARGS...: the run's wall time in seconds; standard output into OUT.
+# time_run OUT PROGRAM ARGS...: prints "WALL CPU" in seconds (CPU: user and system time of the
+# program and its children; on a busy machine it varies less than the wall time); standard output
+# into OUT.
 time_run() {
   local out=$1
   shift
-  local start end
-  start=$(date +%s.%N)
-  "$@" >"$out" 2>/dev/null
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", b - a }'
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >"$out" 2>/dev/null
+  awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time"
 }
 
 bench() {
@@ -40,13 +39,19 @@ bench() {
     time_run "$work/linux.out" "$linux" --headless --frames "$frames" "$disc" >>"$work/linux.times"
     time_run "$work/wine.out" wine "$windows" --headless --frames "$frames" "$disc" >>"$work/wine.times"
   done
-  local l w
-  l=$(median <"$work/linux.times")
-  w=$(median <"$work/wine.times")
-  echo "$label, $frames host frames:"
-  echo "  linux: $(tr '\n' ' ' <"$work/linux.times")s (median $l s, $(awk -v f="$frames" -v t="$l" 'BEGIN { printf "%d", f / t }') frames/s)"
-  echo "  wine:  $(tr '\n' ' ' <"$work/wine.times")s (median $w s, $(awk -v f="$frames" -v t="$w" 'BEGIN { printf "%d", f / t }') frames/s)"
-  echo "  wine / linux wall time: $(awk -v a="$w" -v b="$l" 'BEGIN { printf "%.2f", a / b }')"
+  echo "$label, $frames host frames (wall / CPU seconds of each run; medians):"
+  local build
+  local -A wall cpu
+  for build in linux wine; do
+    wall[$build]=$(cut -d' ' -f1 "$work/$build.times" | median)
+    cpu[$build]=$(cut -d' ' -f2 "$work/$build.times" | median)
+    printf '  %-5s %s  median %s s wall (%s frames/s), %s s CPU (%s frames/s)\n' "$build" \
+      "$(tr '\n' ',' <"$work/$build.times" | sed 's/,$//; s/,/, /g')" "${wall[$build]}" \
+      "$(awk -v f="$frames" -v t="${wall[$build]}" 'BEGIN { printf "%d", f / t }')" "${cpu[$build]}" \
+      "$(awk -v f="$frames" -v t="${cpu[$build]}" 'BEGIN { printf "%d", f / t }')"
+  done
+  echo "  wine / linux: $(awk -v a="${wall[wine]}" -v b="${wall[linux]}" 'BEGIN { printf "%.2f", a / b }') wall," \
+    "$(awk -v a="${cpu[wine]}" -v b="${cpu[linux]}" 'BEGIN { printf "%.2f", a / b }') CPU"
   if cmp -s <(grep '^DONE' "$work/linux.out") <(grep '^DONE' "$work/wine.out"); then
     echo "  same DONE line: $(grep '^DONE' "$work/linux.out")"
   else

@@ -103,7 +103,7 @@ CommandResult run_command(const std::string& command)
 
 std::string find_window(const std::string& title)
 {
-    const CommandResult r = run_command("timeout 10 xdotool search --sync --name '^" + title + "$' 2>/dev/null");
+    const CommandResult r = run_command("timeout 30 xdotool search --sync --name '^" + title + "$' 2>/dev/null");
     std::istringstream in(r.out);
     std::string id;
     in >> id;

@@ -55,7 +55,8 @@ std::string marvex_command();
 
 // X11 helpers for window tests (they need $DISPLAY, see window_xvfb.sh).
 
-// The id of the first top-level window titled exactly `title`, waiting up to 10 s for it; empty if none.
+// The id of the first top-level window titled exactly `title`, waiting up to 30 s for it (a program under
+// wine on a busy machine takes its time); empty if none.
 std::string find_window(const std::string& title);
 
 struct WindowGeometry {

@@ -57,7 +57,7 @@ TEST(PathNames, DisplayedSeparatorsFollowTheSystem)
 TEST(PathNames, TrackFilesNamedWithBackslashesAndWideNames)
 {
     const test::TempDir dir;
-    test::write_file(dir / path_from_utf8("Ça va") / path_from_utf8("Piste ♪.bin"), std::string_view("x"));
+    test::write_file(dir.path() / path_from_utf8("Ça va") / path_from_utf8("Piste ♪.bin"), std::string_view("x"));
     const std::optional<std::filesystem::path> found = find_track_file(dir.path(), "ça VA\\piste ♪.BIN");
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(std::filesystem::exists(*found));
@@ -66,7 +66,7 @@ TEST(PathNames, TrackFilesNamedWithBackslashesAndWideNames)
     // An absolute name with its drive, and one relative to the drive's folder, which for a sheet means
     // the sheet's folder.
     const std::string drive = path_utf8(dir.path().root_name());
-    const std::string folder = path_utf8(dir / path_from_utf8("Ça va"));
+    const std::string folder = path_utf8(dir.path() / path_from_utf8("Ça va"));
     for (const std::string& name : {folder + "\\Piste ♪.bin", drive + "Ça va\\Piste ♪.bin"}) {
         SCOPED_TRACE(name);
         const std::optional<std::filesystem::path> by_drive = find_track_file(dir.path(), name);
