@@ -2,6 +2,7 @@
 
 #include "core/content/path_names.hpp"
 #include "app/open_file.hpp"
+#include "core/video/ppm.hpp"
 
 #include <png.h>
 
