@@ -7,7 +7,9 @@
 #include <limits>
 #include <sys/stat.h>
 #include <system_error>
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
