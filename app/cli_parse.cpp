@@ -161,20 +161,20 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
             return OptionError{"invalid UTF-8 in the value of '--remap <BUTTON:KEY>'"};
         }
         auto parsed = parse_remapping(text);
-        if (auto* message = std::get_if<std::string>(&parsed)) {
-            return OptionError{invalid_value(text, "--remap <BUTTON:KEY>", *message)};
+        if (!parsed) {
+            return OptionError{invalid_value(text, "--remap <BUTTON:KEY>", parsed.error().to_string())};
         }
-        cli.remappings.push_back(std::get<Remapping>(parsed));
+        cli.remappings.push_back(*parsed);
     }
     for (const std::string& text : raw.press_at) {
         if (!is_valid_utf8(text)) {
             return OptionError{"invalid UTF-8 in the value of '--press-at <PRESS_AT>'"};
         }
         auto parsed = parse_press_at(text);
-        if (auto* message = std::get_if<std::string>(&parsed)) {
-            return OptionError{invalid_value(text, "--press-at <PRESS_AT>", *message)};
+        if (!parsed) {
+            return OptionError{invalid_value(text, "--press-at <PRESS_AT>", parsed.error().to_string())};
         }
-        cli.press_at.push_back(std::get<PressAt>(parsed));
+        cli.press_at.push_back(*parsed);
     }
     return std::nullopt;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#ifndef NOMINMAX // the C++ library may have defined it already
+#ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN

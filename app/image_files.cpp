@@ -2,6 +2,7 @@
 
 #include "core/common/path_names.hpp"
 #include "core/content/file_access.hpp"
+#include "core/video/ppm.hpp"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 #include "core/common/path_names.hpp"
 
-#ifndef NOMINMAX // the C++ library may have defined it already
+#ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN

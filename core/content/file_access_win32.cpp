@@ -7,7 +7,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <system_error>
-#ifndef NOMINMAX // the C++ library may have defined it already
+#ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN

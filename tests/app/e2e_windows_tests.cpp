@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#ifndef NOMINMAX // the C++ library may have defined it already
+#ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
-#ifndef NOMINMAX // the C++ library may have defined it already
+#ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN

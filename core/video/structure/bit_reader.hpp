@@ -63,10 +63,10 @@ public:
         }
     }
 
-    // The window's bits end at byte m_next_byte, so the position is 8 x m_next_byte - m_valid.
     // skip() for a field of at most 32 bits (the window always holds more).
     void skip_short(unsigned n) { consume(n); }
 
+    // The window's bits end at byte m_next_byte, so the position is 8 x m_next_byte - m_valid.
     std::uint64_t position() const { return 8 * m_next_byte - m_valid; }
     std::uint64_t remaining() const
     {
