@@ -28,6 +28,12 @@ Result<Opened, FileError> open_regular(const std::filesystem::path& path)
         }
         return fail(file_error_from_errno(code));
     }
+    // Only files on a disk are read: devices (NUL, CON, COM1, also with an extension) and pipes are
+    // refused before anything is asked of them, whatever state they are in.
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        ::_close(fd);
+        return fail(FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)});
+    }
     struct _stat64 st {};
     if (::_fstat64(fd, &st) != 0) {
         const int code = errno;

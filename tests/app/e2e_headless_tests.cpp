@@ -1,13 +1,16 @@
 // The built program's headless runs on small mastered discs: exact output lines, statuses,
 // messages, PPM dumps and the PNG screenshot.
-#include "tests/app/headless_discs.hpp"
 #include "app/presentation.hpp"
+#include "core/video/ppm.hpp"
+#include "tests/app/headless_discs.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_process.hpp"
-#include "core/video/ppm.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace marvex {
 namespace {
@@ -17,11 +20,14 @@ using test::run_marvex;
 std::string stats(std::uint64_t frames, std::uint64_t failed, std::uint64_t video, std::uint64_t audio,
                   std::uint64_t interactive, bool waiting, std::uint32_t crc)
 {
-    return fmt::format("frames={} failed={} video_sec={} audio_sec={} interactive={} waiting={} fb_crc={:08x}",
-                       frames, failed, video, audio, interactive, waiting, crc);
+    return fmt::format("frames={} failed={} video_sec={} audio_sec={} interactive={} waiting={} fb_crc={:08x}", frames,
+                       failed, video, audio, interactive, waiting, crc);
 }
 
-std::vector<std::uint8_t> ppm_of(const FrameBuffer& fb) { return ppm_bytes(fb); }
+std::vector<std::uint8_t> ppm_of(const FrameBuffer& fb)
+{
+    return ppm_bytes(fb);
+}
 
 // Pictures at lumas 10, 20, 30 with two sound sectors between them, then the end-of-file sector:
 // LBAs 0-1 picture, 2 sound, 3-4 picture, 5 sound, 6-7 picture, 8 end of file, 9 blank.
@@ -73,8 +79,8 @@ TEST(Headless, ZeroFramesStillSummarisesAndWritesTheScreenshot)
     test::TempDir dir;
     const auto path = test::write_raw_disc(dir, pictures_and_sound());
     const auto shot = dir / "shot.png";
-    const auto r = run_marvex({"--frames", "0", "--screenshot", shot.string(), "--screenshot-frames", "0",
-                               path.string()});
+    const auto r =
+        run_marvex({"--frames", "0", "--screenshot", shot.string(), "--screenshot-frames", "0", path.string()});
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> expected = {
         "wrote " + shot.string(),
@@ -96,11 +102,11 @@ TEST(Headless, ZeroFramesStillSummarisesAndWritesTheScreenshot)
 std::vector<test::SectorSpec> looping_disc(int loop_luma, int after_luma)
 {
     std::vector<test::SectorSpec> disc;
-    test::append(disc, test::flat_picture(loop_luma, true)); // LBAs 0-1
-    disc.push_back(test::blank_sector());                     // 2
+    test::append(disc, test::flat_picture(loop_luma, true));      // LBAs 0-1
+    disc.push_back(test::blank_sector());                         // 2
     disc.push_back(test::command_sector(0x40, test::msf_for(0))); // 3: jump to 0
-    test::append(disc, test::flat_picture(after_luma));       // 4-5
-    disc.push_back(test::end_of_file_sector());               // 6
+    test::append(disc, test::flat_picture(after_luma));           // 4-5
+    disc.push_back(test::end_of_file_sector());                   // 6
     return disc;
 }
 
@@ -160,8 +166,8 @@ std::vector<test::SectorSpec> choice_disc()
     test::append(disc, test::flat_picture(5)); // 0-1
     disc.push_back(test::blank_sector());      // 2
     std::array<test::Msf, 7> dest{};
-    dest[0] = test::msf_for(5);  // start
-    dest[5] = test::msf_for(10); // a
+    dest[0] = test::msf_for(5);                       // start
+    dest[5] = test::msf_for(10);                      // a
     disc.push_back(test::command_sector(0x50, dest)); // 3
     disc.push_back(test::blank_sector());             // 4
     test::append(disc, test::flat_picture(20));       // 5-6
@@ -193,8 +199,7 @@ TEST(Headless, UnansweredChoiceTimesOutToStart)
     const auto r = run_marvex({"--headless", "--frames", "400", path.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("F2 choice timeout after 300 frames \u2192 5"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("fb_crc=" + fmt::format("{:08x}", test::frame_crc(test::flat_frame(20)))),
-              std::string::npos);
+    EXPECT_NE(r.out.find("fb_crc=" + fmt::format("{:08x}", test::frame_crc(test::flat_frame(20)))), std::string::npos);
 }
 
 TEST(Headless, StopOnTheFirstFrameIsDumpedButNotReported)
@@ -224,7 +229,12 @@ TEST(Headless, DumpIntoAFolderThatCannotBeMadeNamesTheFile)
     const auto r = run_marvex({"--headless", "--dump-every", "1", "--dump-dir", target.string(), path.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: cannot create " + (target / "frame_00000.ppm").string() + ": Not a directory\n");
+#if defined(_WIN32)
+    const std::string cause = std::strerror(ENOENT); // Windows takes a file on the path for a missing folder
+#else
+    const std::string cause = std::strerror(ENOTDIR);
+#endif
+    EXPECT_EQ(r.err, "Error: cannot create " + (target / "frame_00000.ppm").string() + ": " + cause + "\n");
 }
 
 TEST(Headless, DiscWithoutAPictureFailsAfterTheSummary)
@@ -241,8 +251,8 @@ TEST(Headless, DiscWithoutAPictureFailsAfterTheSummary)
     EXPECT_EQ(r.status, 1);
     const auto lines = test::lines_of(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
-    EXPECT_EQ(lines[1], "DONE " + stats(0, 1, 1, 1, 0, false, 0x34eb1b8b) +
-                            " audio_samples=9408 track_idx=0 interactive=0");
+    EXPECT_EQ(lines[1],
+              "DONE " + stats(0, 1, 1, 1, 0, false, 0x34eb1b8b) + " audio_samples=9408 track_idx=0 interactive=0");
     EXPECT_NE(r.err.find("Error: no video frames decoded (failed=1)\n"), std::string::npos) << r.err;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <map>
 
@@ -95,7 +97,11 @@ TEST(RunFilesEndToEnd, OutputsThatClashAreRefusedBeforeAnythingIsWritten)
         SCOPED_TRACE(c.name);
         const auto r = run_marvex(c.args, {}, dir.path().string());
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Error: " + c.error + "\n");
+        std::string error = c.error;
+#if defined(_WIN32)
+        std::replace(error.begin(), error.end(), '/', '\\'); // paths are shown the Windows way
+#endif
+        EXPECT_EQ(r.err, "Error: " + error + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(snapshot(dir.path()) == before) << "the run wrote or changed a file";
     }

@@ -73,10 +73,15 @@ TEST(StartUp, WindowModeWithoutADisplayIsAnError)
     const auto r = run_marvex({"--volume", "0", "--no-gamepad", disc}, no_display);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+#if defined(_WIN32)
+    // Windows always has a display; under wine without an X server, SDL's own error is the cause.
+    EXPECT_NE(r.err.find("Error: failed to create window\n\nCaused by:\n    "), std::string::npos) << r.err;
+#else
     EXPECT_NE(r.err.find("Error: failed to create window\n\nCaused by:\n    no display available: SDL fell back to its "
                          "offscreen video driver, which shows nothing (run marvex on a desktop, or use --headless)\n"),
               std::string::npos)
         << r.err;
+#endif
     EXPECT_EQ(r.err.find("Window 288x216"), std::string::npos) << r.err;
 
     // Asked for, the driver that shows nothing is used: the run plays to the end of the disc. Leak

@@ -46,6 +46,19 @@ std::string cue_text(std::string_view track)
     return "FILE \"" + std::string(track) + "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
 }
 
+// Writes a file, making its folders first.
+void put(const std::filesystem::path& path, std::string_view text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    test::write_file(path, text);
+}
+
+void put(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    test::write_file(path, bytes);
+}
+
 bool played_the_picture(const test::ProcessResult& r)
 {
     return r.status == 0 && r.out.find("DONE frames=1 ") != std::string::npos;
@@ -54,7 +67,7 @@ bool played_the_picture(const test::ProcessResult& r)
 TEST(WindowsPaths, DrivePathsWithEitherSeparatorLoadAndShowWithBackslashes)
 {
     const test::TempDir dir;
-    test::write_file(dir / "disc.bin", one_picture_image());
+    put(dir / "disc.bin", one_picture_image());
     const std::string windows = utf8(dir.path()); // C:\users\...
     ASSERT_EQ(windows.substr(1, 2), ":\\");
     std::string forward = windows;
@@ -71,10 +84,10 @@ TEST(WindowsPaths, DrivePathsWithEitherSeparatorLoadAndShowWithBackslashes)
 TEST(WindowsPaths, DriveRelativeNamesLoadFromTheDrivesCurrentFolder)
 {
     const test::TempDir dir;
-    test::write_file(dir / "disc.bin", one_picture_image());
-    test::write_file(dir / "tracks" / "track.bin", one_picture_image());
+    put(dir / "disc.bin", one_picture_image());
+    put(dir / "tracks" / "track.bin", one_picture_image());
     const std::string drive = utf8(dir.path().root_name()); // "C:"
-    test::write_file(dir / "sheet.cue", cue_text(drive + "tracks\\track.bin"));
+    put(dir / "sheet.cue", cue_text(drive + "tracks\\track.bin"));
     for (const std::string& name : {drive + "disc.bin", drive + "sheet.cue"}) {
         SCOPED_TRACE(name);
         const auto r = run_marvex({"--headless", name}, {}, utf8(dir.path()));
@@ -85,8 +98,8 @@ TEST(WindowsPaths, DriveRelativeNamesLoadFromTheDrivesCurrentFolder)
 TEST(WindowsPaths, SheetsNameTheirTracksByDrivePaths)
 {
     const test::TempDir dir;
-    test::write_file(dir / "elsewhere" / "track.bin", one_picture_image());
-    test::write_file(dir / "sheet.cue", cue_text(utf8(dir / "elsewhere" / "track.bin")));
+    put(dir / "elsewhere" / "track.bin", one_picture_image());
+    put(dir / "sheet.cue", cue_text(utf8(dir / "elsewhere" / "track.bin")));
     const auto r = run_marvex({"--headless", utf8(dir / "sheet.cue")});
     EXPECT_TRUE(played_the_picture(r)) << r.err;
 }
@@ -98,8 +111,10 @@ std::optional<std::filesystem::path> wine_unc_folder()
     const HMODULE kernel = ::GetModuleHandleW(L"kernel32");
     using ToUnix = char* (*)(const wchar_t*);
     using ToDos = wchar_t* (*)(const char*);
-    const auto to_unix = reinterpret_cast<ToUnix>(::GetProcAddress(kernel, "wine_get_unix_file_name"));
-    const auto to_dos = reinterpret_cast<ToDos>(::GetProcAddress(kernel, "wine_get_dos_file_name"));
+    const auto to_unix =
+        reinterpret_cast<ToUnix>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
+    const auto to_dos =
+        reinterpret_cast<ToDos>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")));
     if (to_unix == nullptr || to_dos == nullptr) {
         return std::nullopt;
     }
@@ -121,9 +136,9 @@ TEST(WindowsPaths, UncPathsLoadAndNameTheirTracks)
         GTEST_SKIP() << "a UNC share needs a server; this test serves one through wine";
     }
     const std::filesystem::path share = *unc / "marvex-test" / "discs";
-    test::write_file(share / "disc.bin", one_picture_image());
-    test::write_file(share / "sheet.cue", cue_text("\\\\marvex-test\\discs\\disc.bin"));
-    test::write_file(share / "relative.cue", cue_text("disc.bin"));
+    put(share / "disc.bin", one_picture_image());
+    put(share / "sheet.cue", cue_text("\\\\marvex-test\\discs\\disc.bin"));
+    put(share / "relative.cue", cue_text("disc.bin"));
     for (const std::string name : {"disc.bin", "sheet.cue", "relative.cue"}) {
         SCOPED_TRACE(name);
         const auto r = run_marvex({"--headless", "\\\\marvex-test\\discs\\" + name});
@@ -137,9 +152,9 @@ TEST(WindowsPaths, WideNamesLoadDumpAndExport)
 {
     const test::TempDir dir;
     // Outside every ANSI code page: the names reach the program only through the wide command line.
-    const std::filesystem::path folder = dir / from_utf8("Zoë") / from_utf8("Ça va ディスク");
-    test::write_file(folder / from_utf8("ディスク ♪.bin"), one_picture_image());
-    test::write_file(folder / from_utf8("Ça va ♪.cue"), cue_text("ディスク ♪.bin"));
+    const std::filesystem::path folder = dir.path() / from_utf8("Zoë") / from_utf8("Ça va ディスク");
+    put(folder / from_utf8("ディスク ♪.bin"), one_picture_image());
+    put(folder / from_utf8("Ça va ♪.cue"), cue_text("ディスク ♪.bin"));
     const std::filesystem::path dumps = folder / from_utf8("images ♪");
     const std::filesystem::path wav = folder / from_utf8("son ♪.wav");
     const auto r = run_marvex({"--headless", "--dump-every", "1", "--dump-dir", utf8(dumps), "--export-wav", utf8(wav),
@@ -153,7 +168,7 @@ TEST(WindowsPaths, WideNamesLoadDumpAndExport)
 TEST(WindowsPaths, PrintedPathsUseBackslashes)
 {
     const test::TempDir dir;
-    test::write_file(dir / "disc.bin", one_picture_image());
+    put(dir / "disc.bin", one_picture_image());
     const auto r =
         run_marvex({"--headless", "--dump-every", "1", "--dump-dir", "out/frames", "disc.bin"}, {}, utf8(dir.path()));
     EXPECT_TRUE(played_the_picture(r)) << r.err;
@@ -162,13 +177,18 @@ TEST(WindowsPaths, PrintedPathsUseBackslashes)
 
 TEST(WindowsPaths, DevicesAreNotReadAsDiscs)
 {
-    for (const std::string device : {"NUL", "CON", "nul.bin", "\\\\.\\NUL"}) {
+    // Also with an extension, and by the device namespace's own name.
+    for (const std::string device : {"NUL", "nul.bin", "\\\\.\\NUL"}) {
         SCOPED_TRACE(device);
         const auto r = run_marvex({"--headless", device});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("Caused by:\n"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("not a regular file: " + device + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "Error: load disc\n\nCaused by:\n    io: not a regular file: " + device + "\n");
     }
+    // The console is refused as a device where there is one, and cannot be opened where there is none
+    // (a test run has none): an error either way.
+    const auto con = run_marvex({"--headless", "CON"});
+    EXPECT_EQ(con.status, 1);
+    EXPECT_EQ(con.err.rfind("Error: load disc\n\nCaused by:\n    io: ", 0), 0u) << con.err;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // size, keys through the key map into the overlay, Escape, exit status and log lines.
 #include "tests/app/window_test_support.hpp"
 
+#include "core/common/path_names.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -85,7 +86,7 @@ TEST(WindowProgram, OpensAtTheScaleAndEscapeQuitsWithStatusZero)
     EXPECT_EQ(g->height, 432);
     EXPECT_EQ(run.quit(), 0) << run.err();
     const std::string err = run.err();
-    EXPECT_NE(err.find("Loading " + kDisc), std::string::npos) << err;
+    EXPECT_NE(err.find("Loading " + display_path(std::filesystem::path(kDisc))), std::string::npos) << err;
     EXPECT_NE(err.find("Window 576x432 fps=30 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select"),
               std::string::npos)
         << err;

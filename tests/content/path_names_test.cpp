@@ -57,8 +57,10 @@ TEST(PathNames, DisplayedSeparatorsFollowTheSystem)
 TEST(PathNames, TrackFilesNamedWithBackslashesAndWideNames)
 {
     const test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / path_from_utf8("Ça va"));
     test::write_file(dir.path() / path_from_utf8("Ça va") / path_from_utf8("Piste ♪.bin"), std::string_view("x"));
-    const std::optional<std::filesystem::path> found = find_track_file(dir.path(), "ça VA\\piste ♪.BIN");
+    // Letter case is ignored for ASCII letters only.
+    const std::optional<std::filesystem::path> found = find_track_file(dir.path(), "Ça VA\\piste ♪.BIN");
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(std::filesystem::exists(*found));
     EXPECT_EQ(path_utf8(found->filename()), "Piste ♪.bin");

@@ -309,8 +309,8 @@ std::string host_path(const std::filesystem::path& path)
 {
     // Wine's own conversion to the Linux name (its kernel32 exports it); allocated on the process heap.
     using ToUnix = char* (*)(const wchar_t*);
-    const auto to_unix =
-        reinterpret_cast<ToUnix>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name"));
+    const auto to_unix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
     char* name = to_unix != nullptr ? to_unix(std::filesystem::absolute(path).c_str()) : nullptr;
     if (name == nullptr) {
         return {};
