@@ -14,7 +14,8 @@ for program in "$linux" "$windows"; do
   [ -x "$program" ] || [ -f "$program" ] || { echo "headless_wine.sh: $program is not built" >&2; exit 1; }
 done
 work=$(mktemp -d /dev/shm/marvex-wine-bench.XXXXXX)
-export WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# A wine prefix of its own, which builds and test runs leave alone.
+export WINEPREFIX=$PWD/build/windows/wine-bench WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 trap 'rm -rf "$work"; wineserver -k 2>/dev/null || true' EXIT
 python3 bench/make_long_disc.py "$work/long.bin" 10
 cmake/wine-run.sh "$WINEPREFIX" "$windows" --version >/dev/null # boots the prefix, starts the server
