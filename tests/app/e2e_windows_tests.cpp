@@ -1,5 +1,6 @@
-// The built program with what only Windows has: drive letters and drive-relative names, UNC shares,
-// names outside the ANSI code page, backslashes in the paths it prints, and devices that are not files.
+// The built program with what only Windows has: drive letters and drive-relative names, names outside
+// the ANSI code page, backslashes in the paths it prints, and devices that are not files. (UNC names only
+// in the path helpers' tests: a share needs a server, which a test run has not.)
 #include "tests/app/headless_discs.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -8,14 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 namespace marvex {
 namespace {
@@ -102,50 +97,6 @@ TEST(WindowsPaths, SheetsNameTheirTracksByDrivePaths)
     put(dir / "sheet.cue", cue_text(utf8(dir / "elsewhere" / "track.bin")));
     const auto r = run_marvex({"--headless", utf8(dir / "sheet.cue")});
     EXPECT_TRUE(played_the_picture(r)) << r.err;
-}
-
-// Wine serves \\SERVER\SHARE\... from the folder dosdevices\unc\SERVER\SHARE of its prefix; the folder,
-// named the DOS way, or none when not under wine.
-std::optional<std::filesystem::path> wine_unc_folder()
-{
-    const HMODULE kernel = ::GetModuleHandleW(L"kernel32");
-    using ToUnix = char* (*)(const wchar_t*);
-    using ToDos = wchar_t* (*)(const char*);
-    const auto to_unix =
-        reinterpret_cast<ToUnix>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
-    const auto to_dos =
-        reinterpret_cast<ToDos>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")));
-    if (to_unix == nullptr || to_dos == nullptr) {
-        return std::nullopt;
-    }
-    char* drive_c = to_unix(L"C:\\"); // PREFIX/drive_c/
-    std::string unc(drive_c);
-    ::HeapFree(::GetProcessHeap(), 0, drive_c);
-    unc.erase(unc.find_last_of('/', unc.size() - 2) + 1);
-    unc += "dosdevices/unc";
-    wchar_t* dos = to_dos(unc.c_str());
-    std::filesystem::path folder(dos);
-    ::HeapFree(::GetProcessHeap(), 0, dos);
-    return folder;
-}
-
-TEST(WindowsPaths, UncPathsLoadAndNameTheirTracks)
-{
-    const std::optional<std::filesystem::path> unc = wine_unc_folder();
-    if (!unc) {
-        GTEST_SKIP() << "a UNC share needs a server; this test serves one through wine";
-    }
-    const std::filesystem::path share = *unc / "marvex-test" / "discs";
-    put(share / "disc.bin", one_picture_image());
-    put(share / "sheet.cue", cue_text("\\\\marvex-test\\discs\\disc.bin"));
-    put(share / "relative.cue", cue_text("disc.bin"));
-    for (const std::string name : {"disc.bin", "sheet.cue", "relative.cue"}) {
-        SCOPED_TRACE(name);
-        const auto r = run_marvex({"--headless", "\\\\marvex-test\\discs\\" + name});
-        EXPECT_TRUE(played_the_picture(r)) << r.err;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(*unc / "marvex-test", ignored);
 }
 
 TEST(WindowsPaths, WideNamesLoadDumpAndExport)

@@ -22,6 +22,13 @@ namespace {
 
 const std::string kDisc = std::string(MARVEX_TEST_DATA_DIR) + "/slideshow/slideshow.cue";
 
+// A program under wine takes far longer to start and to end; waits for it are that much longer.
+#if defined(_WIN32)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 std::string read_text(const std::filesystem::path& path)
 {
     std::ifstream in(path);
@@ -60,10 +67,11 @@ public:
         xdotool("keyup Escape");
         return status;
     }
-    // Waits for the program to end by itself (at most `steps` times 50 ms); its exit status, or -1.
+    // Waits for the program to end by itself (at most `steps` times 50 ms, longer under wine); its exit
+    // status, or -1.
     int wait(int steps) const
     {
-        for (int i = 0; i < steps && !finished(); ++i) {
+        for (int i = 0; i < steps * kSlowdown && !finished(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return finished() ? std::stoi(read_text(m_dir / "status")) : -1;
