@@ -18,8 +18,7 @@ std::optional<RetroCore> g_core;
 retro_log_printf_t frontend_log()
 {
     retro_log_callback callback{};
-    if (g_frontend.environment != nullptr &&
-        g_frontend.environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &callback)) {
+    if (g_frontend.environment != nullptr && g_frontend.environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &callback)) {
         return callback.log;
     }
     return nullptr;
@@ -34,7 +33,10 @@ bool environment(unsigned command, const void* data)
 
 extern "C" {
 
-RETRO_API unsigned retro_api_version(void) { return RETRO_API_VERSION; }
+RETRO_API unsigned retro_api_version(void)
+{
+    return RETRO_API_VERSION;
+}
 
 RETRO_API void retro_set_environment(retro_environment_t callback)
 {
@@ -42,17 +44,32 @@ RETRO_API void retro_set_environment(retro_environment_t callback)
     bool no_game = false;
     callback(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
 }
-RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) { g_frontend.video_refresh = callback; }
+RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback)
+{
+    g_frontend.video_refresh = callback;
+}
 RETRO_API void retro_set_audio_sample(retro_audio_sample_t) {}
 RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t callback)
 {
     g_frontend.audio_batch = callback;
 }
-RETRO_API void retro_set_input_poll(retro_input_poll_t callback) { g_frontend.input_poll = callback; }
-RETRO_API void retro_set_input_state(retro_input_state_t callback) { g_frontend.input_state = callback; }
+RETRO_API void retro_set_input_poll(retro_input_poll_t callback)
+{
+    g_frontend.input_poll = callback;
+}
+RETRO_API void retro_set_input_state(retro_input_state_t callback)
+{
+    g_frontend.input_state = callback;
+}
 
-RETRO_API void retro_init(void) { g_core.emplace(frontend_log()); }
-RETRO_API void retro_deinit(void) { g_core.reset(); }
+RETRO_API void retro_init(void)
+{
+    g_core.emplace(frontend_log());
+}
+RETRO_API void retro_deinit(void)
+{
+    g_core.reset();
+}
 
 RETRO_API void retro_get_system_info(retro_system_info* info)
 {
@@ -65,7 +82,10 @@ RETRO_API void retro_get_system_info(retro_system_info* info)
     info->block_extract = true;
 }
 
-RETRO_API void retro_get_system_av_info(retro_system_av_info* info) { *info = marvex::retro::av_info(); }
+RETRO_API void retro_get_system_av_info(retro_system_av_info* info)
+{
+    *info = marvex::retro::av_info();
+}
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
@@ -101,7 +121,10 @@ RETRO_API bool retro_load_game(const retro_game_info* game)
     return g_core->load(game->path);
 }
 
-RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
+RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
+{
+    return false;
+}
 
 RETRO_API void retro_unload_game(void)
 {
@@ -110,17 +133,35 @@ RETRO_API void retro_unload_game(void)
     }
 }
 
-RETRO_API unsigned retro_get_region(void) { return RETRO_REGION_NTSC; }
+RETRO_API unsigned retro_get_region(void)
+{
+    return RETRO_REGION_NTSC;
+}
 
 // Save states come with the player's snapshots; until then the core offers none.
-RETRO_API size_t retro_serialize_size(void) { return 0; }
-RETRO_API bool retro_serialize(void*, size_t) { return false; }
-RETRO_API bool retro_unserialize(const void*, size_t) { return false; }
+RETRO_API size_t retro_serialize_size(void)
+{
+    return 0;
+}
+RETRO_API bool retro_serialize(void*, size_t)
+{
+    return false;
+}
+RETRO_API bool retro_unserialize(const void*, size_t)
+{
+    return false;
+}
 
 RETRO_API void retro_cheat_reset(void) {}
 RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
 
-RETRO_API void* retro_get_memory_data(unsigned) { return nullptr; }
-RETRO_API size_t retro_get_memory_size(unsigned) { return 0; }
+RETRO_API void* retro_get_memory_data(unsigned)
+{
+    return nullptr;
+}
+RETRO_API size_t retro_get_memory_size(unsigned)
+{
+    return 0;
+}
 
 } // extern "C"

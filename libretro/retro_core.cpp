@@ -37,7 +37,10 @@ bool RetroCore::load(const char* path)
     return true;
 }
 
-void RetroCore::report_error(std::string_view message) { m_log->error("Error: {}", message); }
+void RetroCore::report_error(std::string_view message)
+{
+    m_log->error("Error: {}", message);
+}
 
 void RetroCore::unload()
 {

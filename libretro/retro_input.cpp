@@ -24,8 +24,14 @@ constexpr std::array<PadButton, kButtonCount> kPadButtons{{
 }};
 
 // A stick counts as pushed when it is beyond half its travel, strictly: |value| / 32767 > 1/2.
-bool past_half(std::int16_t value) { return 2 * static_cast<int>(value) > 32767; }
-bool past_half_negative(std::int16_t value) { return 2 * static_cast<int>(value) < -32767; }
+bool past_half(std::int16_t value)
+{
+    return 2 * static_cast<int>(value) > 32767;
+}
+bool past_half_negative(std::int16_t value)
+{
+    return 2 * static_cast<int>(value) < -32767;
+}
 
 constexpr std::array<retro_input_descriptor, kButtonCount + 1> descriptors()
 {
@@ -67,6 +73,9 @@ ButtonSet buttons_from_pad(const PadState& pad)
     return set;
 }
 
-std::span<const retro_input_descriptor> input_descriptors() { return kDescriptors; }
+std::span<const retro_input_descriptor> input_descriptors()
+{
+    return kDescriptors;
+}
 
 } // namespace marvex::retro

@@ -64,6 +64,9 @@ PlayerLogRoute::PlayerLogRoute(retro_log_printf_t log)
     spdlog::register_logger(frontend_logger(kLogPlayer, log));
 }
 
-PlayerLogRoute::~PlayerLogRoute() { spdlog::drop(kLogPlayer); }
+PlayerLogRoute::~PlayerLogRoute()
+{
+    spdlog::drop(kLogPlayer);
+}
 
 } // namespace marvex::retro

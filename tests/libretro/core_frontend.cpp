@@ -144,8 +144,14 @@ void CoreFrontend::run(ButtonSet held)
     m_api->run();
 }
 
-void CoreFrontend::reset() { m_api->reset(); }
-std::size_t CoreFrontend::serialize_size() { return m_api->serialize_size(); }
+void CoreFrontend::reset()
+{
+    m_api->reset();
+}
+std::size_t CoreFrontend::serialize_size()
+{
+    return m_api->serialize_size();
+}
 
 bool CoreFrontend::serialize(std::vector<std::uint8_t>& state)
 {
@@ -219,7 +225,10 @@ std::size_t CoreFrontend::audio_batch(const std::int16_t* data, std::size_t fram
     return frames;
 }
 
-void CoreFrontend::input_poll() { s_current->m_polled = true; }
+void CoreFrontend::input_poll()
+{
+    s_current->m_polled = true;
+}
 
 std::int16_t CoreFrontend::input_state(unsigned port, unsigned device, unsigned, unsigned id)
 {

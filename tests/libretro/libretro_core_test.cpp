@@ -121,9 +121,8 @@ TEST_P(CoreMatchesHeadless, SamePicturesAndSoundAsThePlayerAndTheProgram)
 {
     const RunCase& c = GetParam();
     const std::filesystem::path disc = c.disc();
-    const std::vector<Press> presses = c.presses(c.frames > 0 && c.name != std::string_view("slideshow")
-                                                     ? first_waiting_frame(disc)
-                                                     : 0);
+    const std::vector<Press> presses =
+        c.presses(c.frames > 0 && c.name != std::string_view("slideshow") ? first_waiting_frame(disc) : 0);
     const std::string core_end = run_side_by_side(disc, c.frames, presses);
     EXPECT_EQ(core_end, headless_done(disc, c.frames, presses));
     if (!presses.empty()) {
@@ -162,9 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         RunCase{"colour_menu", colour_menu_disc, 300,
                 [](std::uint32_t w) {
-                    return std::vector<Press>{{w + 5, PlaydiaButton::Left},
-                                              {w + 60, PlaydiaButton::A},
-                                              {w + 120, PlaydiaButton::Right}};
+                    return std::vector<Press>{
+                        {w + 5, PlaydiaButton::Left}, {w + 60, PlaydiaButton::A}, {w + 120, PlaydiaButton::Right}};
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
