@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -192,6 +193,27 @@ TEST(LibretroCore, DescribesItselfAndItsPictureAndSound)
         names.emplace_back(d.description);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Up", "Down", "Left", "Right", "A", "B", "Start", "Select"}));
+}
+
+// The information file tells frontends what the core itself says, before they load it.
+TEST(LibretroCore, InformationFileAgreesWithTheCore)
+{
+    const std::vector<std::uint8_t> bytes = read_file(MARVEX_LIBRETRO_INFO);
+    const std::vector<std::string> lines = lines_of(std::string(bytes.begin(), bytes.end()));
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    CoreFrontend core;
+    const retro_system_info info = core.system_info();
+    EXPECT_TRUE(has(fmt::format("supported_extensions = \"{}\"", info.valid_extensions)));
+    EXPECT_TRUE(has(fmt::format("display_version = \"{}\"", info.library_version)));
+    EXPECT_TRUE(has(fmt::format("corename = \"{}\"", info.library_name)));
+    EXPECT_TRUE(has("needs_fullpath = \"true\""));
+    EXPECT_TRUE(has("block_extract = \"true\""));
+    // No save states yet: the core offers none.
+    EXPECT_TRUE(has("savestate = \"false\""));
+    EXPECT_EQ(core.serialize_size(), 0u);
+    EXPECT_TRUE(has("systemname = \"Playdia\""));
 }
 
 TEST(LibretroCore, EndOfDiscIsLoggedOnceAndThePictureStays)
