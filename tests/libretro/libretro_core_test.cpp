@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string_view>
 
 namespace marvex::test {
@@ -116,6 +117,12 @@ struct RunCase {
     std::function<std::vector<Press>(std::uint32_t waiting)> presses;
 };
 
+// Test names show the disc's name, not the bytes of the case.
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CoreMatchesHeadless : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(CoreMatchesHeadless, SamePicturesAndSoundAsThePlayerAndTheProgram)
@@ -165,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::vector<Press>{
                         {w + 5, PlaydiaButton::Left}, {w + 60, PlaydiaButton::A}, {w + 120, PlaydiaButton::Right}};
                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(LibretroCore, DescribesItselfAndItsPictureAndSound)
 {
