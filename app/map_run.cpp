@@ -2,7 +2,7 @@
 
 #include "app/map_output.hpp"
 #include "core/content/loader.hpp"
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 #include "core/player/disc_map.hpp"
 
 #include <cstdio>
