@@ -108,6 +108,11 @@ DiscMap map_disc(DiscImage image)
 {
     SectorStream stream;
     stream.load(std::move(image));
+    return map_disc(stream);
+}
+
+DiscMap map_disc(SectorStream& stream)
+{
     DiscMap map;
     auto walked = walk_stream(stream);
     if (!walked) {

@@ -5,6 +5,7 @@
 #include "core/content/disc_image.hpp"
 #include "core/player/buttons.hpp"
 #include "core/player/command_interpreter.hpp"
+#include "core/player/sector_stream.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -68,9 +69,12 @@ struct DiscMap {
     std::vector<MapProblem> problems; // in stream order
 };
 
-// Maps the stream that the player would play from `image`; a disc without a stream gives an empty
-// map. Reads every sector from where playing starts to the end-of-file sector or the end, and on
-// from every destination that lies outside what was read.
+// Maps the stream that the player would play from `stream` (a loaded disc; its read position is
+// used and left anywhere); a disc without a stream gives an empty map. Reads every sector from
+// where playing starts to the end-of-file sector or the end, and on from every destination that
+// lies outside what was read.
+DiscMap map_disc(SectorStream& stream);
+// The same for a disc image not loaded yet.
 DiscMap map_disc(DiscImage image);
 
 } // namespace marvex
