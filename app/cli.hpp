@@ -100,6 +100,12 @@ inline constexpr std::uint32_t kDefaultAudioLatencyMs = 100;
 inline constexpr std::uint32_t kMinAudioLatencyMs = 20;
 inline constexpr std::uint32_t kMaxAudioLatencyMs = 250;
 
+// `--map-format`: how `--map` prints the disc's map.
+enum class MapFormat : std::uint8_t {
+    Json,
+    Dot,
+};
+
 // Every option of the command line, validated.
 struct Cli {
     std::optional<std::filesystem::path> disc;
@@ -122,6 +128,8 @@ struct Cli {
     std::vector<PressAt> press_at;
     std::optional<std::filesystem::path> export_wav;
     std::optional<std::filesystem::path> export_y4m;
+    bool map = false; // print the disc's map instead of playing
+    MapFormat map_format = MapFormat::Json;
     // The options given that only a headless run uses (not --screenshot, which selects one), by
     // their long names in the order of the help text.
     std::vector<std::string> headless_only_given;

@@ -32,6 +32,7 @@ struct RawValues {
     std::vector<std::string> press_at;
     std::string export_wav;
     std::string export_y4m;
+    std::string map_format;
 };
 
 struct OptionError {
@@ -120,6 +121,10 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
                    "Write one picture per host frame as a 30 fps YUV4MPEG2 video, 248x216 4:4:4, "
                    "full-range BT.601 (JFIF) colour, 36:31 pixels for a 4:3 picture (headless)")
         ->type_name("<PATH>");
+    CLI::Option* map = app.add_flag(
+        "--map", cli.map, "Print the disc's map (commands, segments, branches, time-outs) instead of playing it");
+    app.add_option("--map-format", raw.map_format, "How --map prints the map: json, or dot for Graphviz")
+        ->type_name("<FORMAT>")->default_str("json")->needs(map);
 }
 
 // Turns the raw texts into `cli`; the first invalid value is returned as an error.
@@ -155,6 +160,13 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
         if (auto e = number("--dump-every", raw.dump_every, "--dump-every <DUMP_EVERY>", 0, u32max, every))
             return e;
         cli.dump_every = every;
+    }
+    if (app.get_option("--map-format")->count() > 0) {
+        if (raw.map_format == "dot") {
+            cli.map_format = MapFormat::Dot;
+        } else if (raw.map_format != "json") {
+            return OptionError{invalid_value(raw.map_format, "--map-format <FORMAT>", "expected json or dot")};
+        }
     }
     for (const std::string& text : raw.remaps) {
         if (!is_valid_utf8(text)) {

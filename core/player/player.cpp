@@ -40,6 +40,11 @@ void Player::load_image(DiscImage image)
     reset_playback();
 }
 
+void Player::restart()
+{
+    reset_playback();
+}
+
 // Everything a fresh disc starts from; `held` stays so that a button held across a load is not
 // seen as a new press.
 void Player::reset_playback()

@@ -55,6 +55,9 @@ public:
     Result<void, ContentError> load_disc(const std::filesystem::path& path);
     // The same with an image already in memory (tests, fuzzing).
     void load_image(DiscImage image);
+    // Puts the loaded disc back to its start, exactly as loading it again would (the held buttons
+    // stay, as they do across a load), without reading or copying the image.
+    void restart();
 
     void set_buttons(ButtonSet now);
     StopReason step_frame();

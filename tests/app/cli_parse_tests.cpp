@@ -79,6 +79,18 @@ TEST(CommandLine, EveryOptionReachesItsField)
     EXPECT_EQ(cli.press_at[1].buttons, ButtonSet::only(PlaydiaButton::Up));
 }
 
+TEST(CommandLine, MapAndItsFormat)
+{
+    const Parsed plain = parse({"--map", "disc.cue"});
+    ASSERT_TRUE(plain.outcome.cli.has_value()) << plain.err;
+    EXPECT_TRUE(plain.outcome.cli->map);
+    EXPECT_EQ(plain.outcome.cli->map_format, MapFormat::Json);
+    const Parsed dot = parse({"--map", "--map-format", "dot", "disc.cue"});
+    ASSERT_TRUE(dot.outcome.cli.has_value()) << dot.err;
+    EXPECT_EQ(dot.outcome.cli->map_format, MapFormat::Dot);
+    EXPECT_FALSE(parse({}).outcome.cli->map);
+}
+
 TEST(CommandLine, RepeatableOptionTakesOneValueSoTheDiscStaysPositional)
 {
     const Parsed p = parse({"--press-at", "5:b", "disc.bin"});
@@ -112,6 +124,8 @@ TEST(CommandLine, ErrorsGoToStandardErrorWithStatusTwo)
         {{"--bogus"}, "--bogus"},
         {{"--frames"}, "--frames"},
         {{"a.cue", "b.cue"}, "b.cue"},
+        {{"--map", "--map-format", "xml"}, "invalid value 'xml' for '--map-format <FORMAT>': expected json or dot"},
+        {{"--map-format", "dot", "a.cue"}, "--map-format requires --map"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.args[0]);
