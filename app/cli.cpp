@@ -137,6 +137,10 @@ std::string CliValueError::to_string() const
         return "frame must be a non-negative integer";
     case Kind::BadPressButton:
         return "button must be up, down, left, right, a, b, or start";
+    case Kind::SaveStateSyntax:
+        return "expected FRAME:PATH";
+    case Kind::EmptyPath:
+        return "path must not be empty";
     }
     return {};
 }
@@ -180,6 +184,24 @@ Result<PressAt, CliValueError> parse_press_at(std::string_view text)
         return fail(CliValueError{CliValueError::Kind::BadPressButton, {}});
     }
     return PressAt{static_cast<std::uint32_t>(*frame), ButtonSet::only(*button)};
+}
+
+Result<SaveStateAt, CliValueError> parse_save_state(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return fail(CliValueError{CliValueError::Kind::SaveStateSyntax, {}});
+    }
+    const std::optional<std::uint64_t> frame =
+        parse_decimal(text.substr(0, colon), std::numeric_limits<std::uint32_t>::max());
+    if (!frame) {
+        return fail(CliValueError{CliValueError::Kind::BadFrame, {}});
+    }
+    const std::string_view path = text.substr(colon + 1);
+    if (path.empty()) {
+        return fail(CliValueError{CliValueError::Kind::EmptyPath, {}});
+    }
+    return SaveStateAt{static_cast<std::uint32_t>(*frame), std::filesystem::path(std::string(path))};
 }
 
 } // namespace marvex
