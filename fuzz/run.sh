@@ -5,12 +5,13 @@
 # instrumented zlib and libzip once, scripts/setup-fuzz), then runs TARGET under `nice -n 19`, one
 # process, from its seeds in fuzz/corpus/TARGET with its dictionary fuzz/dict/TARGET.dict. New corpus
 # entries, crash inputs and the log go to build/fuzz/runs/TARGET/ (outside the tracked tree; kept
-# between runs, so a second run goes on from the first).
+# between runs, so a second run goes on from the first), with the CPU time the run got in the file time.
 #
 # Options:
 #   --merge      afterwards, copy into fuzz/corpus/TARGET the run's entries that add coverage
-#   --no-seeds   start from an empty corpus (in build/fuzz/runs/TARGET-empty/): to measure the seeds
+#   --no-seeds   start from an empty corpus (in the folder TARGET-empty): to measure the seeds
 #   --fresh      forget what earlier runs found (empties the run's corpus folder first)
+#   --runs DIR   keep the run's folder under DIR instead of build/fuzz/runs (runs of one target at once)
 #
 # Exits 0 when the time ran out without a finding, 1 with a finding (its input is in the run folder's
 # artifacts/), 2 on a usage error.
@@ -18,16 +19,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: fuzz/run.sh [--merge] [--no-seeds] [--fresh] TARGET SECONDS" >&2
+  echo "usage: fuzz/run.sh [--merge] [--no-seeds] [--fresh] [--runs DIR] TARGET SECONDS" >&2
   echo "targets: $(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//' | tr '\n' ' ')" >&2
   exit 2
 }
-merge=no seeds=yes fresh=no
+merge=no seeds=yes fresh=no runs=build/fuzz/runs
 while [ $# -gt 0 ]; do
   case "$1" in
     --merge) merge=yes ;;
     --no-seeds) seeds=no ;;
     --fresh) fresh=yes ;;
+    --runs)
+      [ $# -ge 2 ] || { echo "fuzz/run.sh: --runs needs a folder" >&2; usage; }
+      runs=$2
+      shift
+      ;;
     -h | --help) usage ;;
     -*) echo "fuzz/run.sh: unknown option $1" >&2; usage ;;
     *) break ;;
@@ -51,7 +57,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -- "$target" >/dev/null
 
-run=$build/runs/$target
+run=$runs/$target
 [ "$seeds" = yes ] || run=$run-empty
 [ "$fresh" = no ] || rm -rf "$run/corpus"
 mkdir -p "$run/corpus" "$run/artifacts"
@@ -68,11 +74,11 @@ echo "fuzz/run.sh: $target for $seconds s; log $run/log" >&2
 status=0
 TIMEFORMAT='%R %U %S'
 { time nice -n 19 "$build/fuzz/$target" "${options[@]}" "${corpora[@]}" >"$run/log" 2>&1 || status=$?; } 2>"$run/time"
-grep -E '^#[0-9]+ +(INITED|DONE)|^stat::' "$run/log" >&2 || true
+grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::' "$run/log" >&2 || true
 # The fuzzer runs niced: what share of a core it got tells how far its runs per second can be compared.
 read -r wall user sys <"$run/time"
 awk -v w="$wall" -v u="$user" -v s="$sys" \
-  'BEGIN { printf "fuzz/run.sh: %.0f s of CPU in %.0f s (%.0f%% of one core)\n", u + s, w, w > 0 ? 100 * (u + s) / w : 0 }' >&2
+  'BEGIN { printf "fuzz/run.sh: %.0f s of CPU in %.0f s (%.0f%% of one core)\n", u + s, w, (w > 0 ? 100 * (u + s) / w : 0) }' >&2
 if [ $status -ne 0 ]; then
   tail -n 40 "$run/log" >&2
   echo "fuzz/run.sh: $target stopped with a finding (exit $status); inputs in $run/artifacts/" >&2
