@@ -202,6 +202,40 @@ std::vector<Seed> zip_seeds()
     };
 }
 
+// Archives the route must refuse, one fault each, so that its checks are reached from the start:
+// encryption, a wrong CRC-32, a size that does not match, an unknown method, damaged local headers,
+// a sheet naming a missing member, a track of no whole sector, and no disc at all.
+std::vector<Seed> refused_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::string sheet = author::cue_sheet_text("disc.bin");
+    const auto with_track = [&](auto change) {
+        test::ZipMember member = test::deflated_member("disc.bin", track);
+        change(member);
+        return test::build_zip({test::text_member("disc.cue", sheet), member});
+    };
+    test::ZipLayout padded;
+    padded.trailing_zeros = 64;
+    return {
+        {"refused_encrypted.zip", with_track([](test::ZipMember& m) { m.encrypted = true; })},
+        {"refused_bad_crc.zip", with_track([](test::ZipMember& m) { m.bad_crc = true; })},
+        {"refused_size.zip", with_track([](test::ZipMember& m) { m.declared_size = 2352; })},
+        {"refused_method.zip", with_track([](test::ZipMember& m) { m.method = 12; })},
+        {"refused_local_signature.zip", with_track([](test::ZipMember& m) { m.local_signature = 0x04034b51; })},
+        {"refused_local_extra.zip", with_track([](test::ZipMember& m) { m.local_extra_length = 0x7FFF; })},
+        {"refused_offset.zip", with_track([](test::ZipMember& m) { m.recorded_offset = 0; })},
+        {"refused_missing_track.zip",
+         test::build_zip({test::text_member("disc.cue", author::cue_sheet_text("other.bin")),
+                          test::deflated_member("Disc\\disc.bin", track)},
+                         padded)},
+        {"refused_partial_sector.zip",
+         test::build_zip({test::text_member("disc.cue", sheet),
+                          test::stored_member("disc.bin", Bytes(track.begin(), track.begin() + 3000))})},
+        {"refused_no_disc.zip",
+         test::build_zip({test::text_member("readme.txt", "no disc here"), test::stored_member("Disc/", {})})},
+    };
+}
+
 std::vector<Seed> author_seeds()
 {
     // Byte 0 picks the parser: 0 disc script, 1 WAV, 2 PPM.
@@ -227,6 +261,12 @@ std::vector<Seed> author_seeds()
         {"wav_mono.bin", prefixed(1, author::wav_bytes(mono))},
         {"ppm_small.bin", prefixed(2, author::ppm_bytes(small))},
     };
+}
+
+std::vector<Seed> concat_seeds(std::vector<Seed> first, const std::vector<Seed>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 bool write_corpus(const std::filesystem::path& dir, const std::vector<Seed>& seeds)
@@ -262,7 +302,7 @@ int main(int argc, char** argv)
         {"fuzz_video_sectors", video_sector_seeds()},
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
-        {"fuzz_zip_load", zip_seeds()},
+        {"fuzz_zip_load", concat_seeds(zip_seeds(), refused_zip_seeds())},
         {"fuzz_author_inputs", author_seeds()},
     };
     for (const auto& [target, seeds] : corpora) {
