@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 
 namespace marvex::fuzz {
 
@@ -160,6 +161,16 @@ std::vector<Seed> cue_seeds()
     };
 }
 
+// A sheet as Windows tools write it: byte order mark and CRLF line ends.
+std::string windows_sheet(const std::string& bin_name)
+{
+    std::string sheet = "\xEF\xBB\xBF";
+    for (const char c : author::cue_sheet_text(bin_name)) {
+        sheet += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return sheet;
+}
+
 // The disc "loop" as tracks in archives: sheet and track, stored and deflated, nested, with names
 // that are not UTF-8 (the sheet then names its track by the last segment alone), and as a single image.
 std::vector<Seed> zip_seeds()
@@ -190,7 +201,7 @@ std::vector<Seed> zip_seeds()
          test::build_zip({test::text_member("game.cue", "FILE \"game 1.bin\" BINARY\n  TRACK 01 MODE2/2352\n"
                                                         "FILE \"game 2.bin\" BINARY\n  TRACK 02 MODE2/2352\n"),
                           test::deflated_member("game 1.bin", track), test::deflated_member("game 2.bin", track)})},
-        {"nested.zip", test::build_zip({test::text_member("Discs/Game/game.cue", author::cue_sheet_text("game.bin")),
+        {"nested.zip", test::build_zip({test::text_member("Discs/Game/game.cue", windows_sheet("game.bin")),
                                         test::deflated_member("Discs/Game/game.bin", track),
                                         test::text_member("Discs/readme.txt", "not a disc")})},
         {"utf8_names.zip", test::build_zip({utf8_sheet, utf8_track})},
@@ -203,8 +214,9 @@ std::vector<Seed> zip_seeds()
 }
 
 // Archives the route must refuse, one fault each, so that its checks are reached from the start:
-// encryption, a wrong CRC-32, a size that does not match, an unknown method, damaged local headers,
-// a sheet naming a missing member, a track of no whole sector, and no disc at all.
+// encryption, a wrong CRC-32, sizes that do not match or pass the caps, an unknown method, damaged
+// local headers, sheets that name a missing member, a bad track or none, a track or image of no
+// whole sector, and no disc at all.
 std::vector<Seed> refused_zip_seeds()
 {
     const Bytes track = test::master_sectors(small_discs().at("loop"));
@@ -216,6 +228,10 @@ std::vector<Seed> refused_zip_seeds()
     };
     test::ZipLayout padded;
     padded.trailing_zeros = 64;
+    const auto encrypted = [](test::ZipMember member) {
+        member.encrypted = true;
+        return member;
+    };
     return {
         {"refused_encrypted.zip", with_track([](test::ZipMember& m) { m.encrypted = true; })},
         {"refused_bad_crc.zip", with_track([](test::ZipMember& m) { m.bad_crc = true; })},
@@ -231,8 +247,49 @@ std::vector<Seed> refused_zip_seeds()
         {"refused_partial_sector.zip",
          test::build_zip({test::text_member("disc.cue", sheet),
                           test::stored_member("disc.bin", Bytes(track.begin(), track.begin() + 3000))})},
+        {"refused_longer_declared.zip", with_track([&](test::ZipMember& m) { m.declared_size = track.size() + 100; })},
+        {"refused_over_1gib.zip", with_track([](test::ZipMember& m) { m.declared_size = 0x7FFFFFFF; })},
+        {"refused_encrypted_sheet.zip",
+         test::build_zip({encrypted(test::text_member("disc.cue", sheet)), test::deflated_member("disc.bin", track)})},
+        {"refused_bad_track.zip",
+         test::build_zip({test::text_member("disc.cue", "FILE disc.bin BINARY\n\tTRACK 1x AUDIO\n"),
+                          test::deflated_member("disc.bin", track)})},
+        {"refused_empty_sheet.zip",
+         test::build_zip({test::text_member("disc.cue", "REM nothing\r\n"), test::deflated_member("disc.bin", track)})},
+        {"refused_image_size.zip", test::build_zip({test::stored_member("disc.iso", Bytes(5000, 0x20))})},
         {"refused_no_disc.zip",
          test::build_zip({test::text_member("readme.txt", "no disc here"), test::stored_member("Disc/", {})})},
+    };
+}
+
+// Members whose DEFLATE streams take the decoder's other paths: stored blocks (bytes that do not
+// compress), long matches reaching far back through a window that wraps, and a stream damaged in its
+// middle.
+std::vector<Seed> deflate_zip_seeds()
+{
+    std::mt19937 random(19);
+    const auto noise = [&](std::size_t size) {
+        Bytes bytes(size);
+        for (auto& b : bytes) {
+            b = static_cast<std::uint8_t>(random());
+        }
+        return bytes;
+    };
+    const Bytes pattern = noise(3001);
+    Bytes repeated;
+    while (repeated.size() < 85 * kRawSectorSize) {
+        repeated.insert(repeated.end(), pattern.begin(), pattern.end());
+        repeated.push_back(static_cast<std::uint8_t>(repeated.size()));
+    }
+    repeated.resize(85 * kRawSectorSize);
+    Bytes damaged = test::build_zip({test::deflated_member("disc.bin", repeated)});
+    for (std::size_t at = 30 + 8 + 40; at < 30 + 8 + 400; at += 97) {
+        damaged[at] ^= 0x5A; // inside the compressed data, after the local header and its name
+    }
+    return {
+        {"deflate_stored.zip", test::build_zip({test::deflated_member("noise.bin", noise(2 * kRawSectorSize))})},
+        {"deflate_far.zip", test::build_zip({test::deflated_member("disc.img", repeated)})},
+        {"deflate_damaged.zip", damaged},
     };
 }
 
@@ -302,7 +359,7 @@ int main(int argc, char** argv)
         {"fuzz_video_sectors", video_sector_seeds()},
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
-        {"fuzz_zip_load", concat_seeds(zip_seeds(), refused_zip_seeds())},
+        {"fuzz_zip_load", concat_seeds(concat_seeds(zip_seeds(), refused_zip_seeds()), deflate_zip_seeds())},
         {"fuzz_author_inputs", author_seeds()},
     };
     for (const auto& [target, seeds] : corpora) {
