@@ -14,7 +14,9 @@
 #include "tests/support/picture_encoder.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "core/video/ak8000/picture.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
+#include "core/video/ppm.hpp"
 #include "core/video/video_decoder.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a picture packet: decoding must fail or succeed cleanly, never read outside
 // the packet, never loop without end, never overflow.
 #include "core/video/ak8000/picture.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 
 #include <cstddef>

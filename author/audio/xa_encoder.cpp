@@ -1,5 +1,7 @@
 #include "author/audio/xa_encoder.hpp"
 
+#include "core/audio/xa_resample.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -7,15 +9,15 @@
 namespace marvex::author {
 namespace {
 
-struct FilterCoefficients {
-    std::int32_t k0;
-    std::int32_t k1;
-};
-constexpr std::array<FilterCoefficients, 4> kFilters{{{0, 0}, {60, 0}, {115, -52}, {98, -55}}};
+constexpr int kUnitsPerGroup = static_cast<int>(kXaUnitsPerGroup);
+constexpr int kSamplesPerUnit = static_cast<int>(kXaSamplesPerUnit);
+constexpr int kMaxShift = kXaMaxShift;
+constexpr int kFilterCount = static_cast<int>(kXaFilters.size());
 
-constexpr int kUnitsPerGroup = 8;
-constexpr int kSamplesPerUnit = 28;
-constexpr int kMaxShift = 12;
+std::int32_t prediction_of(const XaChannelHistory& h, int filter)
+{
+    return xa_prediction(h, kXaFilters[static_cast<std::size_t>(filter)]);
+}
 
 struct UnitChoice {
     int filter = 0;
@@ -35,7 +37,7 @@ UnitChoice try_unit(const std::array<std::int32_t, kSamplesPerUnit>& target, XaC
     std::int64_t error = 0;
     XaChannelHistory h = start;
     for (int j = 0; j < kSamplesPerUnit; ++j) {
-        const std::int32_t prediction = xa_prediction(h, filter);
+        const std::int32_t prediction = prediction_of(h, filter);
         const std::int32_t residual = target[j] - prediction;
         const std::int32_t half = shift > 0 ? (1 << (shift - 1)) : 0;
         // Round the residual to the nearest multiple of 2^shift (toward the nearer one on ties).
@@ -63,7 +65,7 @@ int estimated_shift(const std::array<std::int32_t, kSamplesPerUnit>& target, XaC
     XaChannelHistory h = start;
     std::int32_t peak = 0;
     for (std::int32_t sample : target) {
-        peak = std::max(peak, std::abs(sample - xa_prediction(h, filter)));
+        peak = std::max(peak, std::abs(sample - prediction_of(h, filter)));
         h.s2 = h.s1;
         h.s1 = sample;
     }
@@ -80,7 +82,7 @@ UnitChoice choose_unit(const std::array<std::int32_t, kSamplesPerUnit>& target, 
                        bool filter_zero_only)
 {
     UnitChoice best;
-    const int filters = filter_zero_only ? 1 : 4;
+    const int filters = filter_zero_only ? 1 : kFilterCount;
     for (int filter = 0; filter < filters; ++filter) {
         const int estimate = estimated_shift(target, start, filter);
         for (int shift = std::min(estimate + 2, kMaxShift); shift >= std::max(estimate - 1, 0); --shift) {
@@ -101,13 +103,13 @@ int channel_count(XaFormat format)
 }
 int sample_rate(XaFormat format)
 {
-    return format.rate == XaRate::Hz18900 ? 18900 : 37800;
+    return static_cast<int>(format.rate == XaRate::Hz18900 ? kXaHalfRate : kXaFullRate);
 }
 
 std::uint8_t coding_byte(XaFormat format)
 {
-    return static_cast<std::uint8_t>((format.channels == XaChannels::Stereo ? 0x01 : 0) |
-                                     (format.rate == XaRate::Hz18900 ? 0x04 : 0));
+    return static_cast<std::uint8_t>((format.channels == XaChannels::Stereo ? kXaCodingStereo : 0) |
+                                     (format.rate == XaRate::Hz18900 ? kXaCodingHalfRate : 0));
 }
 
 std::size_t frames_per_sector(XaFormat format)
@@ -121,17 +123,6 @@ int sector_spacing(XaFormat format)
     return static_cast<int>(75 * frames_per_sector(format) / static_cast<std::size_t>(sample_rate(format)));
 }
 
-std::int32_t xa_prediction(const XaChannelHistory& h, int filter)
-{
-    const FilterCoefficients k = kFilters[static_cast<std::size_t>(filter)];
-    return (h.s1 * k.k0 + h.s2 * k.k1 + 32) / 64;
-}
-
-std::int32_t xa_sample(int nibble, int shift, std::int32_t prediction)
-{
-    return std::clamp((nibble * (1 << shift)) + prediction, -32768, 32767);
-}
-
 XaPayload encode_xa_sector(std::span<const std::int16_t> pcm, XaFormat format, XaHistory& history,
                            bool independent_start)
 {
@@ -142,8 +133,7 @@ XaPayload encode_xa_sector(std::span<const std::int16_t> pcm, XaFormat format, X
         std::uint8_t* group = payload.data() + g * kXaGroupBytes;
         for (int u = 0; u < kUnitsPerGroup; ++u) {
             const int channel = channels == 2 ? (u & 1) : 0;
-            const std::size_t first_frame = channels == 2 ? 112 * g + 28 * static_cast<std::size_t>(u / 2)
-                                                          : 224 * g + 28 * static_cast<std::size_t>(u);
+            const std::size_t first_frame = xa_unit_first_frame(g, static_cast<std::size_t>(u), channels == 2);
             std::array<std::int32_t, kSamplesPerUnit> target{};
             for (int j = 0; j < kSamplesPerUnit; ++j) {
                 const std::size_t at = (first_frame + static_cast<std::size_t>(j)) * channels + channel;
@@ -152,12 +142,12 @@ XaPayload encode_xa_sector(std::span<const std::int16_t> pcm, XaFormat format, X
             const UnitChoice c = choose_unit(target, history[channel], !started[channel]);
             started[channel] = true;
             history[channel] = c.history_after;
-            const auto parameter = static_cast<std::uint8_t>((c.filter << 4) | (kMaxShift - c.shift));
-            // The parameter byte of unit u lives at u + (u AND 4); its copy at the next four bytes.
-            group[u + (u & 4)] = parameter;
-            group[u + (u & 4) + 4] = parameter;
+            const std::uint8_t parameter = xa_parameter(static_cast<std::size_t>(c.filter), c.shift);
+            const std::size_t parameter_at = xa_parameter_offset(static_cast<std::size_t>(u));
+            group[parameter_at] = parameter;
+            group[parameter_at + 4] = parameter; // the copy, four bytes on
             for (int j = 0; j < kSamplesPerUnit; ++j) {
-                std::uint8_t& byte = group[16 + 4 * j + u / 2];
+                std::uint8_t& byte = group[xa_sample_byte(static_cast<std::size_t>(u), static_cast<std::size_t>(j))];
                 const auto nibble = static_cast<std::uint8_t>(c.nibbles[j] & 0x0F);
                 byte = static_cast<std::uint8_t>((u & 1) ? (byte | (nibble << 4)) : (byte | nibble));
             }
@@ -169,31 +159,20 @@ XaPayload encode_xa_sector(std::span<const std::int16_t> pcm, XaFormat format, X
 std::vector<std::int16_t> decode_xa_payload(std::span<const std::uint8_t> payload, XaFormat format, XaHistory& history)
 {
     const int channels = channel_count(format);
-    std::vector<std::int16_t> out(frames_per_sector(format) * static_cast<std::size_t>(channels));
-    if (payload.size() < kXaSoundBytes) {
+    const std::size_t frames = frames_per_sector(format);
+    std::vector<std::int16_t> out(frames * static_cast<std::size_t>(channels));
+    AdpcmHistory adpcm{history};
+    XaWorkBuffers work;
+    if (decode_xa_adpcm(payload, channels == 2, adpcm, work) == 0) {
         return out;
     }
-    for (std::size_t g = 0; g < kXaGroups; ++g) {
-        const std::uint8_t* group = payload.data() + g * kXaGroupBytes;
-        for (int u = 0; u < kUnitsPerGroup; ++u) {
-            const std::uint8_t parameter = group[u + (u & 4)];
-            const int range = parameter & 0x0F;
-            const int shift = range <= 12 ? 12 - range : 0;
-            const int filter = (parameter >> 4) & 0x03;
-            const int channel = channels == 2 ? (u & 1) : 0;
-            const std::size_t first_frame = channels == 2 ? 112 * g + 28 * static_cast<std::size_t>(u / 2)
-                                                          : 224 * g + 28 * static_cast<std::size_t>(u);
-            XaChannelHistory& h = history[channel];
-            for (int j = 0; j < kSamplesPerUnit; ++j) {
-                const std::uint8_t byte = group[16 + 4 * j + u / 2];
-                const int raw = (u & 1) ? (byte >> 4) : (byte & 0x0F);
-                const int nibble = raw >= 8 ? raw - 16 : raw;
-                const std::int32_t sample = xa_sample(nibble, shift, xa_prediction(h, filter));
-                out[(first_frame + static_cast<std::size_t>(j)) * channels + channel] =
-                    static_cast<std::int16_t>(sample);
-                h.s2 = h.s1;
-                h.s1 = sample;
-            }
+    history = adpcm.channels;
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (channels == 2) {
+            out[2 * i] = work.left[i];
+            out[2 * i + 1] = work.right[i];
+        } else {
+            out[i] = work.left[i];
         }
     }
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 #include "author/audio/pcm.hpp"
+#include "core/audio/xa_sound_group.hpp"
+#include "core/common/xa_sector.hpp"
 
 #include <array>
 #include <cstdint>
@@ -16,10 +18,7 @@ struct XaFormat {
     XaRate rate = XaRate::Hz37800;
 };
 
-inline constexpr std::size_t kXaGroups = 18;
-inline constexpr std::size_t kXaGroupBytes = 128;
-inline constexpr std::size_t kXaSoundBytes = kXaGroups * kXaGroupBytes; // 2,304
-inline constexpr std::size_t kXaPayloadBytes = 2324;                    // a form 2 sector's user data
+inline constexpr std::size_t kXaPayloadBytes = xa::kForm2Bytes; // a form 2 sector's user data
 
 using XaPayload = std::array<std::uint8_t, kXaPayloadBytes>;
 
@@ -32,17 +31,9 @@ std::size_t frames_per_sector(XaFormat format);
 // One audio sector in every this many keeps the sound in real time at 75 sectors per second.
 int sector_spacing(XaFormat format);
 
-// The two most recent decoded samples of one channel, as a decoder keeps them.
-struct XaChannelHistory {
-    std::int32_t s1 = 0;
-    std::int32_t s2 = 0;
-};
+// The two most recent decoded samples of each channel, as the player's decoder keeps them.
+using XaChannelHistory = ChannelHistory;
 using XaHistory = std::array<XaChannelHistory, 2>;
-
-// The decoder's prediction: (s1 * K0 + s2 * K1 + 32) / 64, 32-bit, truncating toward zero.
-std::int32_t xa_prediction(const XaChannelHistory& h, int filter);
-// One decoded sample from a signed nibble: (nibble << shift) + prediction, clamped to 16 bits.
-std::int32_t xa_sample(int nibble, int shift, std::int32_t prediction);
 
 // Encodes one sector from `pcm` (interleaved frames in the format's channel count, rate already
 // matched; fewer frames than a sector holds are padded with silence). For every sound unit the
@@ -54,8 +45,8 @@ std::int32_t xa_sample(int nibble, int shift, std::int32_t prediction);
 XaPayload encode_xa_sector(std::span<const std::int16_t> pcm, XaFormat format, XaHistory& history,
                            bool independent_start);
 
-// Decodes one sector's sound at its own rate (no resampling), interleaved like the input:
-// the decoder's arithmetic, used to measure the encoder.
+// Decodes one sector's sound at its own rate (no resampling), interleaved like the input, with
+// the player's own decoder: used to measure the encoder.
 std::vector<std::int16_t> decode_xa_payload(std::span<const std::uint8_t> payload, XaFormat format, XaHistory& history);
 
 // Converts `audio` to the format's channel count and rate and encodes all of it.

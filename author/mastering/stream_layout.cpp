@@ -15,9 +15,9 @@ constexpr Subheader kCommandSubheader{1, 0, kSubmodeData | kSubmodeRealTime | kS
 constexpr Subheader kEndOfFileSubheader{1, 0, kSubmodeEndOfFile | kSubmodeData | kSubmodeEndOfRecord, 0};
 constexpr std::uint8_t kAudioChannel = 1;
 
-constexpr std::uint8_t kMarkerPictureData = 0xF1;
-constexpr std::uint8_t kMarkerPictureEnd = 0xF2;
-constexpr std::uint8_t kMarkerReset = 0xF3;
+using xa::kMarkerPictureData;
+using xa::kMarkerPictureEnd;
+constexpr std::uint8_t kMarkerReset = xa::kMarkerVideoReset;
 
 // 0xF3, two zero bytes, then 0xFF: a sector the player skips.
 std::vector<std::uint8_t> filler_payload()
@@ -79,9 +79,8 @@ Result<SequencePlan, std::string> plan_sequence(std::size_t pictures, double rat
 
 std::array<std::uint8_t, 3> encode_destination(std::uint32_t lba)
 {
-    const std::uint32_t v = lba + 150;
-    return {static_cast<std::uint8_t>(v / 4500), static_cast<std::uint8_t>(v % 4500 / 75),
-            static_cast<std::uint8_t>(v % 75 / 5)};
+    const Msf address = lba_to_msf(lba);
+    return {address.m, address.s, address.f};
 }
 
 StreamBuilder::StreamBuilder()
@@ -167,7 +166,7 @@ void StreamBuilder::add_command(CommandCode code,
 {
     std::vector<std::uint8_t> payload(kForm1DataBytes, 0);
     payload[0] = kMarkerPictureEnd;
-    payload[1] = static_cast<std::uint8_t>(code);
+    payload[kCommandCodeByte] = static_cast<std::uint8_t>(code);
     m_sectors.push_back({kCommandSubheader, std::move(payload), labels});
 }
 
@@ -195,7 +194,7 @@ Result<std::vector<RawSector>, std::string> StreamBuilder::master() const
                 return fail(fmt::format("unknown label {}", *label));
             }
             const auto bytes = encode_destination(*target);
-            std::copy(bytes.begin(), bytes.end(), payload.begin() + 3 + 4 * static_cast<std::ptrdiff_t>(i));
+            std::copy(bytes.begin(), bytes.end(), payload.begin() + static_cast<std::ptrdiff_t>(destination_offset(i)));
         }
         disc.push_back(master_mode2_sector(lba, pending.subheader, payload));
     }

@@ -1,7 +1,9 @@
 #pragma once
 #include "author/audio/xa_encoder.hpp"
-#include "core/common/result.hpp"
 #include "author/mastering/sector.hpp"
+#include "core/common/interactive_command.hpp"
+#include "core/common/result.hpp"
+#include "core/video/structure/payload_framing.hpp"
 
 #include <array>
 #include <optional>
@@ -10,11 +12,11 @@
 
 namespace marvex::author {
 
-inline constexpr std::size_t kPictureDataPiece = 2047; // 0xF1 sector: 1-byte prefix
-inline constexpr std::size_t kPictureEndPrefix = 35;   // 0xF2 end sector: marker and 34 zero bytes
+inline constexpr std::size_t kPictureDataPiece = kForm1DataBytes - kPiecePrefixBytes; // 0xF1 sector: 2,047
+inline constexpr std::size_t kPictureEndPrefix = kLastPiecePrefixBytes; // 0xF2 end sector: marker and 34 zeros
 inline constexpr std::size_t kPictureEndPiece = kForm1DataBytes - kPictureEndPrefix; // 2,013
-inline constexpr std::uint32_t kStreamStartLba = 16;      // after the 16 sectors of the system area
-inline constexpr std::uint32_t kDestinationAlignment = 5; // command destinations address every 5th sector
+inline constexpr std::uint32_t kStreamStartLba = 16;                     // after the 16 sectors of the system area
+inline constexpr std::uint32_t kDestinationAlignment = kSectorsPerFrame; // destinations address every 5th sector
 
 // A picture takes at least one 0xF1 sector and the closing 0xF2 sector: a player ignores a closing
 // sector that finds no piece collected before it.
@@ -39,17 +41,6 @@ struct SequencePlan {
 
 Result<SequencePlan, std::string> plan_sequence(std::size_t pictures, double rate, std::size_t audio_sectors,
                                                 int spacing, std::size_t minimum_length);
-
-// Interactive command codes.
-enum class CommandCode : std::uint8_t {
-    Jump = 0x40,
-    Choice = 0x44,
-    ButtonJump = 0x64,
-    SetTimeout = 0x80,
-};
-
-// Destination slots in button order: start, up, down, left, right, a, b.
-inline constexpr std::size_t kDestinationCount = 7;
 
 // Sectors of a disc being laid out. Commands name their destinations by label; `master` resolves
 // them once every label has its address.
@@ -86,7 +77,7 @@ private:
     std::vector<std::pair<std::string, std::uint32_t>> m_labels;
 };
 
-// The three destination bytes m, s, f for an LBA (m * 4500 + s * 75 + f * 5 = LBA + 150).
+// The three destination bytes m, s, f for an LBA (`lba_to_msf`).
 std::array<std::uint8_t, 3> encode_destination(std::uint32_t lba);
 
 } // namespace marvex::author

@@ -1,11 +1,11 @@
 #pragma once
 #include "author/picture/bit_writer.hpp"
 #include "author/picture/picture_types.hpp"
+#include "core/video/ak8000/block.hpp"
 
 namespace marvex::author {
 
-// Scan position n (0 to 15) to raster index.
-inline constexpr std::array<int, 16> kZigzag{0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+using ak8000::kZigzag; // scan position n (0 to 15) to raster index
 
 // Quantises transform coefficients with the steps matrix[k] * scale. The DC (index 0) is rounded
 // to the nearest level and left unclamped (it is coded as a difference later); the others are

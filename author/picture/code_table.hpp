@@ -1,30 +1,31 @@
 #pragma once
-#include <array>
+#include "core/video/ak8000/code_table.hpp"
+
 #include <cstdint>
 #include <optional>
 
 namespace marvex::author {
 
-// One row of the picture coefficient code table: the code's bits (right-aligned), its length, and
-// the run/level pair it stands for. Regular codes are followed by one sign bit in the stream.
+// One coefficient code as the encoder writes it: the code's bits (right-aligned) and length,
+// taken from the player's code listing (ak8000::kCodeRows).
 struct CoefficientCode {
-    std::uint16_t bits;
+    std::uint32_t bits;
     std::uint8_t length;
-    std::uint8_t run;
-    std::uint8_t level;
 };
 
-inline constexpr CoefficientCode kEndOfBlockCode{0b01, 2, 0, 0};
-inline constexpr CoefficientCode kEscapeCode{0b001000, 6, 0, 0};
-inline constexpr int kEscapeRunBits = 4;
-inline constexpr int kEscapeLevelBits = 10;
-inline constexpr int kMinCodedLevel = -512; // smallest value an escape carries
-inline constexpr int kMaxCodedLevel = 511;  // largest value an escape carries
+inline constexpr CoefficientCode code_of(const ak8000::CodeRow& row)
+{
+    return {ak8000::code_value(row.bits), row.length};
+}
 
-// The 63 regular codes (end of block and escape are the constants above).
-extern const std::array<CoefficientCode, 63> kRegularCodes;
+inline constexpr CoefficientCode kEndOfBlockCode = code_of(ak8000::row_of(ak8000::CodeKind::EndOfBlock));
+inline constexpr CoefficientCode kEscapeCode = code_of(ak8000::row_of(ak8000::CodeKind::Escape));
+inline constexpr int kEscapeRunBits = static_cast<int>(ak8000::kEscapeRunBits);
+inline constexpr int kEscapeLevelBits = static_cast<int>(ak8000::kEscapeLevelBits);
+inline constexpr int kMinCodedLevel = ak8000::kMinEscapeLevel; // smallest value an escape carries
+inline constexpr int kMaxCodedLevel = ak8000::kMaxEscapeLevel; // largest value an escape carries
 
-// The regular code for (run, |level|), if the table has one; otherwise the value needs an escape.
+// The regular code for (run, |level|), if the listing has one; otherwise the value needs an escape.
 std::optional<CoefficientCode> find_regular_code(int run, int magnitude);
 
 // Bits that coding (run, value) takes, sign bit or escape fields included. `value` is not zero.

@@ -1,16 +1,8 @@
 #include "author/picture/colour.hpp"
 
-#include <algorithm>
+#include "core/video/colour.hpp"
 
 namespace marvex::author {
-namespace {
-
-std::uint8_t clamp_byte(std::int64_t v)
-{
-    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
-}
-
-} // namespace
 
 SourcePlanes rgb_to_planes(const RgbImage& image)
 {
@@ -39,19 +31,7 @@ SourcePlanes rgb_to_planes(const RgbImage& image)
 
 RgbImage planes_to_rgb(const DecodedPlanes& planes)
 {
-    RgbImage image{kLumaWidth, kLumaHeight, std::vector<std::uint8_t>(kLumaWidth * kLumaHeight * 3)};
-    for (int y = 0; y < kLumaHeight; ++y) {
-        for (int x = 0; x < kLumaWidth; ++x) {
-            const int at = y * kLumaWidth + x;
-            const std::int64_t luma = std::int64_t{planes.luma[at]} + 128;
-            const std::int64_t cb = planes.cb[(y / 2) * kChromaWidth + x / 2];
-            const std::int64_t cr = planes.cr[(y / 2) * kChromaWidth + x / 2];
-            image.rgb[3 * at] = clamp_byte(luma + ((cr * 91881) >> 16));
-            image.rgb[3 * at + 1] = clamp_byte(luma - ((cb * 22554 + cr * 46802) >> 16));
-            image.rgb[3 * at + 2] = clamp_byte(luma + ((cb * 116130) >> 16));
-        }
-    }
-    return image;
+    return RgbImage{kLumaWidth, kLumaHeight, to_rgb_frame(planes)};
 }
 
 } // namespace marvex::author

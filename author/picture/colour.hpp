@@ -7,7 +7,7 @@ namespace marvex::author {
 // of the 2 x 2 pixels it covers. `image` must be 248 x 216.
 SourcePlanes rgb_to_planes(const RgbImage& image);
 
-// The decoder's colour conversion in its exact integer arithmetic (the picture a player shows).
+// The picture a player shows: the player's own colour conversion of decoded planes.
 RgbImage planes_to_rgb(const DecodedPlanes& planes);
 
 } // namespace marvex::author

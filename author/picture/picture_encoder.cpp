@@ -5,6 +5,8 @@
 #include "author/picture/code_table.hpp"
 #include "author/picture/colour.hpp"
 #include "author/picture/transform.hpp"
+#include "core/video/ak8000/block.hpp"
+#include "core/video/structure/picture_syntax.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +16,6 @@
 namespace marvex::author {
 namespace {
 
-constexpr std::uint32_t kPictureStart = 0x400; // 19 bits
-constexpr std::uint32_t kFormat = 4;           // 5 bits
-constexpr std::uint32_t kFirstRowMarker = 1025;
-constexpr int kMarkerBits = 19;
-constexpr std::uint32_t kEndCode = 33;
-constexpr int kEndCodeBits = 14;
-constexpr int kHeaderBits = 288;
 constexpr int kBlocksPerMacroblock = 6;
 constexpr int kBlockCount = kMacroblockRows * kMacroblockColumns * kBlocksPerMacroblock; // 5,022
 
@@ -97,12 +92,12 @@ CodedPicture code_picture(const std::vector<Block>& blocks, const Quantisation& 
 {
     CodedPicture out{std::vector<LevelBlock>(kBlockCount), std::vector<std::int32_t>(kBlockCount), 0};
     std::array<std::int32_t, 3> predictor{};
-    std::uint64_t bits = kHeaderBits + kEndCodeBits;
+    std::uint64_t bits = kPictureHeaderBits + kPictureEndCodeBits;
     int last_row = -1;
     for_each_block([&](int n, int r, const BlockPlace& at) {
         if (r != last_row) {
             predictor = {0, 0, 0};
-            bits += kMarkerBits;
+            bits += kRowMarkerBits;
             last_row = r;
         }
         const auto& matrix = at.plane == Plane::Luma ? q.luma : q.chroma;
@@ -124,9 +119,9 @@ CodedPicture code_picture(const std::vector<Block>& blocks, const Quantisation& 
 std::vector<std::uint8_t> write_packet(const CodedPicture& coded, const Quantisation& q)
 {
     BitWriter writer;
-    writer.put(kPictureStart, 19);
-    writer.put(kFormat, 5);
-    writer.put(q.scale, 8);
+    writer.put(kPictureStartCode, kPictureStartCodeBits);
+    writer.put(kPictureFormat, kPictureFormatBits);
+    writer.put(q.scale, kQuantiserScaleBits);
     for (std::uint8_t v : q.luma) {
         writer.put(v, 8);
     }
@@ -136,26 +131,28 @@ std::vector<std::uint8_t> write_packet(const CodedPicture& coded, const Quantisa
     int last_row = -1;
     for_each_block([&](int n, int r, const BlockPlace&) {
         if (r != last_row) {
-            writer.put(kFirstRowMarker + static_cast<std::uint32_t>(r), kMarkerBits);
+            writer.put(kFirstRowMarker + static_cast<std::uint32_t>(r), kRowMarkerBits);
             last_row = r;
         }
         write_block(writer, coded.coded[n]);
     });
-    writer.put(kEndCode, kEndCodeBits);
+    writer.put(kPictureEndCode, kPictureEndCodeBits);
     return writer.finish();
 }
 
+// The planes a player decodes from the packet, worked out from the levels with the player's own
+// inverse transform.
 DecodedPlanes reconstruct(const CodedPicture& coded, const Quantisation& q)
 {
     DecodedPlanes planes;
     for_each_block([&](int n, int, const BlockPlace& at) {
         const auto& matrix = at.plane == Plane::Luma ? q.luma : q.chroma;
-        std::array<std::int64_t, 16> x{};
+        ak8000::ScaledBlock x{};
         for (int k = 0; k < 16; ++k) {
             const std::int64_t level = k == 0 ? coded.dc[n] : coded.coded[n][k];
             x[k] = level * matrix[k] * q.scale;
         }
-        const auto samples = inverse_transform(x);
+        const ak8000::SampleBlock samples = ak8000::inverse_transform(x);
         std::vector<std::int32_t>& plane =
             at.plane == Plane::Luma ? planes.luma : (at.plane == Plane::Cb ? planes.cb : planes.cr);
         for (int i = 0; i < 4; ++i) {

@@ -1,16 +1,19 @@
 #pragma once
+#include "core/video/ak8000/picture.hpp"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace marvex::author {
 
-inline constexpr int kLumaWidth = 248;
-inline constexpr int kLumaHeight = 216;
-inline constexpr int kChromaWidth = 124;
-inline constexpr int kChromaHeight = 108;
-inline constexpr int kMacroblockColumns = 31;
-inline constexpr int kMacroblockRows = 27;
+// The picture geometry is the player's (see marvex::Planes and picture_syntax.hpp).
+inline constexpr int kLumaWidth = Planes::kLumaWidth;
+inline constexpr int kLumaHeight = Planes::kLumaHeight;
+inline constexpr int kChromaWidth = Planes::kChromaWidth;
+inline constexpr int kChromaHeight = Planes::kChromaHeight;
+using marvex::kMacroblockColumns;
+using marvex::kMacroblockRows;
 
 // An 8-bit RGB image, row-major from the top, three bytes per pixel.
 struct RgbImage {
@@ -28,11 +31,7 @@ struct SourcePlanes {
 };
 
 // Planes exactly as the decoder produces them from a packet (signed 32-bit samples).
-struct DecodedPlanes {
-    std::vector<std::int32_t> luma = std::vector<std::int32_t>(kLumaWidth * kLumaHeight);
-    std::vector<std::int32_t> cb = std::vector<std::int32_t>(kChromaWidth * kChromaHeight);
-    std::vector<std::int32_t> cr = std::vector<std::int32_t>(kChromaWidth * kChromaHeight);
-};
+using DecodedPlanes = Planes;
 
 // The header's quantisation: scale 1 to 255 and the two matrices in raster order.
 struct Quantisation {

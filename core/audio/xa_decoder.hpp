@@ -1,4 +1,6 @@
 #pragma once
+#include "core/audio/xa_sound_group.hpp"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -6,18 +8,11 @@
 
 namespace marvex {
 
-// The two most recent decoded samples of one channel.
-struct ChannelHistory {
-    std::int32_t s1 = 0; // the last sample
-    std::int32_t s2 = 0; // the one before
-};
-
-// Decoder history for channel 0 (left) and channel 1 (right); kept across sectors and jumps.
+// Decoder history for channel 0 (left) and channel 1 (right); kept across sectors and jumps. A
+// plain value: copying it saves the sound decoder's whole state.
 struct AdpcmHistory {
     std::array<ChannelHistory, 2> channels{};
 };
-
-inline constexpr std::size_t kXaSoundBytes = 18 * 128; // 2,304
 
 // Decodes one XA ADPCM sector (the first 2,304 payload bytes; `payload` must hold at least that
 // many) with the coding byte's mono/stereo and rate bits, resamples it to 44,100 Hz and appends

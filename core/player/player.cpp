@@ -2,6 +2,7 @@
 
 #include "core/common/crc32.hpp"
 #include "core/content/loader.hpp"
+#include "core/player/routing.hpp"
 
 #include <bit>
 #include <fmt/format.h>
@@ -35,8 +36,7 @@ Result<void, ContentError> Player::load_disc(const std::filesystem::path& path)
 
 void Player::load_image(DiscImage image)
 {
-    m_stream = find_stream_track(image);
-    m_disc = std::move(image);
+    m_stream.load(std::move(image));
     reset_playback();
 }
 
@@ -44,63 +44,111 @@ void Player::load_image(DiscImage image)
 // seen as a new press.
 void Player::reset_playback()
 {
-    m_read_lba = 0;
-    m_track_index = 0;
-    m_read_toggle = false;
-    m_end_reached = false;
+    m_stream.restore(StreamState{});
+    m_commands.restore(CommandState{});
 
     m_fb = FrameBuffer{};
     m_video = VideoDecoder{};
     m_audio_samples = {};
     m_adpcm_history = AdpcmHistory{};
 
-    m_timeout_destination = Destination{};
-    m_pending_choice.reset();
-    m_wait_frames = 0;
-    m_loop_exit_requested = false;
-    m_pressed = ButtonSet{};
-
-    m_frames = 0;
-    m_video_sec = 0;
-    m_audio_sec = 0;
-    m_interactive = 0;
-    m_host_frames = 0;
+    m_step = StepState{.read_toggle = false, .held = m_step.held, .pressed = ButtonSet{}};
+    m_counters = PlayerCounters{};
 }
 
 void Player::set_buttons(ButtonSet now)
 {
     for (std::size_t i = 0; i < kButtonCount; ++i) {
-        m_pressed.held[i] = now.held[i] && !m_held.held[i];
+        m_step.pressed.held[i] = now.held[i] && !m_step.held.held[i];
     }
-    m_held = now;
+    m_step.held = now;
 }
 
 StopReason Player::step_frame()
 {
-    if (m_pending_choice) {
-        m_loop_exit_requested = false;
-        if (wait_for_choice()) {
-            m_pressed = ButtonSet{};
-            ++m_host_frames;
+    if (m_commands.waiting()) {
+        if (m_commands.wait_for_choice(command_target()) == CommandOutcome::Waiting) {
+            m_step.pressed = ButtonSet{};
+            ++m_counters.host_frames;
             return StopReason::Ok;
         }
         // The choice ended with a jump: this step goes on reading from the destination.
-    } else if (m_pressed.any()) {
-        m_loop_exit_requested = true;
+    } else if (m_step.pressed.any()) {
+        m_commands.note_press();
     }
 
-    const std::uint32_t count = m_read_toggle ? 3 : 2;
-    m_read_toggle = !m_read_toggle;
-    if (!has_stream()) {
+    const std::uint32_t count = m_step.read_toggle ? 3 : 2;
+    m_step.read_toggle = !m_step.read_toggle;
+    if (!m_stream.has_stream()) {
         return StopReason::NoStream;
     }
 
     read_and_route(count);
     present_oldest_frame();
 
-    m_pressed = ButtonSet{};
-    ++m_host_frames;
-    return m_end_reached ? StopReason::EndOfDisc : StopReason::Ok;
+    m_step.pressed = ButtonSet{};
+    ++m_counters.host_frames;
+    return m_stream.state().end_reached ? StopReason::EndOfDisc : StopReason::Ok;
+}
+
+// All sectors of a step are read before any is routed; once a command moves the read position
+// or arms a choice, the sectors read after it are dropped.
+void Player::read_and_route(std::uint32_t count)
+{
+    ReadBatch batch{};
+    const std::size_t read = m_stream.read(count, batch);
+    for (std::size_t i = 0; i < read; ++i) {
+        const auto packet = m_stream.packet(batch[i]);
+        if (packet && route_sector(*packet) != CommandOutcome::Continue) {
+            return;
+        }
+    }
+}
+
+CommandOutcome Player::route_sector(const SectorPacket& packet)
+{
+    if (ends_stream(packet)) {
+        m_stream.mark_end_reached();
+    }
+    switch (classify_sector(packet)) {
+    case SectorClass::Audio:
+        ++m_counters.audio_sec;
+        if (packet.payload.size() >= kXaSoundBytes) {
+            decode_xa_sector(packet.payload, packet.coding, m_adpcm_history, m_audio_samples);
+        }
+        return CommandOutcome::Continue;
+    case SectorClass::PictureData:
+        ++m_counters.video_sec;
+        m_video.push_video_sector(VideoSectorKind::Continue, packet.payload);
+        return CommandOutcome::Continue;
+    case SectorClass::PictureEnd:
+        m_video.push_video_sector(VideoSectorKind::End, packet.payload);
+        return CommandOutcome::Continue;
+    case SectorClass::VideoReset:
+        m_video.push_video_sector(VideoSectorKind::Reset, {});
+        return CommandOutcome::Continue;
+    case SectorClass::Command:
+        ++m_counters.interactive;
+        m_video.push_video_sector(VideoSectorKind::End, packet.payload);
+        present_newest_frame();
+        return m_commands.execute(packet, command_target());
+    case SectorClass::Dropped:
+        return CommandOutcome::Continue;
+    }
+    return CommandOutcome::Continue;
+}
+
+// A command sector shows the picture decoded last at once; older queued pictures are skipped.
+void Player::present_newest_frame()
+{
+    FrameQueue& queue = m_video.frame_queue();
+    if (queue.empty()) {
+        return;
+    }
+    RgbFrame newest = std::move(queue.back());
+    queue.clear();
+    blit_frame(m_fb, newest);
+    ++m_counters.frames;
 }
 
 void Player::present_oldest_frame()
@@ -111,7 +159,7 @@ void Player::present_oldest_frame()
     }
     blit_frame(m_fb, queue.front());
     queue.pop_front();
-    ++m_frames;
+    ++m_counters.frames;
 }
 
 std::string Player::stats_line() const
@@ -130,8 +178,8 @@ std::string Player::stats_line() const
         }
     }
     return fmt::format("frames={} failed={} video_sec={} audio_sec={} interactive={} waiting={} fb_crc={:08x}",
-                       m_frames, m_video.failed_pictures(), m_video_sec, m_audio_sec, m_interactive,
-                       m_pending_choice.has_value(), crc);
+                       m_counters.frames, m_video.failed_pictures(), m_counters.video_sec, m_counters.audio_sec,
+                       m_counters.interactive, m_commands.waiting(), crc);
 }
 
 std::vector<std::int16_t> Player::take_audio_samples()

@@ -1,11 +1,9 @@
-// The read position: where the stream lies on the disc, how reading advances, and the moves
-// that interactive commands make.
-#include "core/player/player.hpp"
+#include "core/player/sector_stream.hpp"
 
+#include "core/common/log.hpp"
 #include "core/common/xa_sector.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace marvex {
 namespace {
@@ -14,7 +12,14 @@ using namespace xa;
 
 } // namespace
 
-std::optional<Player::StreamTrack> Player::find_stream_track(const DiscImage& disc)
+void SectorStream::load(DiscImage image)
+{
+    m_stream = find_stream_track(image);
+    m_disc = std::move(image);
+    m_state = StreamState{};
+}
+
+std::optional<SectorStream::StreamTrack> SectorStream::find_stream_track(const DiscImage& disc)
 {
     if (disc.kind() != ImageKind::CueTracks) {
         return std::nullopt;
@@ -43,71 +48,52 @@ std::optional<Player::StreamTrack> Player::find_stream_track(const DiscImage& di
     return found;
 }
 
-bool Player::has_stream() const
+bool SectorStream::has_stream() const
 {
     if (!m_disc) {
         return false;
     }
-    return m_disc->kind() != ImageKind::CueTracks || m_stream.has_value();
+    return !is_cue() || m_stream.has_value();
 }
 
-LBA Player::stream_start() const
-{
-    return m_stream ? m_stream->start : 0;
-}
-
-std::optional<SectorView> Player::stream_sector(std::uint32_t index) const
-{
-    return DiscImage::track_sector(m_disc->tracks()[m_stream->data_track], index);
-}
-
-std::size_t Player::read_sectors(std::uint32_t count, ReadBatch& batch)
+std::size_t SectorStream::read(std::uint32_t count, ReadBatch& batch)
 {
     std::size_t read = 0;
-    const bool cue = m_disc->kind() == ImageKind::CueTracks;
-    if (cue && m_track_index == 0) {
-        m_track_index = m_stream->first_file1;
+    const bool cue = is_cue();
+    if (cue && m_state.track_index == 0) {
+        m_state.track_index = m_stream->first_file1;
     }
     for (std::uint32_t n = 0; n < count && read < batch.size(); ++n) {
         if (cue) {
-            if (m_track_index >= m_stream->sector_count) {
-                m_end_reached = true;
+            if (m_state.track_index >= m_stream->sector_count) {
+                m_state.end_reached = true;
                 break;
             }
-            batch[read++] = {m_stream->start + m_track_index, stream_sector(m_track_index)};
-            ++m_track_index;
+            const DiscTrack& track = m_disc->tracks()[m_stream->data_track];
+            batch[read++] = {m_stream->start + m_state.track_index,
+                             DiscImage::track_sector(track, m_state.track_index)};
+            ++m_state.track_index;
         } else {
-            if (m_read_lba >= m_disc->sector_count()) {
-                m_end_reached = true;
+            if (m_state.read_lba >= m_disc->sector_count()) {
+                m_state.end_reached = true;
                 break;
             }
             // A sector missing from the buffer still moves the position; routing skips it.
-            batch[read++] = {m_read_lba, m_disc->sector(m_read_lba)};
-            ++m_read_lba;
+            batch[read++] = {m_state.read_lba, m_disc->sector(m_state.read_lba)};
+            ++m_state.read_lba;
         }
     }
     return read;
 }
 
-void Player::read_and_route(std::uint32_t count)
+std::optional<SectorPacket> SectorStream::packet(const ReadSector& read) const
 {
-    ReadBatch batch{};
-    const std::size_t read = read_sectors(count, batch);
-    for (std::size_t i = 0; i < read; ++i) {
-        if (!batch[i].bytes) {
-            continue;
-        }
-        const auto packet = extract_packet(batch[i].lba, *batch[i].bytes);
-        if (packet && route_sector(*packet)) {
-            return; // a command moved the read position: the rest of this step is dropped
-        }
+    if (!read.bytes) {
+        return std::nullopt;
     }
-}
-
-std::optional<SectorPacket> Player::extract_packet(LBA lba, SectorView sector) const
-{
+    const SectorView sector = *read.bytes;
     SectorPacket packet;
-    packet.lba = lba;
+    packet.lba = read.lba;
     if (m_disc->kind() == ImageKind::Iso2048) {
         packet.payload = sector.first(std::min(sector.size(), kForm1Bytes));
         return packet;
@@ -120,7 +106,7 @@ std::optional<SectorPacket> Player::extract_packet(LBA lba, SectorView sector) c
     packet.submode = sector[kSubmodeByte];
     packet.coding = sector[kCodingByte];
     const bool form2 = (packet.submode & kSubmodeForm2) != 0;
-    if (m_disc->kind() == ImageKind::CueTracks) {
+    if (is_cue()) {
         packet.payload = sector.subspan(kUserData, form2 ? kForm2Bytes : kForm1Bytes);
         return packet;
     }
@@ -133,39 +119,49 @@ std::optional<SectorPacket> Player::extract_packet(LBA lba, SectorView sector) c
     return packet;
 }
 
-bool Player::is_playable(LBA lba) const
+bool SectorStream::playable(LBA lba) const
 {
     if (!has_stream()) {
         return false;
     }
-    if (m_disc->kind() != ImageKind::CueTracks) {
+    if (!is_cue()) {
         return lba < m_disc->sector_count();
     }
     return lba >= m_stream->start && lba - m_stream->start < m_stream->sector_count;
 }
 
-void Player::seek(LBA lba)
+bool SectorStream::jump(LBA lba)
 {
     if (!has_stream()) {
-        return;
+        return false;
     }
-    if (m_disc->kind() != ImageKind::CueTracks) {
-        m_read_lba = lba;
+    if (!playable(lba)) {
+        if (is_cue()) {
+            player_log()->warn("F2 destination outside stream track: LBA {}", lba);
+        } else {
+            player_log()->warn("F2 destination outside disc: LBA {}", lba);
+        }
+        return false;
+    }
+    if (is_cue()) {
+        m_state.track_index = lba - m_stream->start;
     } else {
-        m_track_index = lba - m_stream->start;
+        m_state.read_lba = lba;
     }
+    m_state.end_reached = false;
+    return true;
 }
 
-void Player::resume_after(LBA lba)
+void SectorStream::resume_after(LBA lba)
 {
     if (!has_stream()) {
         return;
     }
-    if (m_disc->kind() != ImageKind::CueTracks) {
-        m_read_lba = lba + 1;
-    } else {
+    if (is_cue()) {
         const std::uint32_t index = lba >= m_stream->start ? lba - m_stream->start : 0;
-        m_track_index = index + 1;
+        m_state.track_index = index + 1;
+    } else {
+        m_state.read_lba = lba + 1;
     }
 }
 

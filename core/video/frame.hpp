@@ -1,6 +1,4 @@
 #pragma once
-#include "core/video/instruction_set.hpp"
-
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -21,19 +19,7 @@ struct FrameBuffer {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kPicturePixels, 0);
 };
 
-struct Planes; // decoded luma and chroma planes, see ak8000/picture.hpp
-
-// Converts decoded planes to RGB with the full-range (JFIF) matrix in integer arithmetic.
-RgbFrame to_rgb_frame(const Planes& planes);
-// The same into an existing frame (resized to 160,704 bytes), so a caller can reuse its storage.
-void to_rgb_frame(const Planes& planes, RgbFrame& frame);
-// The same with a chosen instruction set (Portable, or Avx2 where available): identical bytes.
-void to_rgb_frame(const Planes& planes, RgbFrame& frame, InstructionSet isa);
-
 // Copies a frame of exactly 160,704 bytes into the frame buffer; any other length changes nothing.
 void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame);
-
-// The exact bytes of a PPM dump of the frame buffer: "P6\n248 216\n255\n" and then R, G, B per pixel.
-std::vector<std::uint8_t> ppm_bytes(const FrameBuffer& fb);
 
 } // namespace marvex

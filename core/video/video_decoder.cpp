@@ -1,20 +1,20 @@
 #include "core/video/video_decoder.hpp"
 
 #include "core/common/crc32.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/structure/payload_framing.hpp"
-
-#include <array>
-#include <algorithm>
 
 namespace marvex {
 namespace {
 
 constexpr std::size_t kMinimumPacketBytes = 44;
-constexpr std::array<std::uint8_t, 3> kPacketStart{0x00, 0x80, 0x04};
+// The first three bytes of a picture packet: the 19-bit start code and the 5-bit format.
+constexpr std::uint32_t kPacketStart = kPictureStartCode << kPictureFormatBits | kPictureFormat; // 00 80 04
 
 bool worth_decoding(std::span<const std::uint8_t> packet)
 {
-    return packet.size() >= kMinimumPacketBytes && std::equal(kPacketStart.begin(), kPacketStart.end(), packet.begin());
+    return packet.size() >= kMinimumPacketBytes &&
+           (std::uint32_t{packet[0]} << 16 | std::uint32_t{packet[1]} << 8 | packet[2]) == kPacketStart;
 }
 
 } // namespace
@@ -29,7 +29,7 @@ void VideoDecoder::push_video_sector(VideoSectorKind kind, std::span<const std::
         append_piece(picture_piece(payload));
         return;
     case VideoSectorKind::End:
-        if (m_packet.empty()) {
+        if (m_intake.packet.empty()) {
             return; // nothing collected: not a picture, not a failure
         }
         append_piece(picture_piece(payload));
@@ -40,8 +40,8 @@ void VideoDecoder::push_video_sector(VideoSectorKind kind, std::span<const std::
 
 void VideoDecoder::reset()
 {
-    m_packet.clear();
-    m_overflowed = false;
+    m_intake.packet.clear();
+    m_intake.overflowed = false;
     m_queue.clear();
 }
 
@@ -51,32 +51,32 @@ void VideoDecoder::append_piece(std::span<const std::uint8_t> piece)
         return;
     }
     // Both sizes are bounded (packet <= 262,144, piece <= 2,048), so the sum cannot wrap.
-    if (m_overflowed || m_packet.size() + piece.size() > kMaxPacketBytes) {
-        m_overflowed = true;
+    if (m_intake.overflowed || m_intake.packet.size() + piece.size() > kMaxPacketBytes) {
+        m_intake.overflowed = true;
         return;
     }
-    m_packet.insert(m_packet.end(), piece.begin(), piece.end());
+    m_intake.packet.insert(m_intake.packet.end(), piece.begin(), piece.end());
 }
 
 void VideoDecoder::finish_packet()
 {
-    if (!m_overflowed && worth_decoding(m_packet)) {
+    if (!m_intake.overflowed && worth_decoding(m_intake.packet)) {
         decode_packet();
     } else {
         ++m_failed;
     }
-    m_packet.clear(); // keeps its capacity for the next packet
-    m_overflowed = false;
+    m_intake.packet.clear(); // keeps its capacity for the next packet
+    m_intake.overflowed = false;
 }
 
 void VideoDecoder::decode_packet()
 {
-    const std::uint32_t key = crc32(m_packet);
+    const std::uint32_t key = crc32(m_intake.packet);
     if (const auto cached = m_cache.find(key); cached != m_cache.end()) {
         m_queue.push_back(cached->second);
         return;
     }
-    if (!decode_picture(m_packet, m_planes)) {
+    if (!decode_picture(m_intake.packet, m_planes)) {
         ++m_failed;
         return;
     }

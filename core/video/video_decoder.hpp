@@ -22,6 +22,13 @@ enum class VideoSectorKind : std::uint8_t {
 inline constexpr std::size_t kMaxPacketBytes = 0x40000; // 262,144
 inline constexpr std::size_t kFrameCacheEntries = 64;
 
+// The picture packet being gathered from video sectors: a plain value, so copying it saves the
+// intake's whole state.
+struct VideoIntake {
+    std::vector<std::uint8_t> packet; // the pieces so far
+    bool overflowed = false;          // the packet outgrew kMaxPacketBytes; it fails at its end
+};
+
 // Gathers picture packets from video sector payloads, decodes them (or serves them from a cache
 // keyed by the packet's CRC-32) and queues the frames.
 class VideoDecoder {
@@ -36,9 +43,11 @@ public:
     // counter kept.
     void reset();
 
+    const VideoIntake& intake() const { return m_intake; }
+
     // Read access for tests and diagnostics.
-    std::size_t packet_size() const { return m_packet.size(); }
-    bool overflowed() const { return m_overflowed; }
+    std::size_t packet_size() const { return m_intake.packet.size(); }
+    bool overflowed() const { return m_intake.overflowed; }
     std::size_t cache_size() const { return m_cache.size(); }
 
 private:
@@ -46,11 +55,11 @@ private:
     void finish_packet();
     void decode_packet();
 
-    std::vector<std::uint8_t> m_packet;
-    bool m_overflowed = false;
+    VideoIntake m_intake;
     FrameQueue m_queue;
-    std::unordered_map<std::uint32_t, RgbFrame> m_cache;
     std::uint64_t m_failed = 0;
+    // Neither is state: the cache only saves decoding time, the planes only allocations.
+    std::unordered_map<std::uint32_t, RgbFrame> m_cache;
     Planes m_planes; // reused from picture to picture
 };
 

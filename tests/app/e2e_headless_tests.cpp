@@ -4,6 +4,7 @@
 #include "app/presentation.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_process.hpp"
+#include "core/video/ppm.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

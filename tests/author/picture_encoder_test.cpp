@@ -1,11 +1,11 @@
 // Pictures encoded by the author library, decoded by the player's own decoder.
 #include "author/picture/code_table.hpp"
-#include "author/picture/colour.hpp"
 #include "author/picture/picture_encoder.hpp"
 #include "author/quality/measure.hpp"
 #include "tests/author/synthetic_images.hpp"
 #include "core/video/ak8000/code_table.hpp"
 #include "core/video/ak8000/picture.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 
 #include <gtest/gtest.h>
@@ -34,9 +34,8 @@ Decoded decode(const std::vector<std::uint8_t>& packet)
     return {*planes, author::RgbImage{author::kLumaWidth, author::kLumaHeight, frame}};
 }
 
-// Every picture at several settings: the decoder accepts the packet, its planes equal the
-// encoder's own reconstruction sample for sample, and the player's RGB conversion equals the
-// encoder's model of it.
+// Every picture at several settings: the decoder accepts the packet and its planes equal the
+// encoder's own reconstruction (worked out from its levels) sample for sample.
 TEST(PictureEncoder, DecoderAgreesExactlyWithTheEncodersReconstruction)
 {
     const std::vector<PictureSettings> settings{{1, 0}, {50, 0}, {100, 0}, {50, 20000}, {80, 30000}};
@@ -50,7 +49,6 @@ TEST(PictureEncoder, DecoderAgreesExactlyWithTheEncodersReconstruction)
             EXPECT_EQ(decoded.planes.luma, encoded->reconstruction.luma);
             EXPECT_EQ(decoded.planes.cb, encoded->reconstruction.cb);
             EXPECT_EQ(decoded.planes.cr, encoded->reconstruction.cr);
-            EXPECT_EQ(decoded.rgb.rgb, author::planes_to_rgb(encoded->reconstruction).rgb);
         }
     }
 }
@@ -117,32 +115,36 @@ TEST(PictureEncoder, FlatGreyIsTheSmallestPicture)
     EXPECT_EQ(encoded->packet.size(), 1358u);
 }
 
-// The encoder's code table and the decoder's were typed separately from the same listing.
-TEST(PictureEncoder, CodeTableMatchesTheDecodersListing)
+// The encoder's lookup, built from the decoder's listing, finds each regular row's code by its
+// run and level, and no code for pairs the listing lacks (those take an escape).
+TEST(PictureEncoder, CodeLookupFindsEveryRegularRowAndNothingElse)
 {
     std::size_t regular = 0;
     for (const ak8000::CodeRow& row : ak8000::kCodeRows) {
-        std::uint16_t bits = 0;
-        for (char c : row.bits) {
-            bits = static_cast<std::uint16_t>((bits << 1) | (c == '1' ? 1 : 0));
-        }
-        if (row.kind == ak8000::CodeKind::EndOfBlock) {
-            EXPECT_EQ(bits, author::kEndOfBlockCode.bits);
-            EXPECT_EQ(row.length, author::kEndOfBlockCode.length);
-            continue;
-        }
-        if (row.kind == ak8000::CodeKind::Escape) {
-            EXPECT_EQ(bits, author::kEscapeCode.bits);
-            EXPECT_EQ(row.length, author::kEscapeCode.length);
+        if (row.kind != ak8000::CodeKind::Regular) {
             continue;
         }
         ++regular;
         const auto code = author::find_regular_code(row.run, row.level);
         ASSERT_TRUE(code.has_value()) << row.bits;
-        EXPECT_EQ(code->bits, bits) << row.bits;
+        EXPECT_EQ(code->bits, ak8000::code_value(row.bits)) << row.bits;
         EXPECT_EQ(code->length, row.length) << row.bits;
+        EXPECT_EQ(author::coded_pair_bits(row.run, -row.level), row.length + 1) << row.bits;
     }
-    EXPECT_EQ(regular, author::kRegularCodes.size());
+    EXPECT_EQ(regular, 63u);
+    std::size_t found = 0;
+    for (int run = -1; run <= 16; ++run) {
+        for (int level = -1; level <= 30; ++level) {
+            found += author::find_regular_code(run, level).has_value() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(found, regular);
+    EXPECT_EQ(author::coded_pair_bits(0, 26), 6 + 4 + 10);
+    EXPECT_EQ(author::coded_pair_bits(15, 1), 6 + 4 + 10);
+    EXPECT_EQ(author::kEndOfBlockCode.bits, 0b01u);
+    EXPECT_EQ(author::kEndOfBlockCode.length, 2);
+    EXPECT_EQ(author::kEscapeCode.bits, 0b001000u);
+    EXPECT_EQ(author::kEscapeCode.length, 6);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ std::vector<SoundCase> sound_cases()
 }
 
 // The player decodes what the encoder wrote to the sound the encoder aimed at, above an SNR floor,
-// and every sample equals the encoder's own model of the decoder.
+// and the author library's decode_xa_payload (what the tool measures with) gives every sample alike.
 TEST(XaEncoder, PlayerDecodesAboveAnSnrFloorAndAgreesWithTheEncodersModel)
 {
     for (const SoundCase& c : sound_cases()) {
@@ -137,8 +137,8 @@ TEST(XaEncoder, SectorLayoutFollowsTheFormat)
     }
     // Parameter bytes: unit u at u + (u AND 4), copied into the four bytes after.
     const auto sectors = author::encode_xa(tone(37800, 1, 0.1, 440, 0, 8000), {XaChannels::Mono, XaRate::Hz37800});
-    for (std::size_t g = 0; g < author::kXaGroups; ++g) {
-        const std::uint8_t* group = sectors[0].data() + g * author::kXaGroupBytes;
+    for (std::size_t g = 0; g < kXaGroups; ++g) {
+        const std::uint8_t* group = sectors[0].data() + g * kXaGroupBytes;
         for (int u = 0; u < 8; ++u) {
             EXPECT_EQ(group[u + (u & 4)], group[u + (u & 4) + 4]);
         }

@@ -157,10 +157,10 @@ TEST(Choices, ChoiceTimeoutTargets)
             ASSERT_EQ(player.step_frame(), StopReason::Ok);
         }
         EXPECT_TRUE(player.waiting());
-        EXPECT_EQ(PlayerProbe::wait_frames(player), 299u);
+        EXPECT_EQ(player.commands().state().wait_frames, 299u);
         player.step_frame();
         EXPECT_FALSE(player.waiting());
-        EXPECT_EQ(PlayerProbe::wait_frames(player), 0u);
+        EXPECT_EQ(player.commands().state().wait_frames, 0u);
         EXPECT_EQ(player.read_lba(), c.target + 2);
         EXPECT_EQ(log.lines(),
                   std::vector<std::string>{fmt::format("info F2 choice timeout after 300 frames \u2192 {}", c.target)});

@@ -122,12 +122,12 @@ TEST(Commands, ShortCommandPayload)
     payload[1] = 0x40;
     payload[5] = 10; // destination 0 would be m0 s0 f10: LBA -100, but the payload is too short
     SectorPacket packet{payload, 7, 1, 0, 0x49, 0};
-    EXPECT_FALSE(PlayerProbe::route(player, packet));
+    EXPECT_EQ(player.route_sector(packet), CommandOutcome::Continue);
     EXPECT_EQ(player.interactive(), 1u);
     payload.push_back(0);
     packet.payload = payload;
     payload[1] = 0x80; // 31 bytes: a command
-    EXPECT_FALSE(PlayerProbe::route(player, packet));
+    EXPECT_EQ(player.route_sector(packet), CommandOutcome::Continue);
     EXPECT_EQ(log.lines(), std::vector<std::string>{warning("short F2 command at LBA 7")});
 }
 
@@ -155,7 +155,7 @@ TEST(Commands, LoopRunsUntilAnyButtonIsPressed)
         release(player);
         player.step_frame(); // [2 3 4]: the loop's jump falls through
         EXPECT_EQ(player.read_lba(), 5u);
-        EXPECT_FALSE(PlayerProbe::loop_exit_requested(player));
+        EXPECT_FALSE(player.commands().state().loop_exit_requested);
     }
 }
 
@@ -191,26 +191,54 @@ TEST(Commands, ForwardJumpIsTakenWhileHeld)
     EXPECT_EQ(player.read_lba(), 30u);
 }
 
-TEST(Commands, JumpOutsideTheStreamIsRefused)
+// The interpreter on its own: what each code answers the reading step and where it leaves the
+// position, for a command at LBA 2 whose destination 0 is LBA 10.
+TEST(Commands, InterpreterOutcomeByCode)
 {
-    LogCapture log;
-    Player none;
-    EXPECT_FALSE(PlayerProbe::jump_to(none, 0));
-
-    Player raw = player_with(blank_disc(10));
-    EXPECT_FALSE(PlayerProbe::jump_to(raw, 10));
-    EXPECT_TRUE(PlayerProbe::jump_to(raw, 9));
-    EXPECT_EQ(raw.read_lba(), 9u);
-
-    auto stream = blank_disc(10);
-    Player cue = player_with_tracks(std::vector<TrackSpec>{{1, blank_disc(5)}, {2, stream}});
-    EXPECT_FALSE(PlayerProbe::jump_to(cue, 4));
-    EXPECT_FALSE(PlayerProbe::jump_to(cue, 15));
-    EXPECT_TRUE(PlayerProbe::jump_to(cue, 14));
-    EXPECT_EQ(cue.track_index(), 9u);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{warning("F2 destination outside disc: LBA 10"),
-                                                     warning("F2 destination outside stream track: LBA 4"),
-                                                     warning("F2 destination outside stream track: LBA 15")}));
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        std::uint8_t argument;
+        CommandOutcome outcome;
+        LBA read_lba; // 3 when nothing moved: the reading step has taken LBAs 0 to 2
+        bool waiting;
+    };
+    const Case cases[] = {
+        {"0x40 jump", 0x40, 0, CommandOutcome::Moved, 10, false},
+        {"0x60 jump", 0x60, 0, CommandOutcome::Moved, 10, false},
+        {"0x90 jump", 0x90, 0, CommandOutcome::Moved, 10, false},
+        {"0xA0 jump", 0xA0, 0, CommandOutcome::Moved, 10, false},
+        {"0xA0 F0 no operation", 0xA0, kNoOperationArgument, CommandOutcome::Continue, 3, false},
+        {"0x44 choice", 0x44, 0, CommandOutcome::Waiting, 3, true},
+        {"0x50 choice", 0x50, 0, CommandOutcome::Waiting, 3, true},
+        {"0x64 button jump", 0x64, 0, CommandOutcome::Moved, 10, false},
+        {"0x80 time-out destination", 0x80, 0, CommandOutcome::Continue, 3, false},
+        {"unknown", 0x12, 0, CommandOutcome::Continue, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto disc = blank_disc(kDiscSectors);
+        disc[2] = command_sector(c.code, msf_for(10), c.argument);
+        SectorStream stream;
+        stream.load(raw_image(disc));
+        ReadBatch batch{};
+        ASSERT_EQ(stream.read(3, batch), 3u);
+        const auto packet = stream.packet(batch[2]);
+        ASSERT_TRUE(packet.has_value());
+        VideoDecoder video;
+        const ButtonSet held{};
+        CommandInterpreter commands;
+        EXPECT_EQ(commands.execute(*packet, {stream, video, held}), c.outcome);
+        EXPECT_EQ(stream.state().read_lba, c.read_lba);
+        EXPECT_EQ(commands.waiting(), c.waiting);
+        if (c.waiting) {
+            EXPECT_EQ(commands.wait_for_choice({stream, video, held}), CommandOutcome::Waiting);
+            const ButtonSet start = ButtonSet::only(PlaydiaButton::Start);
+            EXPECT_EQ(commands.wait_for_choice({stream, video, start}), CommandOutcome::Moved);
+            EXPECT_EQ(stream.state().read_lba, 10u);
+            EXPECT_FALSE(commands.waiting());
+        }
+    }
 }
 
 } // namespace

@@ -12,18 +12,6 @@
 
 namespace marvex {
 
-// White-box access to the player's routing and jump primitives, for inputs that no disc image can
-// produce (short payloads) and for branches the frame step never takes.
-class PlayerProbe {
-public:
-    static bool route(Player& p, const SectorPacket& packet) { return p.route_sector(packet); }
-    static bool jump_to(Player& p, LBA lba) { return p.jump_to(lba); }
-    static std::size_t queued_frames(const Player& p) { return p.m_video.frame_queue().size(); }
-    static std::size_t packet_size(const Player& p) { return p.m_video.packet_size(); }
-    static bool loop_exit_requested(const Player& p) { return p.m_loop_exit_requested; }
-    static std::uint32_t wait_frames(const Player& p) { return p.m_wait_frames; }
-};
-
 namespace test {
 
 // Collects the messages of the player's log target as "level text" lines while it lives, from

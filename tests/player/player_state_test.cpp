@@ -154,7 +154,7 @@ TEST(PlayerState, LoadKeepsHeldButtons)
     release(player);
     player.step_frame(); // the jump at LBA 4: nothing held, nothing pressed
     EXPECT_EQ(player.read_lba(), 0u);
-    EXPECT_FALSE(PlayerProbe::loop_exit_requested(player));
+    EXPECT_FALSE(player.commands().state().loop_exit_requested);
 }
 
 // A press is an edge: the same set twice gives no press the second time.
@@ -164,18 +164,18 @@ TEST(PlayerState, SetButtonsDerivesNewPresses)
     press(player, PlaydiaButton::B);
     press(player, PlaydiaButton::B);
     player.step_frame(); // reads [0 1]
-    EXPECT_FALSE(PlayerProbe::loop_exit_requested(player));
+    EXPECT_FALSE(player.commands().state().loop_exit_requested);
     release(player);
     player.step_frame(); // reads [2 3 4]: loops
     EXPECT_EQ(player.read_lba(), 0u);
 
     press(player, PlaydiaButton::B);
     player.step_frame(); // reads [0 1]
-    EXPECT_TRUE(PlayerProbe::loop_exit_requested(player));
+    EXPECT_TRUE(player.commands().state().loop_exit_requested);
     release(player);
     player.step_frame(); // the jump at LBA 4 falls through
     EXPECT_EQ(player.read_lba(), 5u);
-    EXPECT_FALSE(PlayerProbe::loop_exit_requested(player));
+    EXPECT_FALSE(player.commands().state().loop_exit_requested);
 }
 
 TEST(PlayerState, StatsLineChecksumsLittleEndianPixels)

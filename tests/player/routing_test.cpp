@@ -67,14 +67,14 @@ TEST(Routing, EmptyAndShortPayloads)
     Player player = player_with(blank_disc(3));
     SectorPacket packet;
     packet.submode = 0x48;
-    EXPECT_FALSE(PlayerProbe::route(player, packet));
+    EXPECT_EQ(player.route_sector(packet), CommandOutcome::Continue);
     packet.file = 0x61;
-    EXPECT_FALSE(PlayerProbe::route(player, packet));
+    EXPECT_EQ(player.route_sector(packet), CommandOutcome::Continue);
     EXPECT_EQ(player.video_sec(), 1u);
     packet.submode = 0x04;
     const std::vector<std::uint8_t> short_sound(2303, 0);
     packet.payload = short_sound;
-    EXPECT_FALSE(PlayerProbe::route(player, packet));
+    EXPECT_EQ(player.route_sector(packet), CommandOutcome::Continue);
     EXPECT_EQ(player.audio_sec(), 1u);
     EXPECT_TRUE(player.audio_samples().empty());
 }
@@ -236,7 +236,7 @@ TEST(RoutingSmallPictures, CommandShowsTheNewestOfTwoQueuedFrames)
     player.step_frame();
     EXPECT_EQ(player.frames(), 1u) << player.stats_line();
     EXPECT_EQ(player.interactive(), 1u);
-    EXPECT_EQ(PlayerProbe::queued_frames(player), 0u);
+    EXPECT_EQ(player.queued_frames(), 0u);
     player.step_frame();
     EXPECT_EQ(player.frames(), 1u);
 

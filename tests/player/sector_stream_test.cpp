@@ -196,5 +196,47 @@ TEST(SectorStream, CueSheetOnDisk)
     EXPECT_EQ(log.lines(), std::vector<std::string>{"warning F2 jump without valid destination at LBA 12"});
 }
 
+// A jump moves the position only to a playable LBA: inside the image for a single buffer, inside
+// the stream track on a CUE disc; with no disc it is refused without a word.
+TEST(SectorStream, JumpOutsideTheStreamIsRefused)
+{
+    LogCapture log;
+    SectorStream none;
+    EXPECT_FALSE(none.jump(0));
+
+    SectorStream raw;
+    raw.load(raw_image(blank_disc(10)));
+    EXPECT_FALSE(raw.jump(10));
+    EXPECT_TRUE(raw.jump(9));
+    EXPECT_EQ(raw.state().read_lba, 9u);
+
+    SectorStream cue;
+    cue.load(cue_image(std::vector<TrackSpec>{{1, blank_disc(5)}, {2, blank_disc(10)}}));
+    EXPECT_FALSE(cue.jump(4));
+    EXPECT_FALSE(cue.jump(15));
+    EXPECT_TRUE(cue.jump(14));
+    EXPECT_EQ(cue.state().track_index, 9u);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning F2 destination outside disc: LBA 10",
+                                                     "warning F2 destination outside stream track: LBA 4",
+                                                     "warning F2 destination outside stream track: LBA 15"}));
+}
+
+// Reading past the end sets `end_reached`; a jump back clears it and reading goes on from there.
+TEST(SectorStream, JumpAfterTheEndReadsAgain)
+{
+    SectorStream stream;
+    stream.load(raw_image(blank_disc(4)));
+    ReadBatch batch{};
+    EXPECT_EQ(stream.read(3, batch), 3u);
+    EXPECT_EQ(stream.read(3, batch), 1u);
+    EXPECT_EQ(batch[0].lba, 3u);
+    EXPECT_TRUE(stream.state().end_reached);
+    ASSERT_TRUE(stream.jump(1));
+    EXPECT_FALSE(stream.state().end_reached);
+    EXPECT_EQ(stream.read(2, batch), 2u);
+    EXPECT_EQ(batch[0].lba, 1u);
+    EXPECT_EQ(batch[1].lba, 2u);
+}
+
 } // namespace
 } // namespace marvex

@@ -1,5 +1,7 @@
 #include "tests/support/disc_builder.hpp"
 
+#include "core/common/xa_sector.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fmt/format.h>
@@ -8,12 +10,10 @@ namespace marvex::test {
 
 Msf msf_for(LBA lba)
 {
-    if (lba % 5 != 0) {
+    if (lba % kSectorsPerFrame != 0) {
         std::abort(); // a fixture mistake: such an LBA cannot be a destination
     }
-    const std::uint32_t v = lba + 150;
-    return Msf{static_cast<std::uint8_t>(v / 4500), static_cast<std::uint8_t>(v % 4500 / 75),
-               static_cast<std::uint8_t>(v % 75 / 5)};
+    return lba_to_msf(lba);
 }
 
 SectorSpec marker_sector(std::uint8_t marker, std::span<const std::uint8_t> rest, std::uint8_t submode)
@@ -28,17 +28,17 @@ SectorSpec marker_sector(std::uint8_t marker, std::span<const std::uint8_t> rest
 
 SectorSpec picture_data_sector(std::span<const std::uint8_t> piece)
 {
-    return marker_sector(0xF1, piece);
+    return marker_sector(xa::kMarkerPictureData, piece);
 }
 
 SectorSpec picture_end_sector(std::span<const std::uint8_t> piece)
 {
-    return marker_sector(0xF2, piece);
+    return marker_sector(xa::kMarkerPictureEnd, piece);
 }
 
 SectorSpec video_reset_sector()
 {
-    return marker_sector(0xF3, std::vector<std::uint8_t>{0x01, 0x02});
+    return marker_sector(xa::kMarkerVideoReset, std::vector<std::uint8_t>{0x01, 0x02});
 }
 
 SectorSpec filler_sector()
@@ -46,25 +46,27 @@ SectorSpec filler_sector()
     std::vector<std::uint8_t> rest(2047, 0xFF);
     rest[0] = 0x12; // bytes 1 and 2 are not looked at
     rest[1] = 0x34;
-    return marker_sector(0xF3, rest);
+    return marker_sector(xa::kMarkerVideoReset, rest);
 }
 
-SectorSpec command_sector(std::uint8_t code, std::array<Msf, 7> destinations, std::uint8_t argument)
+SectorSpec command_sector(std::uint8_t code, std::array<Msf, kDestinationCount> destinations, std::uint8_t argument)
 {
-    std::vector<std::uint8_t> rest(30, 0);
-    rest[0] = code;
-    rest[1] = argument;
+    // `rest` starts at payload byte 1.
+    std::vector<std::uint8_t> rest(kMinCommandBytes - 1, 0);
+    rest[kCommandCodeByte - 1] = code;
+    rest[kCommandArgumentByte - 1] = argument;
     for (std::size_t i = 0; i < destinations.size(); ++i) {
-        rest[2 + 4 * i] = destinations[i].m;
-        rest[3 + 4 * i] = destinations[i].s;
-        rest[4 + 4 * i] = destinations[i].f;
+        const std::size_t at = destination_offset(i) - 1;
+        rest[at] = destinations[i].m;
+        rest[at + 1] = destinations[i].s;
+        rest[at + 2] = destinations[i].f;
     }
-    return marker_sector(0xF2, rest, kSubmodeCommand);
+    return marker_sector(xa::kMarkerPictureEnd, rest, kSubmodeCommand);
 }
 
 SectorSpec command_sector(std::uint8_t code, Msf destination0, std::uint8_t argument)
 {
-    std::array<Msf, 7> destinations{};
+    std::array<Msf, kDestinationCount> destinations{};
     destinations[0] = destination0;
     return command_sector(code, destinations, argument);
 }
@@ -155,19 +157,19 @@ std::vector<std::vector<SectorSpec>> picture_sectors_from_image(const std::files
     for (std::size_t at = 0; at + author::kSectorBytes <= bytes.size() && result.size() < pictures;
          at += author::kSectorBytes) {
         const std::uint8_t* s = bytes.data() + at;
-        const author::Subheader sub{s[16], s[17], s[18], s[19]};
-        if ((sub.submode & 0x08) == 0 || sub.channel != 0 || (sub.submode & 0x01) != 0) {
+        const author::Subheader sub{s[xa::kFileByte], s[xa::kChannelByte], s[xa::kSubmodeByte], s[xa::kCodingByte]};
+        if ((sub.submode & xa::kSubmodeData) == 0 || sub.channel != 0 || (sub.submode & xa::kSubmodeEndOfRecord) != 0) {
             continue;
         }
-        const std::uint8_t marker = s[24];
-        if (marker != 0xF1 && marker != 0xF2) {
+        const std::uint8_t marker = s[xa::kUserData];
+        if (marker != xa::kMarkerPictureData && marker != xa::kMarkerPictureEnd) {
             continue;
         }
         SectorSpec sector_spec;
         sector_spec.subheader = sub;
-        sector_spec.data.assign(s + 24, s + 24 + author::kForm1DataBytes);
+        sector_spec.data.assign(s + xa::kUserData, s + xa::kUserData + author::kForm1DataBytes);
         current.push_back(std::move(sector_spec));
-        if (marker == 0xF2) {
+        if (marker == xa::kMarkerPictureEnd) {
             result.push_back(std::move(current));
             current.clear();
         }

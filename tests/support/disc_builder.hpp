@@ -1,6 +1,7 @@
 #pragma once
-#include "core/content/disc_image.hpp"
 #include "author/mastering/sector.hpp"
+#include "core/common/interactive_command.hpp"
+#include "core/content/disc_image.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <array>
@@ -26,12 +27,9 @@ inline constexpr std::uint8_t kSubmodeCommand = 0x49;
 inline constexpr std::uint8_t kSubmodeSound = 0x64;
 
 // A command destination as the minute, second and frame bytes of a command sector.
-struct Msf {
-    std::uint8_t m = 0;
-    std::uint8_t s = 0;
-    std::uint8_t f = 0;
-};
-// The bytes that address `lba`; frames count five sectors, so `lba` must be a multiple of 5.
+using marvex::Msf;
+// The bytes that address `lba` (`lba_to_msf`); frames count five sectors, so `lba` must be a
+// multiple of 5.
 Msf msf_for(LBA lba);
 // Destination bytes that decode to a value below 150: always invalid.
 inline constexpr Msf kNoDestination{0, 0, 0};
@@ -45,8 +43,10 @@ SectorSpec picture_end_sector(std::span<const std::uint8_t> piece);
 // Video reset (0xF3) that is not a filler, and the 0xF3 filler sector (bytes 3 on all 0xFF).
 SectorSpec video_reset_sector();
 SectorSpec filler_sector();
-// Interactive command: marker 0xF2, `code`, `argument`, then seven destinations.
-SectorSpec command_sector(std::uint8_t code, std::array<Msf, 7> destinations, std::uint8_t argument = 0);
+// Interactive command: marker 0xF2, `code`, `argument`, then seven destinations. The code is a
+// plain byte so that tests can write codes no `CommandCode` names.
+SectorSpec command_sector(std::uint8_t code, std::array<Msf, kDestinationCount> destinations,
+                          std::uint8_t argument = 0);
 // Short form: only destination 0 set.
 SectorSpec command_sector(std::uint8_t code, Msf destination0, std::uint8_t argument = 0);
 // A form 2 sound sector with `payload` and `coding`.

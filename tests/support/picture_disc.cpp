@@ -17,18 +17,18 @@ std::vector<VideoSector> video_sectors_of_disc(std::span<const std::uint8_t> ima
     bool started = false;
     for (std::size_t at = 0; at + kSectorBytes <= image.size(); at += kSectorBytes) {
         const auto sector = image.subspan(at, kSectorBytes);
-        const std::uint8_t file = sector[16];
-        const std::uint8_t channel = sector[17];
-        const std::uint8_t submode = sector[18];
+        const std::uint8_t file = sector[kFileByte];
+        const std::uint8_t channel = sector[kChannelByte];
+        const std::uint8_t submode = sector[kSubmodeByte];
         started = started || file == 1;
         if (!started || channel != 0 || (submode & kSubmodeData) == 0) {
             continue;
         }
-        const std::size_t size = (submode & kSubmodeForm2) ? 2324 : 2048;
+        const std::size_t size = (submode & kSubmodeForm2) ? kForm2Bytes : kForm1Bytes;
         const auto payload = sector.subspan(kUserData, size);
-        if (payload[0] == kPieceMarker) {
+        if (payload[0] == kMarkerPictureData) {
             sectors.push_back({VideoSectorKind::Continue, {payload.begin(), payload.end()}});
-        } else if (payload[0] == kLastPieceMarker && (submode & kSubmodeEndOfRecord) == 0) {
+        } else if (payload[0] == kMarkerPictureEnd && (submode & kSubmodeEndOfRecord) == 0) {
             sectors.push_back({VideoSectorKind::End, {payload.begin(), payload.end()}});
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/video/ak8000/block.hpp"
 #include "core/video/ak8000/code_table.hpp"
+#include "core/video/structure/payload_framing.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,8 +98,8 @@ std::vector<std::uint8_t> encode_picture(const PictureContent& content, std::siz
 
 std::vector<std::vector<std::uint8_t>> picture_payloads(std::span<const std::uint8_t> packet)
 {
-    constexpr std::size_t kPiece = 2047;
-    constexpr std::size_t kLastPiece = 2048 - 35;
+    constexpr std::size_t kPiece = kConsideredPayloadBytes - kPiecePrefixBytes;
+    constexpr std::size_t kLastPiece = kConsideredPayloadBytes - kLastPiecePrefixBytes;
     std::vector<std::vector<std::uint8_t>> payloads;
     std::size_t at = 0;
     // At least one 0xF1 piece comes first: an end sector with nothing collected is ignored.
@@ -108,13 +109,13 @@ std::vector<std::vector<std::uint8_t>> picture_payloads(std::span<const std::uin
         if (size == 0) {
             size = remaining;
         }
-        std::vector<std::uint8_t> payload{0xF1};
+        std::vector<std::uint8_t> payload{xa::kMarkerPictureData};
         payload.insert(payload.end(), packet.begin() + at, packet.begin() + at + size);
         payloads.push_back(std::move(payload));
         at += size;
     } while (packet.size() - at > kLastPiece);
-    std::vector<std::uint8_t> last(35, 0x00);
-    last[0] = 0xF2;
+    std::vector<std::uint8_t> last(kLastPiecePrefixBytes, 0x00);
+    last[0] = xa::kMarkerPictureEnd;
     last.insert(last.end(), packet.begin() + at, packet.end());
     payloads.push_back(std::move(last));
     return payloads;

@@ -1,5 +1,7 @@
 #include "core/video/ak8000/picture.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
+#include "core/video/ppm.hpp"
 
 #include <gtest/gtest.h>
 

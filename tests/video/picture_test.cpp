@@ -2,6 +2,7 @@
 #include "tests/support/transform_reference.hpp"
 #include "core/video/ak8000/block.hpp"
 #include "core/video/ak8000/picture.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 
 #include <gtest/gtest.h>

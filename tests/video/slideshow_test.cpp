@@ -5,6 +5,7 @@
 #include "tests/support/picture_disc.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "core/video/ak8000/picture.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_decoder.hpp"
 

@@ -46,28 +46,29 @@ struct DcPredictors {
     std::int32_t cr = 0;
 };
 
-// Reads one block's coefficient codes into `block` (zeroed first). `written` receives one bit per
-// raster index that a code set, so later stages can skip the zero rows.
-Result<void, PictureError> read_coefficients(BitReader& reader, CoefficientBlock& block, std::uint16_t& written);
-
-// X[0] = dc x step[0], X[k] = coefficient[k] x step[k]: all in signed 64-bit.
-ScaledBlock dequantize(const CoefficientBlock& block, std::int32_t dc, const std::array<std::int64_t, 16>& step);
-
-// The separable 4 x 4 inverse transform with the single rounding (sum + 2^33) >> 34, with the
-// best instruction set, or with the one given (tests compare the two).
-SampleBlock inverse_transform(const ScaledBlock& scaled);
-SampleBlock inverse_transform(const ScaledBlock& scaled, InstructionSet isa);
-
-// Decodes one block: coefficients, DC prediction, dequantisation, inverse transform, and its 16
-// samples written at (x, y) of the block's plane.
-Result<void, PictureError> decode_block(BitReader& reader, BlockKind kind, DcPredictors& predictors,
-                                        const Quantisers& quantisers, Planes& planes, int x, int y);
-
 // Decodes the 31 macroblocks of row `row` (the row marker already read), DC predictors from 0, with
-// the best instruction set or the one given.
+// the best instruction set or the one given. This is how decode_picture decodes: each block's
+// codes, DC prediction, dequantisation and inverse transform fused in one inline loop.
 Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
                                                  Planes& planes);
 Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
                                                  Planes& planes, InstructionSet isa);
+
+// The separable 4 x 4 inverse transform with the single rounding (sum + 2^33) >> 34 of one block
+// of dequantised coefficients, with the best instruction set or the one given: the samples the
+// row decoder writes. The disc author reconstructs its pictures with it.
+SampleBlock inverse_transform(const ScaledBlock& scaled);
+SampleBlock inverse_transform(const ScaledBlock& scaled, InstructionSet isa);
+
+// A test view of the row decoder, one stage or one block at a time (block_view.cpp); nothing in
+// the player calls these. They run the row decoder's own inline code.
+//
+// Reads one block's coefficient codes into `block` (zeroed first). `written` receives one bit per
+// raster index that a code set.
+Result<void, PictureError> read_coefficients(BitReader& reader, CoefficientBlock& block, std::uint16_t& written);
+// Decodes one block: coefficients, DC prediction, dequantisation, inverse transform, and its 16
+// samples written at (x, y) of the block's plane.
+Result<void, PictureError> decode_block(BitReader& reader, BlockKind kind, DcPredictors& predictors,
+                                        const Quantisers& quantisers, Planes& planes, int x, int y);
 
 } // namespace marvex::ak8000

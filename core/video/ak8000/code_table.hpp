@@ -22,6 +22,12 @@ struct CodeRow {
 
 using Kind = CodeKind;
 
+// What follows an escape code: the run, then the level in two's complement.
+inline constexpr unsigned kEscapeRunBits = 4;
+inline constexpr unsigned kEscapeLevelBits = 10;
+inline constexpr int kMinEscapeLevel = -512;
+inline constexpr int kMaxEscapeLevel = 511;
+
 // The 65 coefficient codes, laid out like their listing.
 inline constexpr std::array<CodeRow, 65> kCodeRows{{
     {"01", 2, Kind::EndOfBlock, 0, 0},
@@ -91,6 +97,29 @@ inline constexpr std::array<CodeRow, 65> kCodeRows{{
     {"0000000011111", 13, Kind::Regular, 0, 20},
 }};
 
+// A code's bits as a number (its last bit the least significant).
+constexpr std::uint32_t code_value(std::string_view bits)
+{
+    std::uint32_t value = 0;
+    for (char c : bits) {
+        value = (value << 1) | (c == '1' ? 1u : 0u);
+    }
+    return value;
+}
+
+// The row of the one code of a kind that is not Regular.
+constexpr const CodeRow& row_of(CodeKind kind)
+{
+    for (const CodeRow& row : kCodeRows) {
+        if (row.kind == kind) {
+            return row;
+        }
+    }
+    return kCodeRows[0];
+}
+inline constexpr unsigned kEndOfBlockBits = row_of(CodeKind::EndOfBlock).length; // 2
+inline constexpr unsigned kEscapeCodeBits = row_of(CodeKind::Escape).length;     // 6
+
 // One entry of the lookup by 13-bit window. Length 0 marks an invalid window (nine leading zeros).
 // The end-of-block entry has length 2 and level 0, the escape entry length 6 and level 0; every
 // regular code has a level of at least 1.
@@ -104,15 +133,6 @@ inline constexpr unsigned kCodeWindowBits = 13;
 inline constexpr std::size_t kCodeTableSize = std::size_t{1} << kCodeWindowBits; // 8,192
 
 namespace detail {
-
-constexpr std::uint32_t code_value(std::string_view bits)
-{
-    std::uint32_t value = 0;
-    for (char c : bits) {
-        value = (value << 1) | (c == '1' ? 1u : 0u);
-    }
-    return value;
-}
 
 constexpr std::array<CodeEntry, kCodeTableSize> build_code_table()
 {

@@ -8,28 +8,28 @@ Result<PictureHeader, PictureError> read_picture_header(BitReader& reader, std::
         return fail(PictureError::TooShort);
     }
     // The packet holds at least 288 bits here, so none of these reads can fail.
-    if (reader.read_bits(19).value_or(0) != kPictureStartCode) {
+    if (reader.read_bits(kPictureStartCodeBits).value_or(0) != kPictureStartCode) {
         return fail(PictureError::BadStartCode);
     }
-    if (reader.read_bits(5).value_or(0) != kPictureFormat) {
+    if (reader.read_bits(kPictureFormatBits).value_or(0) != kPictureFormat) {
         return fail(PictureError::BadFormat);
     }
     PictureHeader header;
-    header.scale = static_cast<std::uint8_t>(reader.read_bits(8).value_or(0));
+    header.scale = static_cast<std::uint8_t>(reader.read_bits(kQuantiserScaleBits).value_or(0));
     if (header.scale == 0) {
         return fail(PictureError::ZeroQuantiserScale);
     }
-    for (std::size_t k = 0; k < 16; ++k) {
+    for (std::size_t k = 0; k < kMatrixBytes; ++k) {
         header.luma[k] = packet[4 + k];
-        header.chroma[k] = packet[20 + k];
+        header.chroma[k] = packet[4 + kMatrixBytes + k];
     }
-    reader.skip(2 * 16 * 8);
+    reader.skip(2 * kMatrixBytes * 8);
     return header;
 }
 
 Result<void, PictureError> read_row_marker(BitReader& reader, int row)
 {
-    const auto marker = reader.read_bits(19);
+    const auto marker = reader.read_bits(kRowMarkerBits);
     if (!marker || *marker != kFirstRowMarker + static_cast<std::uint32_t>(row)) {
         return fail(PictureError::BadRowMarker);
     }
@@ -38,7 +38,7 @@ Result<void, PictureError> read_row_marker(BitReader& reader, int row)
 
 Result<void, PictureError> read_picture_end(BitReader& reader)
 {
-    const auto end_code = reader.read_bits(14);
+    const auto end_code = reader.read_bits(kPictureEndCodeBits);
     if (!end_code || *end_code != kPictureEndCode) {
         return fail(PictureError::BadEndCode);
     }

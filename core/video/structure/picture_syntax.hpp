@@ -27,12 +27,25 @@ enum class PictureError : std::uint8_t {
 inline constexpr int kMacroblockColumns = 31;
 inline constexpr int kMacroblockRows = 27;
 
-inline constexpr std::uint32_t kPictureStartCode = 0x400; // 19 bits
-inline constexpr std::uint32_t kPictureFormat = 4;        // 5 bits
-inline constexpr std::uint32_t kFirstRowMarker = 0x401;   // 19 bits, 1025 + row
-inline constexpr std::uint32_t kPictureEndCode = 33;      // 14 bits
+// A picture packet: start code, format, quantiser scale, the luma and chroma matrices (16 bytes
+// each), then for each macroblock row its marker and its 31 macroblocks, then the end code and
+// zero padding to a byte.
+inline constexpr std::uint32_t kPictureStartCode = 0x400;
+inline constexpr unsigned kPictureStartCodeBits = 19;
+inline constexpr std::uint32_t kPictureFormat = 4;
+inline constexpr unsigned kPictureFormatBits = 5;
+inline constexpr unsigned kQuantiserScaleBits = 8;
+inline constexpr std::size_t kMatrixBytes = 16;
+inline constexpr std::uint32_t kFirstRowMarker = 0x401; // 1025 + row
+inline constexpr unsigned kRowMarkerBits = 19;
+inline constexpr std::uint32_t kPictureEndCode = 33;
+inline constexpr unsigned kPictureEndCodeBits = 14;
 inline constexpr std::size_t kPictureHeaderBytes = 36;
+inline constexpr unsigned kPictureHeaderBits = 8 * kPictureHeaderBytes; // 288
 inline constexpr unsigned kMaxPaddingBits = 15;
+static_assert(kPictureStartCodeBits + kPictureFormatBits + kQuantiserScaleBits == 32 &&
+                  4 + 2 * kMatrixBytes == kPictureHeaderBytes,
+              "the matrices start at byte 4 and end the header");
 
 // The fixed header at the start of every picture packet.
 struct PictureHeader {

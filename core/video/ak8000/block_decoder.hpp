@@ -1,0 +1,170 @@
+#pragma once
+// The block decoder's inner loop: reading one block's codes, DC prediction, dequantisation on
+// arrival and the inverse transform, and a whole macroblock row of them. Everything here is
+// forced inline into the row decoders (block.cpp for the portable one, x86/block_avx2.cpp for the
+// AVX2 one), so that each is compiled for its own instruction set and the bit reader's window and
+// the predictors live in registers for a whole macroblock row.
+#include "core/common/result.hpp"
+#include "core/video/ak8000/block.hpp"
+#include "core/video/ak8000/code_table.hpp"
+#include "core/video/ak8000/transform.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace marvex::ak8000::detail {
+
+inline constexpr unsigned kEscapeBits = kEscapeCodeBits + kEscapeRunBits + kEscapeLevelBits; // 20
+
+// Scan position n to the place of its coefficient in a ColumnBlock.
+inline constexpr std::array<std::uint8_t, 16> kScanToColumn = [] {
+    std::array<std::uint8_t, 16> places{};
+    for (unsigned n = 0; n < 16; ++n) {
+        places[n] = static_cast<std::uint8_t>(column_index(kZigzag[n]));
+    }
+    return places;
+}();
+
+// No block takes more than 320 bits: 16 escapes of 20 bits (a regular code with its sign bit
+// takes at most 14, an end-of-block 2). With that much data left, none of the end checks of a
+// block can fail, and the unchecked loop reads exactly what the checked one would.
+inline constexpr std::uint64_t kMaxBlockBits = 16 * kEscapeBits;
+
+enum class EndChecks { Needed, NotNeeded };
+
+// Reads one block's codes, calling set(scan position, value) for each coefficient, and returns
+// in `coded` one bit per scan position that was set.
+template <EndChecks Checks, class Set>
+[[gnu::always_inline]] inline Result<void, PictureError> read_codes(BitReader& reader, unsigned& coded, Set&& set)
+{
+    constexpr bool kChecked = Checks == EndChecks::Needed;
+    unsigned mask = 0;
+    unsigned n = 0; // next scan position
+    for (;;) {
+        // The window holds at least 32 bits: enough for the longest field (a 20-bit escape).
+        const std::uint64_t window = reader.peek64();
+        const CodeEntry entry = kCodeTable[window >> (64 - kCodeWindowBits)];
+        std::int32_t value;
+        unsigned run;
+        if (entry.level != 0) [[likely]] {
+            const unsigned bits = entry.length + 1u; // code and sign bit
+            if (kChecked && bits > reader.remaining()) {
+                return fail(PictureError::EndOfData);
+            }
+            const bool negative = (window >> (64 - bits)) & 1;
+            value = negative ? -entry.level : entry.level;
+            run = entry.run;
+            reader.skip_short(bits);
+        } else if (entry.length == kEndOfBlockBits) {
+            if (kChecked && kEndOfBlockBits > reader.remaining()) {
+                return fail(PictureError::EndOfData);
+            }
+            reader.skip_short(kEndOfBlockBits);
+            break;
+        } else if (entry.length == 0) [[unlikely]] {
+            return fail(PictureError::InvalidCode);
+        } else {
+            if (kChecked && kEscapeBits > reader.remaining()) {
+                return fail(PictureError::EndOfData);
+            }
+            constexpr unsigned kRunEnd = kEscapeCodeBits + kEscapeRunBits; // bits 6 to 9 of the window
+            run = static_cast<unsigned>((window >> (64 - kRunEnd)) & ((1u << kEscapeRunBits) - 1));
+            const auto raw = static_cast<std::int32_t>((window >> (64 - kEscapeBits)) & ((1u << kEscapeLevelBits) - 1));
+            value = raw > kMaxEscapeLevel ? raw - (1 << kEscapeLevelBits) : raw; // 10-bit two's complement
+            reader.skip_short(kEscapeBits);
+        }
+        n += run;
+        if (n >= 15) {
+            if (n > 15) {
+                return fail(PictureError::RunPastBlockEnd);
+            }
+            set(15u, value); // the sixteenth coefficient ends the block
+            mask |= 1u << 15;
+            break;
+        }
+        set(n, value);
+        mask |= 1u << n;
+        ++n;
+    }
+    coded = mask;
+    return {};
+}
+
+template <class Set>
+[[gnu::always_inline]] inline Result<void, PictureError> read_block_codes(BitReader& reader, unsigned& coded, Set&& set)
+{
+    if (reader.remaining() >= kMaxBlockBits) {
+        return read_codes<EndChecks::NotNeeded>(reader, coded, set);
+    }
+    return read_codes<EndChecks::Needed>(reader, coded, set);
+}
+
+// Decodes one block into `plane` at (x, y). `block` is all zero on entry and is left all zero.
+template <InstructionSet Isa, BlockKind Kind>
+[[gnu::always_inline]] inline Result<void, PictureError>
+decode_block_inline(BitReader& reader, DcPredictors& predictors, const Quantisers& quantisers, ColumnBlock& block,
+                    Planes& planes, int x, int y)
+{
+    constexpr bool kChroma = Kind == BlockKind::Cb || Kind == BlockKind::Cr;
+    const std::array<std::int32_t, 16>& arrival = kChroma ? quantisers.chroma_arrival : quantisers.luma_arrival;
+
+    // Coefficients other than the DC are dequantised as they arrive: X[k] = coefficient x Q[k] x s,
+    // at most 512 x 65,025 < 2^25 in size. The DC difference is kept as it is (its arrival factor
+    // is 1) until the predictor is added.
+    unsigned coded = 0;
+    auto set = [&](unsigned n, std::int32_t value) { block.x[kScanToColumn[n]] = value * arrival[n]; };
+    if (auto read = read_block_codes(reader, coded, set); !read) {
+        return read;
+    }
+
+    std::int32_t& predictor =
+        Kind == BlockKind::Cb ? predictors.cb : (Kind == BlockKind::Cr ? predictors.cr : predictors.luma);
+    // |DC| stays below 32 x 512 (a row has 31 macroblocks, escape levels are at least -512), so
+    // 32 bits suffice, and so does DC x Q[0] x s < 16,384 x 65,025 < 2^31.
+    const std::int32_t dc = block.x[0] + predictor;
+    if constexpr (Kind == BlockKind::Y0 || kChroma) {
+        predictor = dc; // Y1 to Y3 are predicted from Y0 and leave the predictor alone
+    }
+    const std::int32_t step0 = kChroma ? quantisers.chroma_step[0] : quantisers.luma_step[0];
+    block.x[0] = dc * step0;
+
+    std::int32_t* plane =
+        Kind == BlockKind::Cb ? planes.cb.data() : (Kind == BlockKind::Cr ? planes.cr.data() : planes.luma.data());
+    constexpr std::ptrdiff_t kStride = kChroma ? Planes::kChromaWidth : Planes::kLumaWidth;
+    transform_block<Isa>(block, coded, plane + static_cast<std::ptrdiff_t>(y) * kStride + x, kStride);
+    block = ColumnBlock{};
+    return {};
+}
+
+template <InstructionSet Isa>
+[[gnu::always_inline]] inline Result<void, PictureError> decode_row_body(BitReader& reader, int row,
+                                                                         const Quantisers& quantisers, Planes& planes)
+{
+    // A local copy of the reader lets the compiler keep its window in registers for the row.
+    BitReader local = reader;
+    DcPredictors predictors; // all three start from 0 at every row marker
+    ColumnBlock block;
+    Result<void, PictureError> result;
+    const int y = 8 * row;
+    for (int column = 0; column < kMacroblockColumns; ++column) {
+        // The six blocks in stream order, each at its top-left sample in its own plane.
+        const int x = 8 * column;
+        if (!(result = decode_block_inline<Isa, BlockKind::Y0>(local, predictors, quantisers, block, planes, x, y)) ||
+            !(result =
+                  decode_block_inline<Isa, BlockKind::Y1>(local, predictors, quantisers, block, planes, x + 4, y)) ||
+            !(result =
+                  decode_block_inline<Isa, BlockKind::Y2>(local, predictors, quantisers, block, planes, x, y + 4)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Y3>(local, predictors, quantisers, block, planes, x + 4,
+                                                               y + 4)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Cb>(local, predictors, quantisers, block, planes, x / 2,
+                                                               y / 2)) ||
+            !(result = decode_block_inline<Isa, BlockKind::Cr>(local, predictors, quantisers, block, planes, x / 2,
+                                                               y / 2))) {
+            break;
+        }
+    }
+    reader = local;
+    return result;
+}
+
+} // namespace marvex::ak8000::detail
