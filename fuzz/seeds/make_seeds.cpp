@@ -64,7 +64,6 @@ const Bytes& packet(const std::string& name)
 // with a time-out and a button jump) between two pictures.
 std::map<std::string, std::vector<SectorSpec>> small_discs()
 {
-    using author::CommandCode;
     std::map<std::string, std::vector<SectorSpec>> discs;
     auto& loop = discs["loop"];
     append(loop, picture_sectors(packet("flat.pic")));

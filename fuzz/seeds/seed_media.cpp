@@ -2,8 +2,8 @@
 
 #include "author/audio/xa_encoder.hpp"
 #include "author/demo/demo_content.hpp"
-#include "author/mastering/stream_layout.hpp"
 #include "author/picture/picture_encoder.hpp"
+#include "core/common/interactive_command.hpp"
 #include "core/video/ak8000/picture.hpp"
 #include "tests/support/disc_audio.hpp"
 #include "tests/support/picture_encoder.hpp"
@@ -107,7 +107,7 @@ std::vector<test::SectorSpec> picture_sectors(std::span<const std::uint8_t> pack
     return sectors;
 }
 
-std::uint8_t command_code(author::CommandCode code)
+std::uint8_t command_code(CommandCode code)
 {
     return static_cast<std::uint8_t>(code);
 }

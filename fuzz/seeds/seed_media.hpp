@@ -1,7 +1,7 @@
 #pragma once
 // Pictures, sound and sectors for the seed corpora, made by the author tool's encoders and the test
 // suite's builders.
-#include "author/mastering/stream_layout.hpp"
+#include "core/common/interactive_command.hpp"
 #include "tests/support/disc_builder.hpp"
 
 #include <cstdint>
@@ -27,6 +27,6 @@ std::vector<std::uint8_t> xa_sound(std::uint8_t coding);
 // The 0xF1 data sectors and the 0xF2 end sector that carry `packet`.
 std::vector<test::SectorSpec> picture_sectors(std::span<const std::uint8_t> packet);
 
-std::uint8_t command_code(author::CommandCode code);
+std::uint8_t command_code(CommandCode code);
 
 } // namespace marvex::fuzz
