@@ -9,6 +9,7 @@
 #include "tests/support/test_sound.hpp"
 #include "tests/support/zip_fixture.hpp"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -262,8 +263,8 @@ std::vector<Seed> refused_zip_seeds()
 }
 
 // Members whose DEFLATE streams take the decoder's other paths: stored blocks (bytes that do not
-// compress), long matches reaching far back through a window that wraps, and a stream damaged in its
-// middle.
+// compress), long matches reaching far back through a window that wraps, a stream longer than one
+// read, and a stream damaged in its middle.
 std::vector<Seed> deflate_zip_seeds()
 {
     std::mt19937 random(19);
@@ -285,7 +286,17 @@ std::vector<Seed> deflate_zip_seeds()
     for (std::size_t at = 30 + 8 + 40; at < 30 + 8 + 400; at += 97) {
         damaged[at] ^= 0x5A; // inside the compressed data, after the local header and its name
     }
+    // Words drawn at random: a stream of dynamic blocks longer than one read of the compressed data
+    // (8 KiB), so that decoding also stops and resumes inside codes.
+    const std::array<std::string_view, 8> words{"PLAY ", "DIA ", "disc ", "track ", "sector ", "jump ", "\n", "1995 "};
+    Bytes text;
+    while (text.size() < 24 * kRawSectorSize) {
+        const std::string_view word = words[random() % words.size()];
+        text.insert(text.end(), word.begin(), word.end());
+    }
+    text.resize(24 * kRawSectorSize);
     return {
+        {"deflate_words.zip", test::build_zip({test::deflated_member("words.bin", text)})},
         {"deflate_stored.zip", test::build_zip({test::deflated_member("noise.bin", noise(2 * kRawSectorSize))})},
         {"deflate_far.zip", test::build_zip({test::deflated_member("disc.img", repeated)})},
         {"deflate_damaged.zip", damaged},
