@@ -5,7 +5,6 @@
 #include "author/picture/picture_encoder.hpp"
 #include "core/common/interactive_command.hpp"
 #include "core/video/ak8000/picture.hpp"
-#include "tests/support/disc_audio.hpp"
 #include "tests/support/picture_encoder.hpp"
 #include "tests/support/test_sound.hpp"
 
@@ -73,7 +72,7 @@ std::vector<std::uint8_t> xa_sound(std::uint8_t coding)
                                   (coding & 4) != 0 ? author::XaRate::Hz18900 : author::XaRate::Hz37800};
     const std::size_t channels = static_cast<std::size_t>(author::channel_count(format));
     const std::vector<std::int16_t> stereo = test::wandering_sound(author::frames_per_sector(format));
-    std::vector<std::int16_t> pcm;
+    std::vector<std::int16_t> pcm; // mono keeps the left channel
     for (std::size_t i = 0; i < stereo.size(); i += 2 / channels) {
         pcm.push_back(stereo[i]);
     }
