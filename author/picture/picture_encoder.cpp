@@ -7,6 +7,7 @@
 #include "author/picture/transform.hpp"
 #include "core/video/ak8000/block.hpp"
 #include "core/video/structure/picture_syntax.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 // The RetroPad's buttons and left stick as the console's eight buttons.
 #include "libretro/retro_input.hpp"
+#include "tests/support/button_sets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ PadState pressed(std::initializer_list<unsigned> ids)
     return pad;
 }
 
-ButtonSet only(std::initializer_list<PlaydiaButton> buttons)
-{
-    ButtonSet set;
-    for (PlaydiaButton b : buttons) {
-        set[b] = true;
-    }
-    return set;
-}
-
 TEST(RetroInput, ButtonsMapToTheConsolesButtons)
 {
     struct Case {
@@ -31,14 +23,14 @@ TEST(RetroInput, ButtonsMapToTheConsolesButtons)
         ButtonSet expected;
     };
     const Case cases[] = {
-        {RETRO_DEVICE_ID_JOYPAD_UP, only({PlaydiaButton::Up})},
-        {RETRO_DEVICE_ID_JOYPAD_DOWN, only({PlaydiaButton::Down})},
-        {RETRO_DEVICE_ID_JOYPAD_LEFT, only({PlaydiaButton::Left})},
-        {RETRO_DEVICE_ID_JOYPAD_RIGHT, only({PlaydiaButton::Right})},
-        {RETRO_DEVICE_ID_JOYPAD_A, only({PlaydiaButton::A})}, // east face button
-        {RETRO_DEVICE_ID_JOYPAD_B, only({PlaydiaButton::B})}, // south face button
-        {RETRO_DEVICE_ID_JOYPAD_START, only({PlaydiaButton::Start})},
-        {RETRO_DEVICE_ID_JOYPAD_SELECT, only({PlaydiaButton::Select})},
+        {RETRO_DEVICE_ID_JOYPAD_UP, test::button_set({PlaydiaButton::Up})},
+        {RETRO_DEVICE_ID_JOYPAD_DOWN, test::button_set({PlaydiaButton::Down})},
+        {RETRO_DEVICE_ID_JOYPAD_LEFT, test::button_set({PlaydiaButton::Left})},
+        {RETRO_DEVICE_ID_JOYPAD_RIGHT, test::button_set({PlaydiaButton::Right})},
+        {RETRO_DEVICE_ID_JOYPAD_A, test::button_set({PlaydiaButton::A})}, // east face button
+        {RETRO_DEVICE_ID_JOYPAD_B, test::button_set({PlaydiaButton::B})}, // south face button
+        {RETRO_DEVICE_ID_JOYPAD_START, test::button_set({PlaydiaButton::Start})},
+        {RETRO_DEVICE_ID_JOYPAD_SELECT, test::button_set({PlaydiaButton::Select})},
         {RETRO_DEVICE_ID_JOYPAD_X, ButtonSet{}},
         {RETRO_DEVICE_ID_JOYPAD_Y, ButtonSet{}},
         {RETRO_DEVICE_ID_JOYPAD_L, ButtonSet{}},
@@ -48,7 +40,7 @@ TEST(RetroInput, ButtonsMapToTheConsolesButtons)
         EXPECT_EQ(buttons_from_pad(pressed({c.id})), c.expected) << "RetroPad id " << c.id;
     }
     EXPECT_EQ(buttons_from_pad(pressed({RETRO_DEVICE_ID_JOYPAD_A, RETRO_DEVICE_ID_JOYPAD_START})),
-              only({PlaydiaButton::A, PlaydiaButton::Start}));
+              test::button_set({PlaydiaButton::A, PlaydiaButton::Start}));
 }
 
 TEST(RetroInput, LeftStickCountsPastHalfWayOnly)
@@ -60,12 +52,12 @@ TEST(RetroInput, LeftStickCountsPastHalfWayOnly)
     const Case cases[] = {
         {0, 0, ButtonSet{}},
         {16383, 0, ButtonSet{}}, // exactly half of 32767 is not past it
-        {16384, 0, only({PlaydiaButton::Right})},
+        {16384, 0, test::button_set({PlaydiaButton::Right})},
         {-16383, 0, ButtonSet{}},
-        {-16384, 0, only({PlaydiaButton::Left})},
-        {0, -16384, only({PlaydiaButton::Up})}, // the RetroPad's Y grows downwards
-        {0, 16384, only({PlaydiaButton::Down})},
-        {-32768, 32767, only({PlaydiaButton::Left, PlaydiaButton::Down})},
+        {-16384, 0, test::button_set({PlaydiaButton::Left})},
+        {0, -16384, test::button_set({PlaydiaButton::Up})}, // the RetroPad's Y grows downwards
+        {0, 16384, test::button_set({PlaydiaButton::Down})},
+        {-32768, 32767, test::button_set({PlaydiaButton::Left, PlaydiaButton::Down})},
     };
     for (const Case& c : cases) {
         PadState pad;
@@ -75,7 +67,7 @@ TEST(RetroInput, LeftStickCountsPastHalfWayOnly)
     }
     PadState both = pressed({RETRO_DEVICE_ID_JOYPAD_UP});
     both.left_y = 20000;
-    EXPECT_EQ(buttons_from_pad(both), only({PlaydiaButton::Up, PlaydiaButton::Down}));
+    EXPECT_EQ(buttons_from_pad(both), test::button_set({PlaydiaButton::Up, PlaydiaButton::Down}));
 }
 
 TEST(RetroInput, DescriptorsNameEveryConsoleButtonAndEndTheList)
