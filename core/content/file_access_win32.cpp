@@ -14,6 +14,39 @@
 #include <windows.h>
 
 namespace marvex::host_file {
+namespace {
+
+FileError not_a_regular_file(const std::filesystem::path& path)
+{
+    return FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)};
+}
+
+// Whether `path` names a device rather than a file: a name in the device namespace (\\.\NAME), or a
+// last component that is one of the reserved device names (CON, CONIN$, CONOUT$, PRN, AUX, NUL, COM0-9,
+// LPT0-9, in any case), alone or before an extension, trailing spaces and dots ignored.
+bool names_a_device(const std::filesystem::path& path)
+{
+    const std::wstring& whole = path.native();
+    if (whole.starts_with(L"\\\\.\\") || whole.starts_with(L"//./")) {
+        return true;
+    }
+    std::wstring name = path.filename().native();
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') {
+        name.pop_back();
+    }
+    for (wchar_t& c : name) {
+        c = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    }
+    if (name == L"CON" || name == L"CONIN$" || name == L"CONOUT$" || name == L"PRN" || name == L"AUX" ||
+        name == L"NUL") {
+        return true;
+    }
+    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) && name[3] >= L'0' &&
+           name[3] <= L'9';
+}
+
+} // namespace
 
 Result<Opened, FileError> open_regular(const std::filesystem::path& path)
 {
@@ -22,9 +55,12 @@ Result<Opened, FileError> open_regular(const std::filesystem::path& path)
     if (fd < 0) {
         const int code = errno;
         std::error_code ec;
-        if (code == EACCES && std::filesystem::is_directory(path, ec)) {
-            // Windows refuses to open a folder as a file at all.
-            return fail(FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)});
+        // Windows refuses to open a folder as a file at all, and a device can fail to open where it has
+        // nothing behind it (CON without a console): both are refused as what they are. A name that is
+        // not found stays not found (newer Windows reads CON.txt as a file name).
+        const bool device = code != ENOENT && names_a_device(path);
+        if ((code == EACCES && std::filesystem::is_directory(path, ec)) || device) {
+            return fail(not_a_regular_file(path));
         }
         return fail(file_error_from_errno(code));
     }
@@ -32,7 +68,7 @@ Result<Opened, FileError> open_regular(const std::filesystem::path& path)
     // refused before anything is asked of them, whatever state they are in.
     if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
         ::_close(fd);
-        return fail(FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)});
+        return fail(not_a_regular_file(path));
     }
     struct _stat64 st {};
     if (::_fstat64(fd, &st) != 0) {
@@ -42,7 +78,7 @@ Result<Opened, FileError> open_regular(const std::filesystem::path& path)
     }
     if ((st.st_mode & _S_IFMT) != _S_IFREG) {
         ::_close(fd);
-        return fail(FileError{FileErrorKind::Other, "not a regular file: " + display_path(path)});
+        return fail(not_a_regular_file(path));
     }
     return Opened{fd, static_cast<std::uint64_t>(st.st_size)};
 }

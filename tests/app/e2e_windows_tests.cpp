@@ -128,18 +128,14 @@ TEST(WindowsPaths, PrintedPathsUseBackslashes)
 
 TEST(WindowsPaths, DevicesAreNotReadAsDiscs)
 {
-    // Also with an extension, and by the device namespace's own name.
-    for (const std::string device : {"NUL", "nul.bin", "\\\\.\\NUL"}) {
+    // Also with an extension, in any case, and by the device namespace's own name; the console too,
+    // which a test run has none of, so that opening it fails before it could be asked its type.
+    for (const std::string device : {"NUL", "nul.bin", "\\\\.\\NUL", "CON", "con.cue", "CONIN$"}) {
         SCOPED_TRACE(device);
         const auto r = run_marvex({"--headless", device});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Error: load disc\n\nCaused by:\n    io: not a regular file: " + device + "\n");
     }
-    // The console is refused as a device where there is one, and cannot be opened where there is none
-    // (a test run has none): an error either way.
-    const auto con = run_marvex({"--headless", "CON"});
-    EXPECT_EQ(con.status, 1);
-    EXPECT_EQ(con.err.rfind("Error: load disc\n\nCaused by:\n    io: ", 0), 0u) << con.err;
 }
 
 } // namespace
