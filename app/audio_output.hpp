@@ -2,7 +2,6 @@
 #include "app/audio_rate_control.hpp"
 #include "app/audio_resampler.hpp"
 #include "app/monotonic_clock.hpp"
-#include "core/player/player.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -85,12 +84,5 @@ std::vector<float> to_float_samples(std::span<const std::int16_t> samples, doubl
 
 // Hands one host frame's samples to the output; nothing without an output.
 void submit_samples(std::span<const std::int16_t> samples, std::optional<AudioOutput>& output);
-
-// Takes the player's samples (every host frame, whether audio plays or not) and submits them.
-inline void submit_audio(Player& player, std::optional<AudioOutput>& output)
-{
-    const std::vector<std::int16_t> samples = player.take_audio_samples();
-    submit_samples(samples, output);
-}
 
 } // namespace marvex

@@ -1,7 +1,7 @@
 #include "app/cli.hpp"
 
 #include "app/cli_values.hpp"
-#include "core/content/utf8_text.hpp"
+#include "core/common/utf8_text.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -20,24 +20,74 @@ struct KeyName {
 
 // Every key name that `--remap` accepts (after trimming and lower-casing).
 constexpr std::array<KeyName, 68> kKeyNames{{
-    {"0", HostKey::Num0}, {"1", HostKey::Num1}, {"2", HostKey::Num2}, {"3", HostKey::Num3},
-    {"4", HostKey::Num4}, {"5", HostKey::Num5}, {"6", HostKey::Num6}, {"7", HostKey::Num7},
-    {"8", HostKey::Num8}, {"9", HostKey::Num9},
-    {"a", HostKey::A}, {"b", HostKey::B}, {"c", HostKey::C}, {"d", HostKey::D}, {"e", HostKey::E},
-    {"f", HostKey::F}, {"g", HostKey::G}, {"h", HostKey::H}, {"i", HostKey::I}, {"j", HostKey::J},
-    {"k", HostKey::K}, {"l", HostKey::L}, {"m", HostKey::M}, {"n", HostKey::N}, {"o", HostKey::O},
-    {"p", HostKey::P}, {"q", HostKey::Q}, {"r", HostKey::R}, {"s", HostKey::S}, {"t", HostKey::T},
-    {"u", HostKey::U}, {"v", HostKey::V}, {"w", HostKey::W}, {"x", HostKey::X}, {"y", HostKey::Y},
+    {"0", HostKey::Num0},
+    {"1", HostKey::Num1},
+    {"2", HostKey::Num2},
+    {"3", HostKey::Num3},
+    {"4", HostKey::Num4},
+    {"5", HostKey::Num5},
+    {"6", HostKey::Num6},
+    {"7", HostKey::Num7},
+    {"8", HostKey::Num8},
+    {"9", HostKey::Num9},
+    {"a", HostKey::A},
+    {"b", HostKey::B},
+    {"c", HostKey::C},
+    {"d", HostKey::D},
+    {"e", HostKey::E},
+    {"f", HostKey::F},
+    {"g", HostKey::G},
+    {"h", HostKey::H},
+    {"i", HostKey::I},
+    {"j", HostKey::J},
+    {"k", HostKey::K},
+    {"l", HostKey::L},
+    {"m", HostKey::M},
+    {"n", HostKey::N},
+    {"o", HostKey::O},
+    {"p", HostKey::P},
+    {"q", HostKey::Q},
+    {"r", HostKey::R},
+    {"s", HostKey::S},
+    {"t", HostKey::T},
+    {"u", HostKey::U},
+    {"v", HostKey::V},
+    {"w", HostKey::W},
+    {"x", HostKey::X},
+    {"y", HostKey::Y},
     {"z", HostKey::Z},
-    {"f1", HostKey::F1}, {"f2", HostKey::F2}, {"f3", HostKey::F3}, {"f4", HostKey::F4},
-    {"f5", HostKey::F5}, {"f6", HostKey::F6}, {"f7", HostKey::F7}, {"f8", HostKey::F8},
-    {"f9", HostKey::F9}, {"f10", HostKey::F10}, {"f11", HostKey::F11}, {"f12", HostKey::F12},
-    {"up", HostKey::Up}, {"down", HostKey::Down}, {"left", HostKey::Left}, {"right", HostKey::Right},
-    {"space", HostKey::Space}, {"enter", HostKey::Enter}, {"return", HostKey::Enter}, {"tab", HostKey::Tab},
-    {"backspace", HostKey::Backspace}, {"delete", HostKey::Delete}, {"home", HostKey::Home},
-    {"end", HostKey::End}, {"pageup", HostKey::PageUp}, {"pagedown", HostKey::PageDown},
-    {"leftshift", HostKey::LeftShift}, {"rightshift", HostKey::RightShift}, {"leftctrl", HostKey::LeftCtrl}, {"rightctrl", HostKey::RightCtrl},
-    {"leftalt", HostKey::LeftAlt}, {"rightalt", HostKey::RightAlt},
+    {"f1", HostKey::F1},
+    {"f2", HostKey::F2},
+    {"f3", HostKey::F3},
+    {"f4", HostKey::F4},
+    {"f5", HostKey::F5},
+    {"f6", HostKey::F6},
+    {"f7", HostKey::F7},
+    {"f8", HostKey::F8},
+    {"f9", HostKey::F9},
+    {"f10", HostKey::F10},
+    {"f11", HostKey::F11},
+    {"f12", HostKey::F12},
+    {"up", HostKey::Up},
+    {"down", HostKey::Down},
+    {"left", HostKey::Left},
+    {"right", HostKey::Right},
+    {"space", HostKey::Space},
+    {"enter", HostKey::Enter},
+    {"return", HostKey::Enter},
+    {"tab", HostKey::Tab},
+    {"backspace", HostKey::Backspace},
+    {"delete", HostKey::Delete},
+    {"home", HostKey::Home},
+    {"end", HostKey::End},
+    {"pageup", HostKey::PageUp},
+    {"pagedown", HostKey::PageDown},
+    {"leftshift", HostKey::LeftShift},
+    {"rightshift", HostKey::RightShift},
+    {"leftctrl", HostKey::LeftCtrl},
+    {"rightctrl", HostKey::RightCtrl},
+    {"leftalt", HostKey::LeftAlt},
+    {"rightalt", HostKey::RightAlt},
 }};
 
 constexpr std::array<PlaydiaButton, kButtonCount> kAllButtons{
@@ -70,44 +120,64 @@ std::optional<HostKey> host_key_from_name(std::string_view name)
     return std::nullopt;
 }
 
-std::variant<Remapping, std::string> parse_remapping(std::string_view text)
+std::string CliValueError::to_string() const
+{
+    switch (kind) {
+    case Kind::RemapSyntax:
+        return "expected BUTTON:KEY, for example a:space";
+    case Kind::UnknownButton:
+        return fmt::format("unknown Playdia button '{}'; expected up, down, left, right, a, b, start, or select", text);
+    case Kind::EscapeReserved:
+        return "escape is reserved for exiting the emulator";
+    case Kind::UnknownKey:
+        return fmt::format("unknown key '{}'", text);
+    case Kind::PressAtSyntax:
+        return "expected FRAME:BUTTON";
+    case Kind::BadFrame:
+        return "frame must be a non-negative integer";
+    case Kind::BadPressButton:
+        return "button must be up, down, left, right, a, b, or start";
+    }
+    return {};
+}
+
+Result<Remapping, CliValueError> parse_remapping(std::string_view text)
 {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) {
-        return std::string("expected BUTTON:KEY, for example a:space");
+        return fail(CliValueError{CliValueError::Kind::RemapSyntax, {}});
     }
     const std::string_view button_text = trim_white_space(text.substr(0, colon));
     const std::optional<PlaydiaButton> button = button_from_name(ascii_lower(button_text), true);
     if (!button) {
-        return fmt::format("unknown Playdia button '{}'; expected up, down, left, right, a, b, start, or select",
-                           button_text);
+        return fail(CliValueError{CliValueError::Kind::UnknownButton, std::string(button_text)});
     }
     const std::string_view key_text = trim_white_space(text.substr(colon + 1));
     const std::string key_name = ascii_lower(key_text);
     if (key_name == "esc" || key_name == "escape") {
-        return std::string("escape is reserved for exiting the emulator");
+        return fail(CliValueError{CliValueError::Kind::EscapeReserved, {}});
     }
     const std::optional<HostKey> key = host_key_from_name(key_name);
     if (!key) {
-        return fmt::format("unknown key '{}'", key_text);
+        return fail(CliValueError{CliValueError::Kind::UnknownKey, std::string(key_text)});
     }
     return Remapping{*button, *key};
 }
 
-std::variant<PressAt, std::string> parse_press_at(std::string_view text)
+Result<PressAt, CliValueError> parse_press_at(std::string_view text)
 {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) {
-        return std::string("expected FRAME:BUTTON");
+        return fail(CliValueError{CliValueError::Kind::PressAtSyntax, {}});
     }
     const std::optional<std::uint64_t> frame =
         parse_decimal(text.substr(0, colon), std::numeric_limits<std::uint32_t>::max());
     if (!frame) {
-        return std::string("frame must be a non-negative integer");
+        return fail(CliValueError{CliValueError::Kind::BadFrame, {}});
     }
     const std::optional<PlaydiaButton> button = button_from_name(ascii_lower(text.substr(colon + 1)), false);
     if (!button) {
-        return std::string("button must be up, down, left, right, a, b, or start");
+        return fail(CliValueError{CliValueError::Kind::BadPressButton, {}});
     }
     return PressAt{static_cast<std::uint32_t>(*frame), ButtonSet::only(*button)};
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/common/result.hpp"
 #include "core/player/buttons.hpp"
 
 #include <cstdint>
@@ -6,19 +7,79 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace marvex {
 
 // A keyboard key that `--remap` can name. Escape exists but can never be bound.
 enum class HostKey : std::uint8_t {
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Up, Down, Left, Right,
-    Space, Enter, Tab, Backspace, Delete, Home, End, PageUp, PageDown,
-    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Up,
+    Down,
+    Left,
+    Right,
+    Space,
+    Enter,
+    Tab,
+    Backspace,
+    Delete,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    RightCtrl,
+    LeftAlt,
+    RightAlt,
     Escape,
 };
 
@@ -66,9 +127,27 @@ struct Cli {
     std::vector<std::string> headless_only_given;
 };
 
-// The two value parsers: a value or the error text that the parser shows for the option.
-std::variant<Remapping, std::string> parse_remapping(std::string_view text);
-std::variant<PressAt, std::string> parse_press_at(std::string_view text);
+// Why a `--remap` or `--press-at` value was refused.
+struct CliValueError {
+    enum class Kind : std::uint8_t {
+        RemapSyntax,    // no colon in a --remap value
+        UnknownButton,  // `text` is the button as given (trimmed)
+        EscapeReserved, // the key is Escape
+        UnknownKey,     // `text` is the key as given (trimmed)
+        PressAtSyntax,  // no colon in a --press-at value
+        BadFrame,       // the frame is not a decimal number of at most 32 bits
+        BadPressButton, // not a button that --press-at can press
+    };
+    Kind kind;
+    std::string text;
+
+    // The text that the parser shows for the option, e.g. "unknown key 'f13'".
+    std::string to_string() const;
+};
+
+// The two value parsers.
+Result<Remapping, CliValueError> parse_remapping(std::string_view text);
+Result<PressAt, CliValueError> parse_press_at(std::string_view text);
 
 // Looks a `--remap` key name up (already trimmed and lower-cased); none when unknown.
 std::optional<HostKey> host_key_from_name(std::string_view name);

@@ -76,35 +76,42 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
 {
     app.add_option("DISC", raw.disc, "Path to .cue / .zip (preferred) or raw .bin/.iso")->type_name("<DISC>");
     app.add_option("-s,--scale", raw.scale, "Window scale factor (4:3 presentation is 288x216)")
-        ->type_name("<SCALE>")->default_str("1");
+        ->type_name("<SCALE>")
+        ->default_str("1");
     app.add_flag("-f,--fullscreen", cli.fullscreen, "Run in fullscreen mode");
     app.add_option("--fps", raw.fps, "Target FPS for the window frontend")->type_name("<FPS>")->default_str("30");
-    app.add_option("-v,--volume", raw.volume, "Master audio volume (0-100)")
-        ->type_name("<VOLUME>")->default_str("100");
+    app.add_option("-v,--volume", raw.volume, "Master audio volume (0-100)")->type_name("<VOLUME>")->default_str("100");
     app.add_option("--audio-latency", raw.audio_latency,
                    fmt::format("Milliseconds of sound queued ahead of the audio device ({}-{})", kMinAudioLatencyMs,
                                kMaxAudioLatencyMs))
-        ->type_name("<MS>")->default_str(std::to_string(kDefaultAudioLatencyMs));
+        ->type_name("<MS>")
+        ->default_str(std::to_string(kDefaultAudioLatencyMs));
     app.add_option("--remap", raw.remaps, "Remap a Playdia button using BUTTON:KEY syntax")
-        ->type_name("<BUTTON:KEY>")->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->type_name("<BUTTON:KEY>")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--swap-ab", cli.swap_ab, "Swap the emulated A and B buttons");
     app.add_flag("--no-gamepad", cli.no_gamepad, "Disable physical gamepad input (keyboard remains available)");
     app.add_flag("--show-gamepad", cli.show_gamepad, "Show the current Playdia button state over the game frame");
     app.add_flag("--debug-logging", cli.debug_logging, "Enable emulator debug logging");
     app.add_flag("--headless", cli.headless, "Run without opening a window");
     app.add_option("--frames", raw.frames, "Number of frames to run in headless mode")
-        ->type_name("<FRAMES>")->default_str("180");
+        ->type_name("<FRAMES>")
+        ->default_str("180");
     app.add_option("-S,--screenshot", raw.screenshot, "Take a screenshot after N frames and exit (saves as PNG)")
         ->type_name("<PATH>");
     app.add_option("--screenshot-frames", raw.screenshot_frames, "Number of frames to run before taking screenshot")
-        ->type_name("<SCREENSHOT_FRAMES>")->default_str("30");
-    app.add_option("--dump-every", raw.dump_every,
-                   "Dump every Nth decoded frame as PPM into this directory (headless)")
+        ->type_name("<SCREENSHOT_FRAMES>")
+        ->default_str("30");
+    app.add_option("--dump-every", raw.dump_every, "Dump every Nth decoded frame as PPM into this directory (headless)")
         ->type_name("<DUMP_EVERY>");
     app.add_option("--dump-dir", raw.dump_dir, "Directory for periodic dumps (with --dump-every)")
-        ->type_name("<DUMP_DIR>")->default_str("tmp/out");
+        ->type_name("<DUMP_DIR>")
+        ->default_str("tmp/out");
     app.add_option("--press-at", raw.press_at, "Press a button at a host frame, e.g. --press-at 120:a (headless)")
-        ->type_name("<PRESS_AT>")->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->type_name("<PRESS_AT>")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--export-wav", raw.export_wav,
                    "Write the run's sound as a 16-bit stereo 44100 Hz WAV file (headless)")
         ->type_name("<PATH>");
@@ -126,21 +133,26 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
         field = static_cast<std::remove_reference_t<decltype(field)>>(value);
         return error;
     };
-    if (auto e = number("--scale", raw.scale, "--scale <SCALE>", 1, 8, cli.scale)) return e;
-    if (auto e = number("--fps", raw.fps, "--fps <FPS>", 0, u32max, cli.fps)) return e;
-    if (auto e = number("--volume", raw.volume, "--volume <VOLUME>", 0, 100, cli.volume)) return e;
+    if (auto e = number("--scale", raw.scale, "--scale <SCALE>", 1, 8, cli.scale))
+        return e;
+    if (auto e = number("--fps", raw.fps, "--fps <FPS>", 0, u32max, cli.fps))
+        return e;
+    if (auto e = number("--volume", raw.volume, "--volume <VOLUME>", 0, 100, cli.volume))
+        return e;
     if (auto e = number("--audio-latency", raw.audio_latency, "--audio-latency <MS>", kMinAudioLatencyMs,
                         kMaxAudioLatencyMs, cli.audio_latency)) {
         return e;
     }
-    if (auto e = number("--frames", raw.frames, "--frames <FRAMES>", 0, u32max, cli.frames)) return e;
+    if (auto e = number("--frames", raw.frames, "--frames <FRAMES>", 0, u32max, cli.frames))
+        return e;
     if (auto e = number("--screenshot-frames", raw.screenshot_frames, "--screenshot-frames <SCREENSHOT_FRAMES>", 0,
                         u32max, cli.screenshot_frames)) {
         return e;
     }
     if (app.get_option("--dump-every")->count() > 0) {
         std::uint32_t every = 0;
-        if (auto e = number("--dump-every", raw.dump_every, "--dump-every <DUMP_EVERY>", 0, u32max, every)) return e;
+        if (auto e = number("--dump-every", raw.dump_every, "--dump-every <DUMP_EVERY>", 0, u32max, every))
+            return e;
         cli.dump_every = every;
     }
     for (const std::string& text : raw.remaps) {
@@ -148,20 +160,20 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
             return OptionError{"invalid UTF-8 in the value of '--remap <BUTTON:KEY>'"};
         }
         auto parsed = parse_remapping(text);
-        if (auto* message = std::get_if<std::string>(&parsed)) {
-            return OptionError{invalid_value(text, "--remap <BUTTON:KEY>", *message)};
+        if (!parsed) {
+            return OptionError{invalid_value(text, "--remap <BUTTON:KEY>", parsed.error().to_string())};
         }
-        cli.remappings.push_back(std::get<Remapping>(parsed));
+        cli.remappings.push_back(*parsed);
     }
     for (const std::string& text : raw.press_at) {
         if (!is_valid_utf8(text)) {
             return OptionError{"invalid UTF-8 in the value of '--press-at <PRESS_AT>'"};
         }
         auto parsed = parse_press_at(text);
-        if (auto* message = std::get_if<std::string>(&parsed)) {
-            return OptionError{invalid_value(text, "--press-at <PRESS_AT>", *message)};
+        if (!parsed) {
+            return OptionError{invalid_value(text, "--press-at <PRESS_AT>", parsed.error().to_string())};
         }
-        cli.press_at.push_back(std::get<PressAt>(parsed));
+        cli.press_at.push_back(*parsed);
     }
     return std::nullopt;
 }
@@ -169,11 +181,16 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
 void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
 {
     const auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
-    if (given("DISC")) cli.disc = std::filesystem::path(raw.disc);
-    if (given("--screenshot")) cli.screenshot = std::filesystem::path(raw.screenshot);
-    if (given("--dump-dir")) cli.dump_dir = std::filesystem::path(raw.dump_dir);
-    if (given("--export-wav")) cli.export_wav = std::filesystem::path(raw.export_wav);
-    if (given("--export-y4m")) cli.export_y4m = std::filesystem::path(raw.export_y4m);
+    if (given("DISC"))
+        cli.disc = std::filesystem::path(raw.disc);
+    if (given("--screenshot"))
+        cli.screenshot = std::filesystem::path(raw.screenshot);
+    if (given("--dump-dir"))
+        cli.dump_dir = std::filesystem::path(raw.dump_dir);
+    if (given("--export-wav"))
+        cli.export_wav = std::filesystem::path(raw.export_wav);
+    if (given("--export-y4m"))
+        cli.export_y4m = std::filesystem::path(raw.export_y4m);
     for (const char* name : {"--frames", "--screenshot-frames", "--dump-every", "--dump-dir", "--press-at",
                              "--export-wav", "--export-y4m"}) {
         if (given(name)) {

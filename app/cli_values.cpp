@@ -1,6 +1,6 @@
 #include "app/cli_values.hpp"
 
-#include "core/content/utf8_text.hpp"
+#include "core/common/utf8_text.hpp"
 
 namespace marvex {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small text helpers of the command line: strict decimal numbers and ASCII lower case. Unicode
-// trimming and UTF-8 checks come from the content subsystem's text helpers.
+// trimming and UTF-8 checks come from core/common's text helpers.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/export.hpp"
 
-#include "core/content/path_names.hpp"
-#include "app/open_file.hpp"
+#include "core/common/path_names.hpp"
+#include "core/content/file_access.hpp"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +45,10 @@ std::array<std::uint8_t, kWavHeaderBytes> wav_header(std::uint32_t data_bytes)
     return h;
 }
 
-std::uint8_t clamp_byte(std::int32_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+std::uint8_t clamp_byte(std::int32_t v)
+{
+    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 } // namespace
 
@@ -61,7 +64,7 @@ std::filesystem::path PendingFile::temporary_path(const std::filesystem::path& p
 Result<PendingFile, AppError> PendingFile::create(const std::filesystem::path& path, std::string_view what)
 {
     std::filesystem::path temp = temporary_path(path);
-    std::FILE* file = open_for_writing(temp);
+    std::FILE* file = host_file::open_for_writing(temp);
     if (file == nullptr) {
         const int error = errno;
         return fail(AppError::plain("cannot create " + std::string(what) + " " + display_path(path) + ": " +

@@ -2,7 +2,7 @@
 
 #include "core/common/log.hpp"
 #include "core/content/loader.hpp"
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 #include "app/export.hpp"
 #include "app/image_files.hpp"
 #include "core/player/player.hpp"

@@ -1,7 +1,7 @@
 #include "app/image_files.hpp"
 
-#include "core/content/path_names.hpp"
-#include "app/open_file.hpp"
+#include "core/common/path_names.hpp"
+#include "core/content/file_access.hpp"
 #include "core/video/ppm.hpp"
 
 #include <png.h>
@@ -30,7 +30,7 @@ std::string io_error(const char* what, const std::filesystem::path& path, int er
 Result<void, std::string> write_ppm(const std::filesystem::path& path, const FrameBuffer& fb)
 {
     const std::vector<std::uint8_t> bytes = ppm_bytes(fb);
-    File file(open_for_writing(path));
+    File file(host_file::open_for_writing(path));
     if (!file) {
         return fail(io_error("cannot create", path, errno));
     }
@@ -59,7 +59,7 @@ Result<void, std::string> write_png(const std::filesystem::path& path, const Pre
     png.height = kPresentationHeight;
     png.format = PNG_FORMAT_RGBA;
 
-    File file(open_for_writing(path));
+    File file(host_file::open_for_writing(path));
     if (!file) {
         return fail(io_error("cannot create", path, errno));
     }

@@ -1,7 +1,7 @@
 #include "app/run_files.hpp"
 
 #include "core/content/file_identity.hpp"
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 
 #include <fmt/format.h>
 

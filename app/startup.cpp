@@ -2,7 +2,7 @@
 
 #include "core/common/log.hpp"
 #include "app/headless.hpp"
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 #include "core/player/player.hpp"
 #include "app/window_frontend.hpp"
 

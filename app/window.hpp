@@ -1,11 +1,12 @@
 #pragma once
 #include "app/cli.hpp"
-#include "core/common/result.hpp"
 #include "app/error.hpp"
+#include "app/frontend_devices.hpp"
 #include "app/input.hpp"
 #include "app/monotonic_clock.hpp"
-#include "core/player/player.hpp"
 #include "app/presentation.hpp"
+#include "core/common/result.hpp"
+#include "core/player/player.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -72,8 +73,9 @@ ClientSize client_size(const Cli& cli, ClientSize screen);
 std::chrono::nanoseconds frame_duration(std::uint32_t fps);
 // The eight 8 x 8 button squares of `--show-gamepad` for `held`, drawn into the presentation image.
 void draw_button_overlay(PresentationImage& image, const ButtonSet& held);
-// The whole window mode over any platform: set-up, the loop, and its end; the loop is paced by `clock`.
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform,
+// The whole window mode over any platform and devices: set-up, the loop, and its end; the loop is paced
+// by `clock`.
+Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
                                      MonotonicClock& clock = system_monotonic_clock());
 
 } // namespace marvex

@@ -1,11 +1,11 @@
 #include "app/window_frontend.hpp"
 
 #include "app/audio_output.hpp"
-#include "core/common/log.hpp"
 #include "app/frame_pacer.hpp"
-#include "app/gamepad.hpp"
+#include "app/frontend_devices.hpp"
 #include "app/input.hpp"
 #include "app/window.hpp"
+#include "core/common/log.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,11 +22,11 @@ struct Frontend {
     std::unique_ptr<Window> window;
     std::optional<AudioOutput> audio;
     KeyMap keys;
-    std::optional<GamepadState> gamepad;
+    std::unique_ptr<Gamepad> gamepad;
     PresentationImage image;
 };
 
-Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform)
+Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, FrontendDevices& devices)
 {
     ClientSize screen;
     if (cli.fullscreen) {
@@ -48,13 +48,13 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform)
     if (cli.fullscreen) {
         f.window->make_topmost_at_origin();
     }
-    f.audio = init_audio(cli.volume, std::chrono::milliseconds(cli.audio_latency));
+    f.audio = devices.open_audio(cli.volume, std::chrono::milliseconds(cli.audio_latency));
     named_logger(kLogMain)->info(
         "Window {}x{} fps={} volume={}  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", size.width,
         size.height, cli.fps, static_cast<unsigned>(cli.volume));
     f.keys = build_key_map(cli.remappings);
     if (!cli.no_gamepad) {
-        f.gamepad = init_gamepad();
+        f.gamepad = devices.open_gamepad();
     }
     f.image.assign(kPresentationPixels, 0);
     return f;
@@ -70,8 +70,7 @@ Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f, Mon
     while (f.window->is_open() && !f.window->is_key_down(HostKey::Escape)) {
         ButtonSet held = keyboard_buttons(f.keys, *f.window, swap);
         if (f.gamepad) {
-            poll_gamepad_events(*f.gamepad);
-            held |= gamepad_buttons(*f.gamepad, swap);
+            held |= f.gamepad->poll(swap);
         }
         player.set_buttons(held);
         const StopReason status = player.step_frame();
@@ -82,7 +81,8 @@ Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f, Mon
         if (auto shown = f.window->present(f.image); !shown) {
             return fail(AppError::wrap("update window", shown.error()));
         }
-        submit_audio(player, f.audio);
+        // Taken every host frame, whether sound plays or not.
+        submit_samples(player.take_audio_samples(), f.audio);
         ++counter;
         if (status == StopReason::EndOfDisc && counter >= 9) {
             named_logger(kLogMain)->info("end of disc");
@@ -102,9 +102,10 @@ Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f, Mon
 
 } // namespace
 
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, MonotonicClock& clock)
+Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
+                                     MonotonicClock& clock)
 {
-    auto frontend = set_up(cli, platform);
+    auto frontend = set_up(cli, platform, devices);
     if (!frontend) {
         return fail(frontend.error());
     }
@@ -118,7 +119,8 @@ Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatf
 Result<void, AppError> run_window(const Cli& cli, Player& player)
 {
     const auto platform = sdl_window_platform();
-    return run_window_on(cli, player, *platform);
+    const auto devices = sdl_frontend_devices();
+    return run_window_on(cli, player, *platform, *devices);
 }
 
 } // namespace marvex

@@ -91,10 +91,13 @@ void BM_OpenZip(benchmark::State& state)
     }
     for (auto _ : state) {
         auto file = marvex::RegularFile::open(path);
-        auto archive =
-            file ? marvex::ZipArchive::open_file(std::move(*file)) : tl::make_unexpected(file.error().message);
+        if (!file) {
+            state.SkipWithError(file.error().message.c_str());
+            return;
+        }
+        auto archive = marvex::ZipArchive::open_file(std::move(*file));
         if (!archive) {
-            state.SkipWithError(archive.error().c_str());
+            state.SkipWithError(archive.error().to_string().c_str());
             return;
         }
         benchmark::DoNotOptimize(archive);

@@ -8,8 +8,8 @@
 //                                                      device stream, at volume 100)
 #include "app/audio_output.hpp"
 #include "app/logging.hpp"
-#include "tests/support/stream_compare.hpp"
 #include "app/window.hpp"
+#include "tests/support/stream_compare.hpp"
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -287,7 +287,7 @@ int main(int argc, char** argv)
     TimedPlatform platform(frames, player, seen);
     const auto wall0 = Clock::now();
     const double cpu0 = cpu_seconds();
-    if (auto r = run_window_on(cli, player, platform); !r) {
+    if (auto r = run_window_on(cli, player, platform, *sdl_frontend_devices()); !r) {
         std::fprintf(stderr, "window run failed: %s\n", r.error().message.c_str());
         return 1;
     }

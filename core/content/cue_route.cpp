@@ -1,8 +1,8 @@
 #include "core/content/cue_sheet.hpp"
 #include "core/content/file_read.hpp"
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 #include "core/content/routes.hpp"
-#include "core/content/utf8_text.hpp"
+#include "core/common/utf8_text.hpp"
 
 namespace marvex {
 

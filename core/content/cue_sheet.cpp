@@ -1,6 +1,6 @@
 #include "core/content/cue_sheet.hpp"
 
-#include "core/content/utf8_text.hpp"
+#include "core/common/utf8_text.hpp"
 
 #include <fmt/format.h>
 

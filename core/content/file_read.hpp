@@ -2,24 +2,16 @@
 // Reading whole files: only regular files are opened, "not found" is told apart from other failures,
 // and running out of memory is a failure value.
 #include "core/common/result.hpp"
+#include "core/content/file_access.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace marvex {
-
-enum class FileErrorKind : std::uint8_t {
-    NotFound, // the file, or a directory on its path, does not exist
-    Other,
-};
-
-struct FileError {
-    FileErrorKind kind = FileErrorKind::Other;
-    std::string message; // the system's message ("No such file or directory") or our own
-};
 
 // An open regular file. Opening never blocks (a FIFO is refused before anything is read from it).
 class RegularFile {
@@ -38,10 +30,10 @@ public:
     // Reads up to `out.size()` bytes at `offset` (fewer only at the end of the file); the position
     // that `read_all` reads from is not moved.
     Result<std::size_t, FileError> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
-    // A second descriptor of the same open file (sharing its position).
+    // A second handle of the same open file.
     Result<RegularFile, FileError> duplicate() const;
-    // Hands the descriptor over to the caller, who closes it.
-    int release();
+    // Hands the file over to a C stream reading it from its position.
+    Result<std::FILE*, FileError> into_stream() &&;
 
 private:
     RegularFile(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}

@@ -1,7 +1,7 @@
 #include "core/content/loader.hpp"
 
 #include "core/content/file_read.hpp"
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 #include "core/content/routes.hpp"
 
 namespace marvex {

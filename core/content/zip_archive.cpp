@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 namespace marvex {
 
@@ -89,34 +88,31 @@ bool locating_failed(zip_error_t* error)
 
 } // namespace
 
-Result<ZipArchive, std::string> ZipArchive::open_file(RegularFile file)
+Result<ZipArchive, ContentError> ZipArchive::open_file(RegularFile file)
 {
     // libzip reads through a stream of its own; the local-header checks read the same file at offsets.
     auto checks = file.duplicate();
     if (!checks) {
-        return fail(std::move(checks.error().message));
+        return fail(ContentError::zip(std::move(checks.error().message)));
     }
-    const int fd = file.release();
-    FILE* stream = ::fdopen(fd, "rb");
-    if (stream == nullptr) {
-        std::string message = std::strerror(errno);
-        ::close(fd);
-        return fail(std::move(message));
+    auto stream = std::move(file).into_stream();
+    if (!stream) {
+        return fail(ContentError::zip(std::move(stream.error().message)));
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    zip_source_t* source = zip_source_filep_create(*stream, 0, -1, &error);
     if (source == nullptr) {
-        std::fclose(stream);
+        std::fclose(*stream);
         std::string message = reader_message(&error);
         zip_error_fini(&error);
-        return fail(std::move(message));
+        return fail(ContentError::zip(std::move(message)));
     }
     zip_error_fini(&error);
     return open_source(source, ArchiveBytes(std::move(*checks)));
 }
 
-Result<ZipArchive, std::string> ZipArchive::open_bytes(std::span<const std::uint8_t> bytes)
+Result<ZipArchive, ContentError> ZipArchive::open_bytes(std::span<const std::uint8_t> bytes)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -124,20 +120,20 @@ Result<ZipArchive, std::string> ZipArchive::open_bytes(std::span<const std::uint
     if (source == nullptr) {
         std::string message = reader_message(&error);
         zip_error_fini(&error);
-        return fail(std::move(message));
+        return fail(ContentError::zip(std::move(message)));
     }
     zip_error_fini(&error);
     return open_source(source, ArchiveBytes(bytes));
 }
 
-Result<ZipArchive, std::string> ZipArchive::open_source(zip_source_t* source, ArchiveBytes bytes)
+Result<ZipArchive, ContentError> ZipArchive::open_source(zip_source_t* source, ArchiveBytes bytes)
 {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 && st.size == 0) {
         // libzip takes a 0-byte file for an empty archive; it holds no end-of-central-directory record.
         zip_source_free(source);
-        return fail(reader_message(ZIP_ER_NOZIP));
+        return fail(ContentError::zip(reader_message(ZIP_ER_NOZIP)));
     }
     zip_error_t error;
     zip_error_init(&error);
@@ -146,7 +142,7 @@ Result<ZipArchive, std::string> ZipArchive::open_source(zip_source_t* source, Ar
         zip_source_free(source);
         std::string message = reader_message(&error);
         zip_error_fini(&error);
-        return fail(std::move(message));
+        return fail(ContentError::zip(std::move(message)));
     }
     zip_error_fini(&error);
     ZipArchive opened(archive, std::move(bytes));
@@ -199,14 +195,14 @@ ZipArchive::~ZipArchive()
     }
 }
 
-Result<std::vector<std::string>, std::string> ZipArchive::entry_names() const
+Result<std::vector<std::string>, ContentError> ZipArchive::entry_names() const
 {
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     std::vector<std::string> names;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (name == nullptr) {
-            return fail(reader_message(zip_get_error(m_zip)));
+            return fail(ContentError::zip(reader_message(zip_get_error(m_zip))));
         }
         names.emplace_back(name);
     }

@@ -24,10 +24,11 @@ inline constexpr std::uint64_t kMaxZipMemberSize = std::uint64_t{1} << 30;
 
 class ZipArchive {
 public:
-    // Failures carry the reader's message (e.g. "invalid Zip archive: Could not find central directory end").
-    static Result<ZipArchive, std::string> open_file(RegularFile file);
+    // Failures are `Zip` with the reader's message (e.g. "invalid Zip archive: Could not find central
+    // directory end") or the system's, without the archive's name, which the loader adds.
+    static Result<ZipArchive, ContentError> open_file(RegularFile file);
     // Borrows `bytes`, which must outlive the archive.
-    static Result<ZipArchive, std::string> open_bytes(std::span<const std::uint8_t> bytes);
+    static Result<ZipArchive, ContentError> open_bytes(std::span<const std::uint8_t> bytes);
     ZipArchive(ZipArchive&& other) noexcept;
     ZipArchive& operator=(ZipArchive&& other) noexcept;
     ZipArchive(const ZipArchive&) = delete;
@@ -35,8 +36,8 @@ public:
     ~ZipArchive();
 
     // Every entry's name (directories too) in archive order: UTF-8 as stored, other names decoded
-    // from code page 437.
-    Result<std::vector<std::string>, std::string> entry_names() const;
+    // from code page 437. Failures are `Zip` with the reader's message, as for opening.
+    Result<std::vector<std::string>, ContentError> entry_names() const;
     // The declared uncompressed size of entry `index`, after checking that it can be read at all
     // (not encrypted, stored or DEFLATE, at most 1 GiB). Failures are `Zip` "entry {name}: {message}".
     Result<std::uint64_t, ContentError> entry_size(std::uint64_t index, const std::string& name) const;
@@ -53,7 +54,7 @@ private:
 
     ZipArchive(zip* archive, ArchiveBytes bytes) : m_zip(archive), m_bytes(std::move(bytes)) {}
     // Opens the archive in `source` (taking it over in every case) over the same bytes as `bytes`.
-    static Result<ZipArchive, std::string> open_source(zip_source* source, ArchiveBytes bytes);
+    static Result<ZipArchive, ContentError> open_source(zip_source* source, ArchiveBytes bytes);
     // Every entry's CRC-32 and compressed size as libzip lists them; none when an entry cannot be listed.
     std::optional<std::vector<ListedEntry>> listed_entries() const;
     Result<EntryInfo, ContentError> entry_info(std::uint64_t index, const std::string& name) const;

@@ -179,14 +179,10 @@ std::optional<std::vector<std::uint64_t>> walk_directory(const ArchiveBytes& arc
 
 } // namespace
 
-Result<std::size_t, std::string> ArchiveBytes::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const
+Result<std::size_t, FileError> ArchiveBytes::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
     if (m_file) {
-        auto got = m_file->read_at(offset, out);
-        if (!got) {
-            return fail(std::move(got.error().message));
-        }
-        return *got;
+        return m_file->read_at(offset, out);
     }
     if (offset >= m_bytes.size()) {
         return std::size_t{0};
@@ -229,7 +225,7 @@ Result<void, ContentError> check_local_header(const ArchiveBytes& archive, std::
     std::array<std::uint8_t, kLocalHeaderSize> header{};
     const auto got = archive.read_at(offset, header);
     if (!got) {
-        return fail(ContentError::io(got.error()));
+        return fail(ContentError::io(got.error().message));
     }
     if (*got != header.size()) {
         return bad_header();

@@ -25,8 +25,8 @@ public:
 
     // The archive's size (for a file, when it was opened).
     std::uint64_t size() const { return m_size; }
-    // Reads up to `out.size()` bytes at `offset`: fewer only at the end. Failures are the system's message.
-    Result<std::size_t, std::string> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+    // Reads up to `out.size()` bytes at `offset`: fewer only at the end. Only a file can fail.
+    Result<std::size_t, FileError> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
 
 private:
     std::span<const std::uint8_t> m_bytes;

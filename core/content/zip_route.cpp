@@ -1,11 +1,11 @@
 #include "core/content/zip_route.hpp"
 
+#include "core/common/path_names.hpp"
+#include "core/common/utf8_text.hpp"
 #include "core/content/cue_sheet.hpp"
 #include "core/content/file_read.hpp"
 #include "core/content/loader.hpp"
-#include "core/content/path_names.hpp"
 #include "core/content/routes.hpp"
-#include "core/content/utf8_text.hpp"
 #include "core/content/zip_archive.hpp"
 
 #include <fmt/format.h>
@@ -107,15 +107,21 @@ Result<DiscImage, ContentError> load_sheet_tracks(const ZipArchive& archive, con
     return image_from_tracks(std::move(tracks));
 }
 
-Result<DiscImage, ContentError> load_from_archive(Result<ZipArchive, std::string> archive,
+// A failure to open or list the archive, with the archive's name in front of the reader's message.
+ContentError in_archive(std::string_view archive_name, const ContentError& error)
+{
+    return ContentError::zip(fmt::format("{}: {}", archive_name, error.text()));
+}
+
+Result<DiscImage, ContentError> load_from_archive(Result<ZipArchive, ContentError> archive,
                                                   std::string_view archive_name)
 {
     if (!archive) {
-        return fail(ContentError::zip(fmt::format("{}: {}", archive_name, archive.error())));
+        return fail(in_archive(archive_name, archive.error()));
     }
     auto names = archive->entry_names();
     if (!names) {
-        return fail(ContentError::zip(fmt::format("{}: {}", archive_name, names.error())));
+        return fail(in_archive(archive_name, names.error()));
     }
     if (names->empty()) {
         return fail(ContentError::no_disc_in_zip());

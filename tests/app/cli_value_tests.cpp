@@ -39,11 +39,11 @@ TEST(ParseRemapping, AcceptsAndRejectsAsDocumented)
         SCOPED_TRACE(c.text);
         const auto result = parse_remapping(c.text);
         if (c.expected) {
-            ASSERT_TRUE(std::holds_alternative<Remapping>(result)) << std::get<std::string>(result);
-            EXPECT_EQ(std::get<Remapping>(result), *c.expected);
+            ASSERT_TRUE(result.has_value()) << result.error().to_string();
+            EXPECT_EQ(*result, *c.expected);
         } else {
-            ASSERT_TRUE(std::holds_alternative<std::string>(result));
-            EXPECT_EQ(std::get<std::string>(result), c.error);
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error().to_string(), c.error);
         }
     }
 }
@@ -51,12 +51,15 @@ TEST(ParseRemapping, AcceptsAndRejectsAsDocumented)
 TEST(ParseRemapping, EveryKeyNameOfTheTableIsKnown)
 {
     std::vector<std::string> names;
-    for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
-    for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
-    for (int f = 1; f <= 12; ++f) names.push_back("f" + std::to_string(f));
-    for (const char* n : {"up", "down", "left", "right", "space", "enter", "return", "tab", "backspace", "delete",
-                          "home", "end", "pageup", "pagedown", "leftshift", "rightshift", "leftctrl", "rightctrl",
-                          "leftalt", "rightalt"}) {
+    for (char c = '0'; c <= '9'; ++c)
+        names.emplace_back(1, c);
+    for (char c = 'a'; c <= 'z'; ++c)
+        names.emplace_back(1, c);
+    for (int f = 1; f <= 12; ++f)
+        names.push_back("f" + std::to_string(f));
+    for (const char* n : {"up",        "down",       "left",     "right",     "space",   "enter",   "return",
+                          "tab",       "backspace",  "delete",   "home",      "end",     "pageup",  "pagedown",
+                          "leftshift", "rightshift", "leftctrl", "rightctrl", "leftalt", "rightalt"}) {
         names.emplace_back(n);
     }
     std::set<HostKey> keys;
@@ -101,13 +104,13 @@ TEST(ParsePressAt, AcceptsAndRejectsAsDocumented)
         SCOPED_TRACE(c.text);
         const auto result = parse_press_at(c.text);
         if (c.frame) {
-            ASSERT_TRUE(std::holds_alternative<PressAt>(result)) << std::get<std::string>(result);
-            const PressAt& p = std::get<PressAt>(result);
+            ASSERT_TRUE(result.has_value()) << result.error().to_string();
+            const PressAt& p = *result;
             EXPECT_EQ(p.frame, *c.frame);
             EXPECT_EQ(p.buttons, ButtonSet::only(c.button));
         } else {
-            ASSERT_TRUE(std::holds_alternative<std::string>(result));
-            EXPECT_EQ(std::get<std::string>(result), c.error);
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error().to_string(), c.error);
         }
     }
 }

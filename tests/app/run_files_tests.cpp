@@ -1,5 +1,5 @@
 // The check of a headless run's files: the dump names and the clashes it reports.
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 #include "app/run_files.hpp"
 #include "tests/support/temp_dir.hpp"
 

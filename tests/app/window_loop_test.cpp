@@ -21,8 +21,8 @@ namespace {
 struct Script {
     // Keys held while the given number of presents has been made.
     std::function<std::set<HostKey>(std::size_t presents)> keys = [](std::size_t) { return std::set<HostKey>{}; };
-    std::size_t close_after = SIZE_MAX;      // the user closes the window after this many presents
-    std::size_t fail_present_at = SIZE_MAX;  // this present (counted from 0) fails
+    std::size_t close_after = SIZE_MAX;     // the user closes the window after this many presents
+    std::size_t fail_present_at = SIZE_MAX; // this present (counted from 0) fails
     bool fail_create = false;
     bool fail_screen = false;
 
@@ -75,12 +75,20 @@ private:
     Script& m_s;
 };
 
+// No audio device and no gamepad, whatever the options say.
+class NoDevices final : public FrontendDevices {
+public:
+    std::optional<AudioOutput> open_audio(std::uint8_t /*volume*/, std::chrono::milliseconds /*latency*/) override
+    {
+        return std::nullopt;
+    }
+    std::unique_ptr<Gamepad> open_gamepad() override { return nullptr; }
+};
+
 Cli quick_cli()
 {
     Cli cli;
     cli.fps = 1000; // 1 ms frames keep the runs short
-    cli.volume = 0;
-    cli.no_gamepad = true;
     return cli;
 }
 
@@ -104,13 +112,15 @@ TEST(WindowLoop, DiscEndingOnTheFirstFrameStillRunsNineFrames)
     test::LogCapture log;
     Script s;
     Player player = one_frame_disc();
-    ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    ASSERT_TRUE(
+        run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+            .has_value());
     EXPECT_EQ(s.presented.size(), 9u);
     const std::vector<std::string> expected{
-        "Window 288x216 fps=1000 volume=0  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", "end of disc",
+        "Window 288x216 fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", "end of disc",
         "exit " + player.stats_line()};
     EXPECT_EQ(log.messages(kLogMain), expected);
-    EXPECT_TRUE(log.messages(kLogGamepad).empty()) << "--no-gamepad: no gamepad line at all";
+    EXPECT_TRUE(log.messages(kLogGamepad).empty()) << "no gamepad: no gamepad line at all";
     // The presented image is the stretched frame buffer.
     const FrameBuffer fb = test::flat_frame(10);
     EXPECT_EQ(at(s.presented.back(), 0, 0), fb.pixels[0]);
@@ -125,15 +135,17 @@ TEST(WindowLoop, EscapeOrCloseEndsTheLoopAtTheNextIteration)
         std::size_t close_after;
         std::size_t expected_presents;
     };
-    const Case cases[] = {{"escape_at_start", 0, SIZE_MAX, 0}, {"escape_after_3", 3, SIZE_MAX, 3},
-                          {"closed_after_2", SIZE_MAX, 2, 2}};
+    const Case cases[] = {
+        {"escape_at_start", 0, SIZE_MAX, 0}, {"escape_after_3", 3, SIZE_MAX, 3}, {"closed_after_2", SIZE_MAX, 2, 2}};
     for (const Case& c : cases) {
         test::LogCapture log;
         Script s;
         s.keys = [&](std::size_t n) { return n >= c.escape_from ? std::set{HostKey::Escape} : std::set<HostKey>{}; };
         s.close_after = c.close_after;
         Player player; // no disc: NoStream every frame, which never ends the loop by itself
-        ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+        ASSERT_TRUE(
+            run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+                .has_value());
         EXPECT_EQ(s.presented.size(), c.expected_presents) << c.name;
         EXPECT_EQ(log.messages(kLogMain).back(), "exit " + player.stats_line()) << c.name;
     }
@@ -145,7 +157,9 @@ TEST(WindowLoop, StatisticsEverySixtyFrames)
     Script s;
     s.close_after = 121;
     Player player;
-    ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    ASSERT_TRUE(
+        run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+            .has_value());
     const auto lines = log.messages(kLogMain);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "f60 " + player.stats_line());
@@ -166,7 +180,7 @@ TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
         {true, {HostKey::Z}, {{264, 200}}, 0xFF9F1A},
         {false, {HostKey::Up, HostKey::Enter}, {{24, 176}, {160, 204}}, 0x00D8FF},
     };
-    const std::pair<int, int> squares[] = {{24, 176}, {12, 188}, {36, 188}, {24, 200},
+    const std::pair<int, int> squares[] = {{24, 176},  {12, 188},  {36, 188},  {24, 200},
                                            {128, 204}, {160, 204}, {276, 188}, {264, 200}};
     for (const Case& c : cases) {
         Script s;
@@ -176,7 +190,8 @@ TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
         cli.show_gamepad = true;
         cli.swap_ab = c.swap;
         Player player;
-        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+                        .has_value());
         ASSERT_EQ(s.presented.size(), 2u);
         for (const auto& [x, y] : squares) {
             const bool lit = std::find(c.lit.begin(), c.lit.end(), std::pair{x, y}) != c.lit.end();
@@ -195,7 +210,8 @@ TEST(WindowLoop, WindowSettingsFollowTheOptions)
     cli.fps = 0;
     Player player;
     test::LogCapture log;
-    ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    ASSERT_TRUE(
+        run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>()).has_value());
     ASSERT_EQ(s.created.size(), 1u);
     EXPECT_EQ(s.created[0].title, "Marvex");
     EXPECT_EQ(s.created[0].size, (ClientSize{576, 432}));
@@ -203,13 +219,14 @@ TEST(WindowLoop, WindowSettingsFollowTheOptions)
     EXPECT_FALSE(s.topmost);
     EXPECT_EQ(s.interval.count(), 1.0) << "fps 0 paces like 1";
     EXPECT_EQ(log.messages(kLogMain).front(),
-              "Window 576x432 fps=0 volume=0  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select");
+              "Window 576x432 fps=0 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select");
 
     Script full;
     full.close_after = 0;
     cli.fullscreen = true;
     cli.fps = 30;
-    ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(full)).has_value());
+    ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(full), *std::make_unique<NoDevices>())
+                    .has_value());
     EXPECT_EQ(full.created[0].size, (ClientSize{1600, 1200}));
     EXPECT_EQ(full.created[0].resizable, Resizable::No);
     EXPECT_TRUE(full.topmost);
@@ -229,7 +246,9 @@ TEST(WindowLoop, FramesFollowTheScheduleOfTheFrameRate)
         Player player;
         test::SimulatedClock clock;
         const auto begin = clock.now();
-        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), clock).has_value());
+        ASSERT_TRUE(
+            run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>(), clock)
+                .has_value());
         EXPECT_EQ(s.presented.size(), 10u) << fps;
         EXPECT_EQ(clock.now() - begin, 10 * frame) << fps;
     }
@@ -258,7 +277,8 @@ TEST(WindowLoop, PlatformFailuresAreWrappedWithTheirContext)
         Cli cli = quick_cli();
         c.arrange(s, cli);
         Player player;
-        const auto r = run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s));
+        const auto r =
+            run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>());
         ASSERT_FALSE(r.has_value()) << c.name;
         EXPECT_EQ(r.error().message, c.message) << c.name;
         EXPECT_EQ(r.error().causes, std::vector<std::string>{c.cause}) << c.name;
@@ -275,12 +295,67 @@ TEST(WindowLoop, SamplesAreTakenEveryFrameWithoutAudio)
     player.load_image(test::raw_image(disc));
     Script s;
     s.close_after = 2;
-    ASSERT_TRUE(run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    ASSERT_TRUE(
+        run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+            .has_value());
     EXPECT_GT(player.audio_sec(), 0u) << "the frames decoded sound";
-    EXPECT_TRUE(player.audio_samples().empty()) << "volume 0: taken and discarded";
+    EXPECT_TRUE(player.audio_samples().empty()) << "no audio output: taken and discarded";
 }
 
-TEST(WindowLoop, GamepadIsStartedUnlessDisabled)
+// Counts what the set-up opens and how often the loop reads the gamepad.
+class CountingDevices final : public FrontendDevices {
+public:
+    class CountedPad final : public Gamepad {
+    public:
+        explicit CountedPad(int& polls) : m_polls(polls) {}
+        ButtonSet poll(SwapAb /*swap*/) override
+        {
+            ++m_polls;
+            return {};
+        }
+
+    private:
+        int& m_polls;
+    };
+
+    std::optional<AudioOutput> open_audio(std::uint8_t volume, std::chrono::milliseconds latency) override
+    {
+        audio_opened.emplace_back(volume, latency);
+        return std::nullopt;
+    }
+    std::unique_ptr<Gamepad> open_gamepad() override
+    {
+        ++gamepads_opened;
+        return std::make_unique<CountedPad>(pad_polls);
+    }
+
+    int pad_polls = 0;
+    std::vector<std::pair<std::uint8_t, std::chrono::milliseconds>> audio_opened;
+    int gamepads_opened = 0;
+};
+
+TEST(WindowLoop, DevicesAreOpenedAsTheOptionsSay)
+{
+    for (const bool no_gamepad : {false, true}) {
+        SCOPED_TRACE(no_gamepad);
+        Script s;
+        s.close_after = 1;
+        Player player;
+        Cli cli = quick_cli();
+        cli.volume = 40;
+        cli.audio_latency = 70;
+        cli.no_gamepad = no_gamepad;
+        CountingDevices devices;
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), devices).has_value());
+        using Opened = std::pair<std::uint8_t, std::chrono::milliseconds>;
+        EXPECT_EQ(devices.audio_opened, (std::vector<Opened>{{40, std::chrono::milliseconds(70)}}));
+        EXPECT_EQ(devices.gamepads_opened, no_gamepad ? 0 : 1);
+        EXPECT_EQ(devices.pad_polls, no_gamepad ? 0 : static_cast<int>(s.presented.size()))
+            << "the pad is read once every host frame";
+    }
+}
+
+TEST(WindowLoop, SdlGamepadIsStarted)
 {
     test::ScopedEnv no_real_pads("SDL_JOYSTICK_DISABLE_UDEV", "1");
     test::LogCapture log;
@@ -288,8 +363,9 @@ TEST(WindowLoop, GamepadIsStartedUnlessDisabled)
     s.close_after = 1;
     Player player;
     Cli cli = quick_cli();
-    cli.no_gamepad = false;
-    ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s)).has_value());
+    cli.volume = 0; // the real devices: no sound device in a test
+    ASSERT_TRUE(
+        run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *sdl_frontend_devices()).has_value());
     EXPECT_EQ(log.messages(kLogGamepad), std::vector<std::string>{"Gamepad support enabled"});
     SDL_Quit();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/common/byte_order.hpp"
 #include "core/common/result.hpp"
 
 #include <bit>
@@ -94,11 +95,7 @@ private:
     void refill()
     {
         if (m_data.size() >= 8 && m_next_byte <= m_data.size() - 8) {
-            std::uint64_t word;
-            std::memcpy(&word, m_data.data() + m_next_byte, 8);
-            if constexpr (std::endian::native == std::endian::little) {
-                word = __builtin_bswap64(word);
-            }
+            const std::uint64_t word = load_big_endian64(m_data.data() + m_next_byte);
             m_window |= word >> m_valid;        // m_valid < 32 here
             m_next_byte += (63 - m_valid) >> 3; // whole bytes that fitted
             m_valid |= 56;                      // = m_valid + 8 x those bytes

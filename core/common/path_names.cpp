@@ -1,16 +1,10 @@
-#include "core/content/path_names.hpp"
+#include "core/common/path_names.hpp"
 
-#include "core/content/loader.hpp"
-#include "core/content/utf8_text.hpp"
+#include "core/common/utf8_text.hpp"
 
 #include <span>
 #include <system_error>
 #include <vector>
-#if defined(_WIN32)
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 namespace marvex {
 
@@ -103,23 +97,6 @@ std::optional<std::string> lowered_extension(std::string_view path, Separators s
         c = ascii_lower(c);
     }
     return lowered;
-}
-
-std::string path_utf8(const std::filesystem::path& path)
-{
-#if defined(_WIN32)
-    const std::wstring& wide = path.native();
-    if (wide.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(wide.size());
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), size, nullptr, nullptr);
-    return text;
-#else
-    return path.native();
-#endif
 }
 
 std::string display_path(const std::filesystem::path& path)

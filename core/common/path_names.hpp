@@ -1,6 +1,6 @@
 #pragma once
-// Path and name helpers of the loader: extensions, display texts and the lookup of a sheet's track
-// file as Windows would find it (backslash separators, letter case ignored when unambiguous).
+// Path and name helpers: extensions, display texts and the lookup of a sheet's track file as Windows
+// would find it (backslash separators, letter case ignored when unambiguous).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,10 +27,12 @@ inline constexpr Separators kHostSeparators = Separators::Slash;
 std::optional<std::string> lowered_extension(std::string_view path, Separators separators);
 
 // The path's text as UTF-8: its own bytes, or on Windows its wide form converted (an unpaired surrogate
-// becomes U+FFFD).
+// becomes U+FFFD). Each system's conversion has a file of its own (path_text_posix.cpp,
+// path_text_win32.cpp); the build compiles the one for its target.
 std::string path_utf8(const std::filesystem::path& path);
 
-// The path as text; bytes that are not valid UTF-8 become U+FFFD.
+// The path as text for messages and logs: every path shown to the user goes through here. Bytes that
+// are not valid UTF-8 become U+FFFD.
 std::string display_path(const std::filesystem::path& path);
 
 // The file to read for a sheet's FILE name: `base` joined with `file`, backslashes taken as separators.

@@ -1,4 +1,4 @@
-#include "core/content/utf8_text.hpp"
+#include "core/common/utf8_text.hpp"
 
 #include <fmt/format.h>
 
