@@ -1,9 +1,9 @@
 // The marvex-author executable: help, exit statuses, error reports, and nothing half-written.
 #include "author/audio/wav.hpp"
 #include "author/image/image_io.hpp"
-#include "tests/author/synthetic_images.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "author/disc/build_disc.hpp"
 #include "author/image/image_io.hpp"
-#include "tests/author/synthetic_images.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 

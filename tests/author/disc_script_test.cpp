@@ -1,8 +1,8 @@
 // Disc scripts: what they accept, and the file and position named for what they refuse.
 #include "author/image/image_io.hpp"
 #include "author/script/disc_script.hpp"
-#include "tests/author/synthetic_images.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A menu disc mastered from a script, played by the player: the choices, loops and time-outs take
 // the paths the script says, in-process and through the marvex executable.
 #include "author/audio/wav.hpp"
-#include "core/player/player.hpp"
 #include "tests/author/colour_disc.hpp"
+#include "core/player/player.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
