@@ -137,6 +137,10 @@ std::string CliValueError::to_string() const
         return "frame must be a non-negative integer";
     case Kind::BadPressButton:
         return "button must be up, down, left, right, a, b, or start";
+    case Kind::SaveStateSyntax:
+        return "expected FRAME:PATH";
+    case Kind::EmptyPath:
+        return "path must not be empty";
     }
     return {};
 }
@@ -164,22 +168,53 @@ Result<Remapping, CliValueError> parse_remapping(std::string_view text)
     return Remapping{*button, *key};
 }
 
-Result<PressAt, CliValueError> parse_press_at(std::string_view text)
+namespace {
+
+// A host frame and what follows it: FRAME:REST, split at the first colon.
+struct FrameAnd {
+    std::uint32_t frame = 0;
+    std::string_view rest;
+};
+
+Result<FrameAnd, CliValueError> split_frame(std::string_view text, CliValueError::Kind no_colon)
 {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) {
-        return fail(CliValueError{CliValueError::Kind::PressAtSyntax, {}});
+        return fail(CliValueError{no_colon, {}});
     }
     const std::optional<std::uint64_t> frame =
         parse_decimal(text.substr(0, colon), std::numeric_limits<std::uint32_t>::max());
     if (!frame) {
         return fail(CliValueError{CliValueError::Kind::BadFrame, {}});
     }
-    const std::optional<PlaydiaButton> button = button_from_name(ascii_lower(text.substr(colon + 1)), false);
+    return FrameAnd{static_cast<std::uint32_t>(*frame), text.substr(colon + 1)};
+}
+
+} // namespace
+
+Result<PressAt, CliValueError> parse_press_at(std::string_view text)
+{
+    const auto split = split_frame(text, CliValueError::Kind::PressAtSyntax);
+    if (!split) {
+        return fail(split.error());
+    }
+    const std::optional<PlaydiaButton> button = button_from_name(ascii_lower(split->rest), false);
     if (!button) {
         return fail(CliValueError{CliValueError::Kind::BadPressButton, {}});
     }
-    return PressAt{static_cast<std::uint32_t>(*frame), ButtonSet::only(*button)};
+    return PressAt{split->frame, ButtonSet::only(*button)};
+}
+
+Result<SaveStateAt, CliValueError> parse_save_state(std::string_view text)
+{
+    const auto split = split_frame(text, CliValueError::Kind::SaveStateSyntax);
+    if (!split) {
+        return fail(split.error());
+    }
+    if (split->rest.empty()) {
+        return fail(CliValueError{CliValueError::Kind::EmptyPath, {}});
+    }
+    return SaveStateAt{split->frame, std::filesystem::path(std::string(split->rest))};
 }
 
 } // namespace marvex

@@ -95,10 +95,23 @@ struct PressAt {
     bool operator==(const PressAt&) const = default;
 };
 
+// `--save-state FRAME:PATH`: the snapshot written after host frame `frame` has run.
+struct SaveStateAt {
+    std::uint32_t frame = 0;
+    std::filesystem::path path;
+    bool operator==(const SaveStateAt&) const = default;
+};
+
 // `--audio-latency`: milliseconds of sound queued ahead of the audio device.
 inline constexpr std::uint32_t kDefaultAudioLatencyMs = 100;
 inline constexpr std::uint32_t kMinAudioLatencyMs = 20;
 inline constexpr std::uint32_t kMaxAudioLatencyMs = 250;
+
+// `--map-format`: how `--map` prints the disc's map.
+enum class MapFormat : std::uint8_t {
+    Json,
+    Dot,
+};
 
 // Every option of the command line, validated.
 struct Cli {
@@ -122,6 +135,10 @@ struct Cli {
     std::vector<PressAt> press_at;
     std::optional<std::filesystem::path> export_wav;
     std::optional<std::filesystem::path> export_y4m;
+    bool map = false; // print the disc's map instead of playing
+    MapFormat map_format = MapFormat::Json;
+    std::vector<SaveStateAt> save_state;
+    std::optional<std::filesystem::path> load_state;
     // The options given that only a headless run uses (not --screenshot, which selects one), by
     // their long names in the order of the help text.
     std::vector<std::string> headless_only_given;
@@ -130,13 +147,15 @@ struct Cli {
 // Why a `--remap` or `--press-at` value was refused.
 struct CliValueError {
     enum class Kind : std::uint8_t {
-        RemapSyntax,    // no colon in a --remap value
-        UnknownButton,  // `text` is the button as given (trimmed)
-        EscapeReserved, // the key is Escape
-        UnknownKey,     // `text` is the key as given (trimmed)
-        PressAtSyntax,  // no colon in a --press-at value
-        BadFrame,       // the frame is not a decimal number of at most 32 bits
-        BadPressButton, // not a button that --press-at can press
+        RemapSyntax,     // no colon in a --remap value
+        UnknownButton,   // `text` is the button as given (trimmed)
+        EscapeReserved,  // the key is Escape
+        UnknownKey,      // `text` is the key as given (trimmed)
+        PressAtSyntax,   // no colon in a --press-at value
+        BadFrame,        // the frame is not a decimal number of at most 32 bits
+        BadPressButton,  // not a button that --press-at can press
+        SaveStateSyntax, // no colon in a --save-state value
+        EmptyPath,       // nothing after the colon of a --save-state value
     };
     Kind kind;
     std::string text;
@@ -145,9 +164,11 @@ struct CliValueError {
     std::string to_string() const;
 };
 
-// The two value parsers.
+// The value parsers.
 Result<Remapping, CliValueError> parse_remapping(std::string_view text);
 Result<PressAt, CliValueError> parse_press_at(std::string_view text);
+// FRAME:PATH, split at the first colon (the path may hold more of them).
+Result<SaveStateAt, CliValueError> parse_save_state(std::string_view text);
 
 // Looks a `--remap` key name up (already trimmed and lower-cased); none when unknown.
 std::optional<HostKey> host_key_from_name(std::string_view name);

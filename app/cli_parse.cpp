@@ -31,6 +31,9 @@ struct RawValues {
     std::vector<std::string> press_at;
     std::string export_wav;
     std::string export_y4m;
+    std::string map_format;
+    std::vector<std::string> save_state;
+    std::string load_state;
 };
 
 struct OptionError {
@@ -119,6 +122,20 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
                    "Write one picture per host frame as a 30 fps YUV4MPEG2 video, 248x216 4:4:4, "
                    "full-range BT.601 (JFIF) colour, 36:31 pixels for a 4:3 picture (headless)")
         ->type_name("<PATH>");
+    CLI::Option* map = app.add_flag(
+        "--map", cli.map, "Print the disc's map (commands, segments, branches, time-outs) instead of playing it");
+    app.add_option("--map-format", raw.map_format, "How --map prints the map: json, or dot for Graphviz")
+        ->type_name("<FORMAT>")->default_str("json")->needs(map);
+    app.add_option("--save-state", raw.save_state,
+                   "Save the player's state to PATH after host frame FRAME has run, e.g. --save-state 300:a.state "
+                   "(headless; repeatable)")
+        ->type_name("<FRAME:PATH>")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--load-state", raw.load_state,
+                   "Resume from a state saved with --save-state of the same disc; host frames go on from the "
+                   "saved one (headless)")
+        ->type_name("<PATH>");
 }
 
 // Turns the raw texts into `cli`; the first invalid value is returned as an error.
@@ -155,6 +172,13 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
             return e;
         cli.dump_every = every;
     }
+    if (app.get_option("--map-format")->count() > 0) {
+        if (raw.map_format == "dot") {
+            cli.map_format = MapFormat::Dot;
+        } else if (raw.map_format != "json") {
+            return OptionError{invalid_value(raw.map_format, "--map-format <FORMAT>", "expected json or dot")};
+        }
+    }
     for (const std::string& text : raw.remaps) {
         if (!is_valid_utf8(text)) {
             return OptionError{"invalid UTF-8 in the value of '--remap <BUTTON:KEY>'"};
@@ -175,6 +199,13 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
         }
         cli.press_at.push_back(*parsed);
     }
+    for (const std::string& text : raw.save_state) {
+        auto parsed = parse_save_state(text);
+        if (!parsed) {
+            return OptionError{invalid_value(text, "--save-state <FRAME:PATH>", parsed.error().to_string())};
+        }
+        cli.save_state.push_back(*parsed);
+    }
     return std::nullopt;
 }
 
@@ -191,8 +222,10 @@ void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
         cli.export_wav = std::filesystem::path(raw.export_wav);
     if (given("--export-y4m"))
         cli.export_y4m = std::filesystem::path(raw.export_y4m);
+    if (given("--load-state"))
+        cli.load_state = std::filesystem::path(raw.load_state);
     for (const char* name : {"--frames", "--screenshot-frames", "--dump-every", "--dump-dir", "--press-at",
-                             "--export-wav", "--export-y4m"}) {
+                             "--export-wav", "--export-y4m", "--save-state", "--load-state"}) {
         if (given(name)) {
             cli.headless_only_given.emplace_back(name);
         }

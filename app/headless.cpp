@@ -1,14 +1,15 @@
 #include "app/headless.hpp"
 
-#include "core/common/log.hpp"
-#include "core/content/loader.hpp"
-#include "core/common/path_names.hpp"
 #include "app/export.hpp"
 #include "app/image_files.hpp"
-#include "core/player/player.hpp"
 #include "app/presentation.hpp"
 #include "app/run_files.hpp"
 #include "app/stop_request.hpp"
+#include "core/common/log.hpp"
+#include "core/common/path_names.hpp"
+#include "core/content/file_read.hpp"
+#include "core/content/loader.hpp"
+#include "core/player/player.hpp"
 
 #include <fmt/format.h>
 
@@ -78,19 +79,76 @@ Result<void, AppError> check_outputs(const Cli& cli, const std::filesystem::path
     if (cli.screenshot) {
         written.push_back({"--screenshot", *cli.screenshot});
     }
+    for (const SaveStateAt& save : cli.save_state) {
+        written.push_back({"--save-state", save.path});
+        written.push_back({"--save-state", PendingFile::temporary_path(save.path)});
+    }
     // At most one dump per host frame.
     const std::optional<DumpFiles> dumps =
         dumps_asked(cli) ? std::optional(DumpFiles{cli.dump_dir, limit}) : std::nullopt;
     return check_run_files(written, dumps, *inputs);
 }
 
-// Runs the host-frame loop: presses, steps, dumps, progress lines and the exports. A stop request
-// ends it between host frames.
+// Restores the player from `--load-state`; its host frames go on from the saved one.
+Result<void, AppError> load_state(const std::filesystem::path& path, Player& player)
+{
+    const auto cause = [&](const std::string& reason) {
+        return AppError::wrap("load state", "cannot load snapshot " + display_path(path) + ": " + reason);
+    };
+    auto bytes = read_whole_file(path);
+    if (!bytes) {
+        return fail(cause(bytes.error().message));
+    }
+    if (auto restored = player.restore_state(*bytes); !restored) {
+        return fail(cause(restored.error().to_string()));
+    }
+    return {};
+}
+
+// Writes every `--save-state` due after host frame `i`, each under a temporary name first.
+Result<void, AppError> save_states(const Cli& cli, const Player& player, std::uint32_t i)
+{
+    for (const SaveStateAt& save : cli.save_state) {
+        if (save.frame != i) {
+            continue;
+        }
+        const auto bytes = player.save_state();
+        auto file = PendingFile::create(save.path, "snapshot");
+        if (!file) {
+            return fail(AppError::wrap("save state", file.error()));
+        }
+        if (auto written = file->write(bytes); !written) {
+            return fail(AppError::wrap("save state", written.error()));
+        }
+        if (auto committed = file->commit(); !committed) {
+            return fail(AppError::wrap("save state", committed.error()));
+        }
+    }
+    return {};
+}
+
+// Host frames `first` (0, or the one after a loaded state's) to `end` ran; a snapshot due outside
+// them was not written.
+void warn_unsaved_states(const Cli& cli, std::uint64_t first, std::uint64_t end)
+{
+    for (const SaveStateAt& save : cli.save_state) {
+        if (save.frame < first || save.frame >= end) {
+            named_logger(kLogMain)->warn("--save-state {}:{} not written: host frame {} did not run", save.frame,
+                                         display_path(save.path), save.frame);
+        }
+    }
+}
+
+// Runs the host-frame loop: presses, steps, dumps, progress lines, snapshots and the exports. Host
+// frames are numbered from the disc's start, also after `--load-state`. A stop request ends the
+// loop between host frames.
 Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t limit, RunExports& exports,
-                                  std::uint64_t& audio_samples, const StopRequest& stop)
+                                  const StopRequest& stop)
 {
     std::uint32_t dump_counter = 0;
-    for (std::uint32_t i = 0; i < limit; ++i) {
+    const std::uint64_t first = player.host_frames();
+    for (std::uint64_t frame = first; frame < limit; ++frame) {
+        const auto i = static_cast<std::uint32_t>(frame); // below `limit`, a 32-bit number
         if (const auto signal = stop.requested()) {
             named_logger(kLogMain)->warn("stop={} at host_frame {}", signal_name(*signal), player.host_frames());
             break;
@@ -101,7 +159,6 @@ Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t 
 
         // The run never keeps its audio: count it, hand it to the export, release it.
         const std::vector<std::int16_t> samples = player.take_audio_samples();
-        audio_samples += samples.size();
         if (auto exported = exports.add_host_frame(player.frame_buffer(), samples); !exported) {
             return fail(exported.error());
         }
@@ -113,6 +170,9 @@ Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t 
             }
             print_line("wrote " + display_path(path));
             ++dump_counter;
+        }
+        if (auto saved = save_states(cli, player, i); !saved) {
+            return fail(saved.error());
         }
         if (status != StopReason::Ok) {
             named_logger(kLogMain)->warn("stop={} at host_frame {}", to_string(status), player.host_frames());
@@ -136,6 +196,11 @@ Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& 
     if (auto loaded = player.load_disc(disc); !loaded) {
         return fail(AppError::wrap("load disc", loaded.error().to_string()));
     }
+    if (cli.load_state) {
+        if (auto restored = load_state(*cli.load_state, player); !restored) {
+            return fail(restored.error());
+        }
+    }
     if (auto checked = check_outputs(cli, disc, limit); !checked) {
         return fail(checked.error());
     }
@@ -148,22 +213,23 @@ Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& 
     if (!exports) {
         return fail(exports.error());
     }
-    std::uint64_t audio_samples = 0;
-    if (auto ran = run_frames(cli, player, limit, *exports, audio_samples, stop); !ran) {
+    const std::uint64_t first = player.host_frames();
+    if (auto ran = run_frames(cli, player, limit, *exports, stop); !ran) {
         return fail(ran.error());
     }
+    warn_unsaved_states(cli, first, player.host_frames());
     if (cli.screenshot) {
         if (auto saved = save_screenshot(*cli.screenshot, player.frame_buffer()); !saved) {
             return fail(saved.error());
         }
     }
-    audio_samples += player.take_audio_samples().size();
     if (auto finished = exports->finish(); !finished) {
         return fail(finished.error());
     }
 
+    // The samples count from the disc's start, across a saved and resumed run too.
     print_line(fmt::format("DONE {} audio_samples={} track_idx={} interactive={}", player.stats_line(),
-                           audio_samples, player.track_index(), player.interactive()));
+                           player.audio_samples_decoded(), player.track_index(), player.interactive()));
     // A stopped run ends with the signal's status, whatever it got to show.
     if (const auto signal = stop.requested()) {
         return exit_status(*signal);

@@ -2,6 +2,7 @@
 
 #include "core/common/log.hpp"
 #include "app/headless.hpp"
+#include "app/map_run.hpp"
 #include "core/common/path_names.hpp"
 #include "core/player/player.hpp"
 #include "app/window_frontend.hpp"
@@ -18,6 +19,9 @@ Result<int, AppError> run(const Cli& cli)
         return fail(AppError::plain("provide a disc path (optional --headless)"));
     }
     const std::filesystem::path& disc = *cli.disc;
+    if (cli.map) {
+        return run_map(cli, disc);
+    }
     if (cli.headless || cli.screenshot) {
         return run_headless(cli, disc);
     }

@@ -1,5 +1,7 @@
 #include "author/mastering/sector.hpp"
 
+#include "core/common/interactive_command.hpp"
+
 #include <algorithm>
 
 namespace marvex::author {
@@ -101,10 +103,11 @@ RawSector master_mode2_sector(std::uint32_t lba, Subheader subheader, std::span<
     s[0] = 0x00;
     std::fill_n(s.begin() + 1, 10, std::uint8_t{0xFF});
     s[11] = 0x00;
-    const std::uint32_t address = lba + 150;
-    s[12] = bcd(address / 4500);
-    s[13] = bcd(address / 75 % 60);
-    s[14] = bcd(address % 75);
+    // The header's address counts sectors from the lead-in: minute, second and the sector within it.
+    const std::uint32_t address = lba + kLeadInSectors;
+    s[12] = bcd(address / kSectorsPerMinute);
+    s[13] = bcd(address / kSectorsPerSecond % 60);
+    s[14] = bcd(address % kSectorsPerSecond);
     s[15] = 2;
     const std::array<std::uint8_t, 4> sub{subheader.file, subheader.channel, subheader.submode, subheader.coding};
     std::copy(sub.begin(), sub.end(), s.begin() + 16);

@@ -4,6 +4,7 @@
 #include "author/picture/colour.hpp"
 #include "author/picture/plane_coder.hpp"
 #include "author/quality/measure.hpp"
+#include "core/video/video_decoder.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,6 @@
 namespace marvex::author {
 
 inline constexpr int kDefaultQuality = 50;
-inline constexpr std::size_t kMaxPacketBytes = 0x40000; // the largest packet a player accepts
 
 struct PictureSettings {
     // 1 (coarsest) to 100 (finest): quantiser scale 242 at 1, 16 at 50, 8 at 100.

@@ -20,6 +20,16 @@ enum class CommandCode : std::uint8_t {
     JumpA0 = 0xA0, // with the argument kNoOperationArgument it does nothing
 };
 
+// What a command does, by its code and argument.
+enum class CommandKind : std::uint8_t {
+    Jump,        // 0x40, 0x60, 0x90, 0xA0: to destination 0
+    Choice,      // 0x44, 0x50: wait for a button
+    ButtonJump,  // 0x64: by the button held now
+    SetTimeout,  // 0x80: destination 0 becomes the choice time-out's target
+    NoOperation, // 0xA0 with the argument kNoOperationArgument
+    Unknown,     // any other code
+};
+
 // Payload bytes: 0 the marker 0xF2, 1 the code, 2 an argument, then destination i at 3 + 4i to
 // 5 + 4i (the fourth byte of each is unused). Bytes from 31 on belong to no command.
 inline constexpr std::size_t kCommandCodeByte = 1;
@@ -31,6 +41,26 @@ inline constexpr std::size_t kMinCommandBytes = 3 + 4 * kDestinationCount;
 constexpr std::size_t destination_offset(std::size_t index)
 {
     return 3 + 4 * index;
+}
+
+constexpr CommandKind command_kind(std::uint8_t code, std::uint8_t argument)
+{
+    switch (static_cast<CommandCode>(code)) {
+    case CommandCode::JumpA0:
+        return argument == kNoOperationArgument ? CommandKind::NoOperation : CommandKind::Jump;
+    case CommandCode::Jump:
+    case CommandCode::Jump60:
+    case CommandCode::Jump90:
+        return CommandKind::Jump;
+    case CommandCode::Choice:
+    case CommandCode::Choice50:
+        return CommandKind::Choice;
+    case CommandCode::ButtonJump:
+        return CommandKind::ButtonJump;
+    case CommandCode::SetTimeout:
+        return CommandKind::SetTimeout;
+    }
+    return CommandKind::Unknown;
 }
 
 // A destination as three plain (not BCD) unsigned bytes: minute, second and frame, where a frame

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::uint32_t kChoiceTimeoutSteps = 300;
 
-// Buttons in the order in which they own the destinations 0 to 6 of a choice; select has none.
-constexpr std::array<PlaydiaButton, kDestinationCount> kChoiceButtons{
-    PlaydiaButton::Start, PlaydiaButton::Up, PlaydiaButton::Down, PlaydiaButton::Left,
-    PlaydiaButton::Right, PlaydiaButton::A,  PlaydiaButton::B,
-};
-
 // The index of the first held button in choice order, or none.
 std::optional<std::size_t> first_held_choice(const ButtonSet& held)
 {
@@ -42,33 +36,56 @@ Destination decode_destination(std::span<const std::uint8_t> payload, std::size_
 
 } // namespace
 
+Destinations decode_destinations(std::span<const std::uint8_t> payload, const SectorStream& stream)
+{
+    Destinations dest{};
+    for (std::size_t i = 0; i < kDestinationCount; ++i) {
+        dest[i] = decode_destination(payload, i, stream);
+    }
+    return dest;
+}
+
+std::optional<LBA> button_jump_target(const Destinations& dest, std::optional<std::size_t> held)
+{
+    if (held && dest[*held].valid) {
+        return dest[*held].lba;
+    }
+    if (dest[0].valid) {
+        return dest[0].lba;
+    }
+    return std::nullopt;
+}
+
+std::optional<LBA> choice_timeout_target(const Destination& timeout, const Destinations& choice,
+                                         const SectorStream& stream)
+{
+    if (timeout.valid && stream.playable(timeout.lba)) {
+        return timeout.lba;
+    }
+    if (choice[0].valid && stream.playable(choice[0].lba)) {
+        return choice[0].lba;
+    }
+    return std::nullopt;
+}
+
 CommandOutcome CommandInterpreter::execute(const SectorPacket& packet, CommandTarget target)
 {
     if (packet.payload.size() < kMinCommandBytes) {
         player_log()->warn("short F2 command at LBA {}", packet.lba);
         return CommandOutcome::Continue;
     }
-    Destinations dest{};
-    for (std::size_t i = 0; i < kDestinationCount; ++i) {
-        dest[i] = decode_destination(packet.payload, i, target.stream);
-    }
+    const Destinations dest = decode_destinations(packet.payload, target.stream);
     const std::uint8_t code = packet.payload[kCommandCodeByte];
-    switch (static_cast<CommandCode>(code)) {
-    case CommandCode::JumpA0:
-        if (packet.payload[kCommandArgumentByte] == kNoOperationArgument) {
-            return CommandOutcome::Continue;
-        }
-        [[fallthrough]];
-    case CommandCode::Jump:
-    case CommandCode::Jump60:
-    case CommandCode::Jump90:
+    switch (command_kind(code, packet.payload[kCommandArgumentByte])) {
+    case CommandKind::NoOperation:
+        return CommandOutcome::Continue;
+    case CommandKind::Jump:
         return execute_jump(packet.lba, dest[0], target);
-    case CommandCode::Choice:
-    case CommandCode::Choice50:
+    case CommandKind::Choice:
         return execute_choice(packet.lba, dest, target);
-    case CommandCode::ButtonJump:
+    case CommandKind::ButtonJump:
         return execute_button_jump(packet.lba, dest, target);
-    case CommandCode::SetTimeout:
+    case CommandKind::SetTimeout:
         m_state.timeout_destination = dest[0]; // an invalid destination clears it
         if (dest[0].valid) {
             player_log()->debug("F2 time-out destination at LBA {}: {}", packet.lba, dest[0].lba);
@@ -76,6 +93,8 @@ CommandOutcome CommandInterpreter::execute(const SectorPacket& packet, CommandTa
             player_log()->debug("F2 time-out destination at LBA {}: cleared", packet.lba);
         }
         return CommandOutcome::Continue;
+    case CommandKind::Unknown:
+        break;
     }
     player_log()->warn("unknown F2 command {:#04x} at LBA {}", static_cast<unsigned>(code), packet.lba);
     return CommandOutcome::Continue;
@@ -90,7 +109,7 @@ CommandOutcome CommandInterpreter::execute_jump(LBA command_lba, Destination tar
     to.stream.resume_after(command_lba);
     // A backward (or same-place) jump closes a loop; a button held now or pressed since the loop
     // began leaves it, and reading goes on right after the command instead.
-    const bool backward = target.lba <= command_lba;
+    const bool backward = jumps_back(command_lba, target.lba);
     if (backward && (to.held.any() || m_state.loop_exit_requested)) {
         player_log()->debug("F2 loop exit at LBA {}: {}, the jump back to {} is skipped", command_lba,
                             to.held.any() ? "a button is held" : "a button was pressed during the loop", target.lba);
@@ -128,21 +147,18 @@ CommandOutcome CommandInterpreter::execute_choice(LBA command_lba, const Destina
 CommandOutcome CommandInterpreter::execute_button_jump(LBA command_lba, const Destinations& dest, CommandTarget& to)
 {
     const auto held = first_held_choice(to.held);
-    Destination picked = held ? dest[*held] : dest[0];
-    const bool fell_back = !picked.valid;
-    if (fell_back) {
-        picked = dest[0];
-    }
-    if (!picked.valid) {
+    const std::optional<LBA> picked = button_jump_target(dest, held);
+    const bool fell_back = held && !dest[*held].valid;
+    if (!picked) {
         player_log()->warn("F2 64 without valid destination at LBA {}", command_lba);
         return CommandOutcome::Continue;
     }
     to.stream.resume_after(command_lba);
-    if (jump_to(picked.lba, to)) {
+    if (jump_to(*picked, to)) {
         const std::string why = !held ? std::string("no choice button held")
                                       : fmt::format("{} held{}", button_name(kChoiceButtons[*held]),
                                                     fell_back ? ", its destination unusable" : "");
-        player_log()->debug("F2 button jump at LBA {}: {} \u2192 {}", command_lba, why, picked.lba);
+        player_log()->debug("F2 button jump at LBA {}: {} \u2192 {}", command_lba, why, *picked);
     }
     return CommandOutcome::Moved;
 }
@@ -171,14 +187,8 @@ CommandOutcome CommandInterpreter::wait_for_choice(CommandTarget target)
 // The time-out target: the 0x80 destination when usable, else the choice's destination 0.
 CommandOutcome CommandInterpreter::choice_timeout(CommandTarget& to)
 {
-    const Destinations& choice = *m_state.pending_choice;
-    const Destination& timeout = m_state.timeout_destination;
-    std::optional<LBA> target;
-    if (timeout.valid && to.stream.playable(timeout.lba)) {
-        target = timeout.lba;
-    } else if (choice[0].valid && to.stream.playable(choice[0].lba)) {
-        target = choice[0].lba;
-    }
+    const std::optional<LBA> target =
+        choice_timeout_target(m_state.timeout_destination, *m_state.pending_choice, to.stream);
     if (!target) {
         player_log()->warn("F2 choice timeout has no valid target after {} frames", m_state.wait_frames);
         m_state.wait_frames = kChoiceTimeoutSteps; // every later waiting step warns again, showing 301

@@ -18,6 +18,32 @@ struct Destination {
 };
 using Destinations = std::array<Destination, kDestinationCount>;
 
+// Buttons in the order in which they own the destinations 0 to 6 of a choice or a button jump
+// (select has none); when several are held, the first in this order counts.
+inline constexpr std::array<PlaydiaButton, kDestinationCount> kChoiceButtons{
+    PlaydiaButton::Start, PlaydiaButton::Up, PlaydiaButton::Down, PlaydiaButton::Left,
+    PlaydiaButton::Right, PlaydiaButton::A,  PlaydiaButton::B,
+};
+
+// The seven destinations of a command payload of at least kMinCommandBytes bytes; each is valid
+// when `stream` may play it.
+Destinations decode_destinations(std::span<const std::uint8_t> payload, const SectorStream& stream);
+
+// A jump whose destination is at or before the command closes a loop, which a button leaves.
+constexpr bool jumps_back(LBA command_lba, LBA destination)
+{
+    return destination <= command_lba;
+}
+
+// Where a button jump goes with the choice button `held` (an index into kChoiceButtons) or none
+// held: that button's destination, else destination 0; none when that is invalid too.
+std::optional<LBA> button_jump_target(const Destinations& dest, std::optional<std::size_t> held);
+
+// Where a choice's time-out goes: the time-out destination when usable, else the choice's
+// destination 0; none when neither is.
+std::optional<LBA> choice_timeout_target(const Destination& timeout, const Destinations& choice,
+                                         const SectorStream& stream);
+
 // What a command, or a waiting step, did to reading.
 enum class CommandOutcome : std::uint8_t {
     Continue, // nothing moved: reading goes on with the next sector

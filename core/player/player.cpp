@@ -36,7 +36,13 @@ Result<void, ContentError> Player::load_disc(const std::filesystem::path& path)
 
 void Player::load_image(DiscImage image)
 {
+    m_disc_identity = identify_disc(image);
     m_stream.load(std::move(image));
+    reset_playback();
+}
+
+void Player::restart()
+{
     reset_playback();
 }
 
@@ -114,7 +120,9 @@ CommandOutcome Player::route_sector(const SectorPacket& packet)
     case SectorClass::Audio:
         ++m_counters.audio_sec;
         if (packet.payload.size() >= kXaSoundBytes) {
+            const std::size_t before = m_audio_samples.size();
             decode_xa_sector(packet.payload, packet.coding, m_adpcm_history, m_audio_samples);
+            m_counters.audio_samples += m_audio_samples.size() - before;
         }
         return CommandOutcome::Continue;
     case SectorClass::PictureData:
@@ -180,6 +188,41 @@ std::string Player::stats_line() const
     return fmt::format("frames={} failed={} video_sec={} audio_sec={} interactive={} waiting={} fb_crc={:08x}",
                        m_counters.frames, m_video.failed_pictures(), m_counters.video_sec, m_counters.audio_sec,
                        m_counters.interactive, m_commands.waiting(), crc);
+}
+
+std::vector<std::uint8_t> Player::save_state() const
+{
+    PlayerState state{.disc = m_disc_identity.value_or(DiscIdentity{}),
+                      .stream = m_stream.state(),
+                      .commands = m_commands.state(),
+                      .step = m_step,
+                      .counters = m_counters,
+                      .video = m_video.state(),
+                      .fb = m_fb,
+                      .adpcm = m_adpcm_history,
+                      .audio_samples = m_audio_samples};
+    return encode_snapshot(state);
+}
+
+Result<void, SnapshotError> Player::restore_state(std::span<const std::uint8_t> bytes)
+{
+    if (!m_disc_identity) {
+        return fail(SnapshotError::of(SnapshotError::Kind::NoDisc));
+    }
+    auto state = decode_snapshot(bytes, *m_disc_identity);
+    if (!state) {
+        return fail(std::move(state.error()));
+    }
+    // Nothing below can fail: the player takes the state whole.
+    m_stream.restore(state->stream);
+    m_commands.restore(state->commands);
+    m_step = state->step;
+    m_counters = state->counters;
+    m_video.restore(std::move(state->video));
+    m_fb = std::move(state->fb);
+    m_adpcm_history = state->adpcm;
+    m_audio_samples = std::move(state->audio_samples);
+    return {};
 }
 
 std::vector<std::int16_t> Player::take_audio_samples()

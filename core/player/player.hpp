@@ -5,7 +5,9 @@
 #include "core/content/disc_image.hpp"
 #include "core/player/buttons.hpp"
 #include "core/player/command_interpreter.hpp"
+#include "core/player/player_state.hpp"
 #include "core/player/sector_stream.hpp"
+#include "core/player/snapshot_format.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_decoder.hpp"
 
@@ -29,21 +31,6 @@ enum class StopReason : std::uint8_t {
 // "Ok", "EndOfDisc", "NoStream".
 std::string_view to_string(StopReason reason);
 
-// What a host frame's step reads next and the buttons it sees.
-struct StepState {
-    bool read_toggle = false; // steps read 2 and 3 sectors by turns
-    ButtonSet held;
-    ButtonSet pressed; // held now, not held at the `set_buttons` before
-};
-
-struct PlayerCounters {
-    std::uint64_t frames = 0; // pictures shown
-    std::uint64_t video_sec = 0;
-    std::uint64_t audio_sec = 0;
-    std::uint64_t interactive = 0;
-    std::uint64_t host_frames = 0;
-};
-
 // The high-level disc player: it composes the sector stream, the routing of each sector, the
 // command interpreter and the decoders. One `step_frame` call is one host frame; it has no clock.
 class Player {
@@ -55,6 +42,9 @@ public:
     Result<void, ContentError> load_disc(const std::filesystem::path& path);
     // The same with an image already in memory (tests, fuzzing).
     void load_image(DiscImage image);
+    // Puts the loaded disc back to its start, exactly as loading it again would (the held buttons
+    // stay, as they do across a load), without reading or copying the image.
+    void restart();
 
     void set_buttons(ButtonSet now);
     StopReason step_frame();
@@ -80,11 +70,21 @@ public:
     std::size_t queued_frames() const { return m_video.frame_queue().size(); }
     const std::vector<std::int16_t>& audio_samples() const { return m_audio_samples; }
 
+    // 16-bit values decoded since the disc started, those taken and those not taken yet.
+    std::uint64_t audio_samples_decoded() const { return m_counters.audio_samples; }
+
+    // The whole state as a snapshot (bytes in memory; see snapshot_format.hpp). The disc itself is
+    // not in it, only its identity.
+    std::vector<std::uint8_t> save_state() const;
+    // Takes a snapshot of the loaded disc. A refused one leaves the player exactly as it was.
+    Result<void, SnapshotError> restore_state(std::span<const std::uint8_t> bytes);
+
     // Moves the decoded audio out (stereo interleaved, 44,100 Hz), leaving the buffer empty.
     std::vector<std::int16_t> take_audio_samples();
 
     const SectorStream& stream() const { return m_stream; }
     const CommandInterpreter& commands() const { return m_commands; }
+    const VideoDecoder& video() const { return m_video; }
 
 private:
     void reset_playback();
@@ -94,6 +94,7 @@ private:
     CommandTarget command_target() { return CommandTarget{m_stream, m_video, m_step.held}; }
 
     SectorStream m_stream;
+    std::optional<DiscIdentity> m_disc_identity; // none before a disc is loaded
     CommandInterpreter m_commands;
 
     FrameBuffer m_fb;

@@ -130,6 +130,17 @@ bool SectorStream::playable(LBA lba) const
     return lba >= m_stream->start && lba - m_stream->start < m_stream->sector_count;
 }
 
+std::optional<SectorStream::Extent> SectorStream::extent() const
+{
+    if (!has_stream()) {
+        return std::nullopt;
+    }
+    if (!is_cue()) {
+        return Extent{0, m_disc->sector_count()};
+    }
+    return Extent{m_stream->start, m_stream->sector_count};
+}
+
 bool SectorStream::jump(LBA lba)
 {
     if (!has_stream()) {

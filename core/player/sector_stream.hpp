@@ -55,6 +55,12 @@ public:
     // Whether a command may send the position to `lba`: inside the image for a single buffer,
     // inside the stream track for a CUE disc.
     bool playable(LBA lba) const;
+    // The playable LBAs as one range: `count` sectors from `first`; none without a stream.
+    struct Extent {
+        LBA first = 0;
+        std::uint32_t count = 0;
+    };
+    std::optional<Extent> extent() const;
     // Moves the position to a playable `lba` and clears `end_reached`; any other LBA is refused
     // with a warning (and with no disc, silently).
     bool jump(LBA lba);

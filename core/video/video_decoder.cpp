@@ -29,7 +29,7 @@ void VideoDecoder::push_video_sector(VideoSectorKind kind, std::span<const std::
         append_piece(picture_piece(payload));
         return;
     case VideoSectorKind::End:
-        if (m_intake.packet.empty()) {
+        if (m_state.intake.packet.empty()) {
             return; // nothing collected: not a picture, not a failure
         }
         append_piece(picture_piece(payload));
@@ -40,9 +40,9 @@ void VideoDecoder::push_video_sector(VideoSectorKind kind, std::span<const std::
 
 void VideoDecoder::reset()
 {
-    m_intake.packet.clear();
-    m_intake.overflowed = false;
-    m_queue.clear();
+    m_state.intake.packet.clear();
+    m_state.intake.overflowed = false;
+    m_state.queue.clear();
 }
 
 void VideoDecoder::append_piece(std::span<const std::uint8_t> piece)
@@ -51,33 +51,33 @@ void VideoDecoder::append_piece(std::span<const std::uint8_t> piece)
         return;
     }
     // Both sizes are bounded (packet <= 262,144, piece <= 2,048), so the sum cannot wrap.
-    if (m_intake.overflowed || m_intake.packet.size() + piece.size() > kMaxPacketBytes) {
-        m_intake.overflowed = true;
+    if (m_state.intake.overflowed || m_state.intake.packet.size() + piece.size() > kMaxPacketBytes) {
+        m_state.intake.overflowed = true;
         return;
     }
-    m_intake.packet.insert(m_intake.packet.end(), piece.begin(), piece.end());
+    m_state.intake.packet.insert(m_state.intake.packet.end(), piece.begin(), piece.end());
 }
 
 void VideoDecoder::finish_packet()
 {
-    if (!m_intake.overflowed && worth_decoding(m_intake.packet)) {
+    if (!m_state.intake.overflowed && worth_decoding(m_state.intake.packet)) {
         decode_packet();
     } else {
-        ++m_failed;
+        ++m_state.failed;
     }
-    m_intake.packet.clear(); // keeps its capacity for the next packet
-    m_intake.overflowed = false;
+    m_state.intake.packet.clear(); // keeps its capacity for the next packet
+    m_state.intake.overflowed = false;
 }
 
 void VideoDecoder::decode_packet()
 {
-    const std::uint32_t key = crc32(m_intake.packet);
+    const std::uint32_t key = crc32(m_state.intake.packet);
     if (const auto cached = m_cache.find(key); cached != m_cache.end()) {
-        m_queue.push_back(cached->second);
+        m_state.queue.push_back(cached->second);
         return;
     }
-    if (!decode_picture(m_intake.packet, m_planes)) {
-        ++m_failed;
+    if (!decode_picture(m_state.intake.packet, m_planes)) {
+        ++m_state.failed;
         return;
     }
     RgbFrame frame = to_rgb_frame(m_planes);
@@ -85,7 +85,7 @@ void VideoDecoder::decode_packet()
         m_cache.clear();
     }
     m_cache.insert_or_assign(key, frame);
-    m_queue.push_back(std::move(frame));
+    m_state.queue.push_back(std::move(frame));
 }
 
 } // namespace marvex

@@ -6,6 +6,7 @@
 #include <deque>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace marvex {
@@ -29,25 +30,36 @@ struct VideoIntake {
     bool overflowed = false;          // the packet outgrew kMaxPacketBytes; it fails at its end
 };
 
+// Everything of the decoder that decides what it outputs next: a plain value, saved and restored
+// whole by snapshots.
+struct VideoState {
+    VideoIntake intake;
+    FrameQueue queue;
+    std::uint64_t failed = 0; // pictures that failed to decode
+};
+
 // Gathers picture packets from video sector payloads, decodes them (or serves them from a cache
 // keyed by the packet's CRC-32) and queues the frames.
 class VideoDecoder {
 public:
     void push_video_sector(VideoSectorKind kind, std::span<const std::uint8_t> payload);
 
-    FrameQueue& frame_queue() { return m_queue; }
-    const FrameQueue& frame_queue() const { return m_queue; }
-    std::uint64_t failed_pictures() const { return m_failed; }
+    FrameQueue& frame_queue() { return m_state.queue; }
+    const FrameQueue& frame_queue() const { return m_state.queue; }
+    std::uint64_t failed_pictures() const { return m_state.failed; }
 
     // Same as a `Reset` sector: packet emptied, overflow cleared, queue emptied; cache and
     // counter kept.
     void reset();
 
-    const VideoIntake& intake() const { return m_intake; }
+    const VideoIntake& intake() const { return m_state.intake; }
+    const VideoState& state() const { return m_state; }
+    // Takes a saved state; the frame cache stays (it maps packets to their pictures, whatever the state).
+    void restore(VideoState state) { m_state = std::move(state); }
 
     // Read access for tests and diagnostics.
-    std::size_t packet_size() const { return m_intake.packet.size(); }
-    bool overflowed() const { return m_intake.overflowed; }
+    std::size_t packet_size() const { return m_state.intake.packet.size(); }
+    bool overflowed() const { return m_state.intake.overflowed; }
     std::size_t cache_size() const { return m_cache.size(); }
 
 private:
@@ -55,9 +67,7 @@ private:
     void finish_packet();
     void decode_packet();
 
-    VideoIntake m_intake;
-    FrameQueue m_queue;
-    std::uint64_t m_failed = 0;
+    VideoState m_state;
     // Neither is state: the cache only saves decoding time, the planes only allocations.
     std::unordered_map<std::uint32_t, RgbFrame> m_cache;
     Planes m_planes; // reused from picture to picture

@@ -52,11 +52,15 @@ TEST(CommandLine, DefaultsWithNoArguments)
 
 TEST(CommandLine, EveryOptionReachesItsField)
 {
+    // clang-format off
     const Parsed p = parse({"-s", "8", "-f", "--fps", "0", "-v", "0", "--audio-latency", "250", "--remap", "a:space",
                             "--remap", "start:z",
                             "--swap-ab", "--no-gamepad", "--show-gamepad", "--debug-logging", "--headless",
                             "--frames", "+12", "-S", "shot.jpg", "--screenshot-frames", "0", "--dump-every", "0",
-                            "--dump-dir", "", "--press-at", "3:a", "--press-at", "1:up", "disc.cue"});
+                            "--dump-dir", "", "--press-at", "3:a", "--press-at", "1:up",
+                            "--save-state", "9:b.state", "--save-state", "2:a.state", "--load-state", "c.state",
+                            "disc.cue"});
+    // clang-format on
     ASSERT_TRUE(p.outcome.cli.has_value()) << p.err;
     const Cli& cli = *p.outcome.cli;
     EXPECT_EQ(cli.disc, std::filesystem::path("disc.cue"));
@@ -77,6 +81,20 @@ TEST(CommandLine, EveryOptionReachesItsField)
     EXPECT_EQ(cli.press_at[0].frame, 3u);
     EXPECT_EQ(cli.press_at[1].frame, 1u);
     EXPECT_EQ(cli.press_at[1].buttons, ButtonSet::only(PlaydiaButton::Up));
+    EXPECT_EQ(cli.save_state, (std::vector<SaveStateAt>{{9, "b.state"}, {2, "a.state"}}));
+    EXPECT_EQ(cli.load_state, std::filesystem::path("c.state"));
+}
+
+TEST(CommandLine, MapAndItsFormat)
+{
+    const Parsed plain = parse({"--map", "disc.cue"});
+    ASSERT_TRUE(plain.outcome.cli.has_value()) << plain.err;
+    EXPECT_TRUE(plain.outcome.cli->map);
+    EXPECT_EQ(plain.outcome.cli->map_format, MapFormat::Json);
+    const Parsed dot = parse({"--map", "--map-format", "dot", "disc.cue"});
+    ASSERT_TRUE(dot.outcome.cli.has_value()) << dot.err;
+    EXPECT_EQ(dot.outcome.cli->map_format, MapFormat::Dot);
+    EXPECT_FALSE(parse({}).outcome.cli->map);
 }
 
 TEST(CommandLine, RepeatableOptionTakesOneValueSoTheDiscStaysPositional)
@@ -109,9 +127,13 @@ TEST(CommandLine, ErrorsGoToStandardErrorWithStatusTwo)
         {{"--remap", "select:escape"}, "escape is reserved for exiting the emulator"},
         {{"--press-at", "10:select"}, "button must be up, down, left, right, a, b, or start"},
         {{"--press-at", "\xff:a"}, "invalid UTF-8"},
+        {{"--save-state", "s"}, "invalid value 's' for '--save-state <FRAME:PATH>': expected FRAME:PATH"},
+        {{"--save-state", "5:"}, "invalid value '5:' for '--save-state <FRAME:PATH>': path must not be empty"},
         {{"--bogus"}, "--bogus"},
         {{"--frames"}, "--frames"},
         {{"a.cue", "b.cue"}, "b.cue"},
+        {{"--map", "--map-format", "xml"}, "invalid value 'xml' for '--map-format <FORMAT>': expected json or dot"},
+        {{"--map-format", "dot", "a.cue"}, "--map-format requires --map"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -151,7 +173,13 @@ TEST(CommandLine, HelpListsEveryOptionWithItsText)
                  "Dump every Nth decoded frame as PPM into this directory (headless)",
                  "Directory for periodic dumps (with --dump-every)",
                  "Press a button at a host frame, e.g. --press-at 120:a (headless)",
-                 "<SCREENSHOT_FRAMES>", "<BUTTON:KEY>", "<PRESS_AT>", "-S,--screenshot", "-V,--version",
+                 "<FRAME:PATH>",
+                 "--load-state <PATH>",
+                 "<SCREENSHOT_FRAMES>",
+                 "<BUTTON:KEY>",
+                 "<PRESS_AT>",
+                 "-S,--screenshot",
+                 "-V,--version",
              }) {
             EXPECT_NE(p.out.find(text), std::string::npos) << text;
         }

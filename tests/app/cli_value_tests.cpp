@@ -115,5 +115,42 @@ TEST(ParsePressAt, AcceptsAndRejectsAsDocumented)
     }
 }
 
+// FRAME:PATH splits at the first colon, so a path may hold colons of its own (C:\\x on Windows).
+TEST(ParseSaveState, AcceptsAndRejectsAsDocumented)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> frame;
+        const char* path;
+        std::string error;
+    };
+    const std::string frame_error = "frame must be a non-negative integer";
+    const std::vector<Case> cases = {
+        {"300:a.state", 300, "a.state", ""},
+        {"0:dir/s", 0, "dir/s", ""},
+        {"+7:C:\\states\\s", 7, "C:\\states\\s", ""},
+        {"4294967295:s", 4294967295u, "s", ""},
+        {"12: s", 12, " s", ""},
+        {"-1:s", std::nullopt, "", frame_error},
+        {":s", std::nullopt, "", frame_error},
+        {"4294967296:s", std::nullopt, "", frame_error},
+        {"x:s", std::nullopt, "", frame_error},
+        {"12:", std::nullopt, "", "path must not be empty"},
+        {"12", std::nullopt, "", "expected FRAME:PATH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = parse_save_state(c.text);
+        if (c.frame) {
+            ASSERT_TRUE(result.has_value()) << result.error().to_string();
+            EXPECT_EQ(result->frame, *c.frame);
+            EXPECT_EQ(result->path, std::filesystem::path(c.path));
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error().to_string(), c.error);
+        }
+    }
+}
+
 } // namespace
 } // namespace marvex

@@ -2,6 +2,7 @@
 
 #include "core/common/log.hpp"
 #include "tests/app/window_test_support.hpp"
+#include "tests/support/button_sets.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -90,15 +91,6 @@ protected:
     std::vector<SDL_Joystick*> m_handles;
 };
 
-ButtonSet set_of(std::initializer_list<PlaydiaButton> buttons)
-{
-    ButtonSet set;
-    for (PlaydiaButton b : buttons) {
-        set[b] = true;
-    }
-    return set;
-}
-
 struct PadCase {
     const char* name;
     std::vector<std::pair<int, int>> buttons; // virtual button, value
@@ -109,22 +101,22 @@ struct PadCase {
 
 const PadCase kPadCases[] = {
     {"idle", {}, {}, SwapAb::Off, {}},
-    {"dpad_up_left", {{DUp, 1}, {DLeft, 1}}, {}, SwapAb::Off, set_of({B::Up, B::Left})},
-    {"dpad_down_right", {{DDown, 1}, {DRight, 1}}, {}, SwapAb::Off, set_of({B::Down, B::Right})},
-    {"left_stick_up_right_08", {}, {{LeftX, 26214}, {LeftY, -26214}}, SwapAb::Off, set_of({B::Up, B::Right})},
-    {"right_stick_down_left_08", {}, {{RightX, -26214}, {RightY, 26214}}, SwapAb::Off, set_of({B::Down, B::Left})},
+    {"dpad_up_left", {{DUp, 1}, {DLeft, 1}}, {}, SwapAb::Off, test::button_set({B::Up, B::Left})},
+    {"dpad_down_right", {{DDown, 1}, {DRight, 1}}, {}, SwapAb::Off, test::button_set({B::Down, B::Right})},
+    {"left_stick_up_right_08", {}, {{LeftX, 26214}, {LeftY, -26214}}, SwapAb::Off, test::button_set({B::Up, B::Right})},
+    {"right_stick_down_left_08", {}, {{RightX, -26214}, {RightY, 26214}}, SwapAb::Off, test::button_set({B::Down, B::Left})},
     // 16383 / 32767 is just below one half, 16384 / 32767 just above: only the latter counts.
     {"sticks_at_half_do_not_count",
      {},
      {{LeftX, 16383}, {LeftY, -16383}, {RightX, -16383}, {RightY, 16383}},
      SwapAb::Off,
      {}},
-    {"sticks_just_beyond_half", {}, {{LeftX, 16384}, {RightY, -16384}}, SwapAb::Off, set_of({B::Right, B::Up})},
-    {"east_is_a", {{East, 1}}, {}, SwapAb::Off, set_of({B::A})},
-    {"south_is_b", {{South, 1}}, {}, SwapAb::Off, set_of({B::B})},
-    {"swap_east_is_b", {{East, 1}}, {}, SwapAb::On, set_of({B::B})},
-    {"swap_south_is_a", {{South, 1}}, {}, SwapAb::On, set_of({B::A})},
-    {"start_and_back", {{Start, 1}, {Back, 1}}, {}, SwapAb::Off, set_of({B::Start, B::Select})},
+    {"sticks_just_beyond_half", {}, {{LeftX, 16384}, {RightY, -16384}}, SwapAb::Off, test::button_set({B::Right, B::Up})},
+    {"east_is_a", {{East, 1}}, {}, SwapAb::Off, test::button_set({B::A})},
+    {"south_is_b", {{South, 1}}, {}, SwapAb::Off, test::button_set({B::B})},
+    {"swap_east_is_b", {{East, 1}}, {}, SwapAb::On, test::button_set({B::B})},
+    {"swap_south_is_a", {{South, 1}}, {}, SwapAb::On, test::button_set({B::A})},
+    {"start_and_back", {{Start, 1}, {Back, 1}}, {}, SwapAb::Off, test::button_set({B::Start, B::Select})},
 };
 
 class PadMapping : public VirtualGamepad, public ::testing::WithParamInterface<PadCase> {};
@@ -151,7 +143,7 @@ TEST_F(VirtualGamepad, ConnectAndDisconnectAreLoggedWithNameAndId)
     SDL_Joystick* pad = connect();
     const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
     SDL_JoystickSetVirtualButton(pad, Start, 1);
-    EXPECT_EQ(read(), set_of({B::Start}));
+    EXPECT_EQ(read(), test::button_set({B::Start}));
     SDL_JoystickDetachVirtual(0);
     EXPECT_EQ(read(), ButtonSet{}) << "a disconnected pad stops contributing";
     const std::vector<std::string> expected{"Gamepad support enabled", std::string("Gamepad connected: ") + kPadName,
@@ -166,9 +158,9 @@ TEST_F(VirtualGamepad, SecondPadIsIgnoredWhileTheFirstIsConnected)
     SDL_JoystickSetVirtualButton(second, South, 1);
     EXPECT_EQ(read(), ButtonSet{});
     SDL_JoystickSetVirtualButton(first, East, 1);
-    EXPECT_EQ(read(), set_of({B::A}));
+    EXPECT_EQ(read(), test::button_set({B::A}));
     SDL_JoystickDetachVirtual(0); // the first pad goes away: the second takes over
-    EXPECT_EQ(read(), set_of({B::B}));
+    EXPECT_EQ(read(), test::button_set({B::B}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/input.hpp"
+#include "tests/support/button_sets.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,15 +23,6 @@ public:
 private:
     std::set<HostKey> m_keys;
 };
-
-ButtonSet set_of(std::initializer_list<PlaydiaButton> buttons)
-{
-    ButtonSet set;
-    for (PlaydiaButton b : buttons) {
-        set[b] = true;
-    }
-    return set;
-}
 
 TEST(KeyMap, DefaultBindingsInButtonOrder)
 {
@@ -63,18 +55,18 @@ TEST_P(KeyboardButtons, HeldKeysGiveButtons)
 
 const KeyboardCase kKeyboardCases[] = {
     {"nothing_held", {}, SwapAb::Off, {}, {}},
-    {"arrows_and_start", {}, SwapAb::Off, {K::Up, K::Left, K::Enter}, set_of({B::Up, B::Left, B::Start})},
-    {"z_is_a_x_is_b", {}, SwapAb::Off, {K::Z, K::X}, set_of({B::A, B::B})},
-    {"right_shift_is_select", {}, SwapAb::Off, {K::RightShift, K::LeftShift}, set_of({B::Select})},
-    {"swap_z_gives_b", {}, SwapAb::On, {K::Z}, set_of({B::B})},
-    {"swap_x_gives_a", {}, SwapAb::On, {K::X}, set_of({B::A})},
+    {"arrows_and_start", {}, SwapAb::Off, {K::Up, K::Left, K::Enter}, test::button_set({B::Up, B::Left, B::Start})},
+    {"z_is_a_x_is_b", {}, SwapAb::Off, {K::Z, K::X}, test::button_set({B::A, B::B})},
+    {"right_shift_is_select", {}, SwapAb::Off, {K::RightShift, K::LeftShift}, test::button_set({B::Select})},
+    {"swap_z_gives_b", {}, SwapAb::On, {K::Z}, test::button_set({B::B})},
+    {"swap_x_gives_a", {}, SwapAb::On, {K::X}, test::button_set({B::A})},
     {"remap_a_space_unbinds_z", {{B::A, K::Space}}, SwapAb::Off, {K::Z}, {}},
-    {"remap_a_space_space_drives_a", {{B::A, K::Space}}, SwapAb::Off, {K::Space}, set_of({B::A})},
-    {"later_remap_wins_q", {{B::A, K::Space}, {B::A, K::Q}}, SwapAb::Off, {K::Q}, set_of({B::A})},
+    {"remap_a_space_space_drives_a", {{B::A, K::Space}}, SwapAb::Off, {K::Space}, test::button_set({B::A})},
+    {"later_remap_wins_q", {{B::A, K::Space}, {B::A, K::Q}}, SwapAb::Off, {K::Q}, test::button_set({B::A})},
     {"later_remap_wins_space_unbound", {{B::A, K::Space}, {B::A, K::Q}}, SwapAb::Off, {K::Space}, {}},
-    {"key_drives_two_buttons", {{B::Start, K::Z}}, SwapAb::Off, {K::Z}, set_of({B::A, B::Start})},
+    {"key_drives_two_buttons", {{B::Start, K::Z}}, SwapAb::Off, {K::Z}, test::button_set({B::A, B::Start})},
     {"enter_freed_by_start_remap", {{B::Start, K::Z}}, SwapAb::Off, {K::Enter}, {}},
-    {"remap_then_swap", {{B::B, K::F5}}, SwapAb::On, {K::F5}, set_of({B::A})},
+    {"remap_then_swap", {{B::B, K::F5}}, SwapAb::On, {K::F5}, test::button_set({B::A})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Remaps, KeyboardButtons, ::testing::ValuesIn(kKeyboardCases),

@@ -28,4 +28,7 @@ std::string centre_colour(const Player& player);
 // masters the script and writes the disc as NAME.cue; any failure fails the running test.
 void master_colour_disc(const std::filesystem::path& dir, const std::string& name, std::string_view script);
 
+// The menu disc of the tests, with its pictures and its sound, as "menu.cue" in `dir`.
+void master_menu_disc(const std::filesystem::path& dir);
+
 } // namespace marvex::test

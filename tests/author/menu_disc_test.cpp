@@ -1,44 +1,24 @@
 // A menu disc mastered from a script, played by the player: the choices, loops and time-outs take
 // the paths the script says, in-process and through the marvex executable.
-#include "author/audio/wav.hpp"
-#include "tests/author/colour_disc.hpp"
 #include "core/player/player.hpp"
+#include "tests/author/colour_disc.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
 
 namespace marvex::test {
 namespace {
-
-constexpr const char* kMenuScript = R"({"items": [
-  {"label": "intro"}, {"still": "red.png", "seconds": 1, "audio": "tone.wav"},
-  {"label": "menu"}, {"still": "blue.png", "seconds": 0.5},
-  {"timeout": "intro"},
-  {"choice": {"left": "green", "right": "yellow"}},
-  {"label": "green"}, {"pictures": ["green.png", "green.png", "green.png", "green.png"], "rate": 4},
-  {"button_jump": {"start": "menu", "b": "yellow"}},
-  {"label": "yellow"}, {"still": "yellow.png", "seconds": 0.5},
-  {"label": "wait"}, {"still": "magenta.png", "seconds": 0.5},
-  {"loop": "wait"},
-  {"jump": "menu"}
-]})";
 
 class MenuDisc : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_dir = new TempDir;
-        author::PcmAudio tone{37800, 1, {}};
-        for (int i = 0; i < 37800; ++i) {
-            tone.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.07)));
-        }
-        write_file(*s_dir / "tone.wav", author::wav_bytes(tone));
-        master_colour_disc(s_dir->path(), "menu", kMenuScript);
+        master_menu_disc(s_dir->path());
     }
     static void TearDownTestSuite()
     {

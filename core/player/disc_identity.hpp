@@ -1,0 +1,25 @@
+#pragma once
+// What tells one loaded disc from another, cheaply: the image's kind and size and a CRC-32 of a few
+// slices spread over its bytes. Worked out once when a disc is loaded; a snapshot carries it so that
+// a state is never restored onto another disc.
+#include "core/content/disc_image.hpp"
+
+#include <cstdint>
+
+namespace marvex {
+
+struct DiscIdentity {
+    std::uint32_t kind = 0;         // ImageKind as a number
+    std::uint32_t sector_count = 0; // every sector of the image (all tracks of a track list)
+    std::uint32_t sample_crc = 0;   // CRC-32 of the sampled slices and each buffer's length
+    bool operator==(const DiscIdentity&) const = default;
+};
+
+// Reads at most kIdentitySlices x kIdentitySliceBytes of each buffer (the single buffer, or each
+// track), never the whole image.
+inline constexpr std::size_t kIdentitySlices = 8;
+inline constexpr std::size_t kIdentitySliceBytes = 4096;
+
+DiscIdentity identify_disc(const DiscImage& image);
+
+} // namespace marvex

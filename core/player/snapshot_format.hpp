@@ -1,0 +1,76 @@
+#pragma once
+// The snapshot file format: every fact of its layout lives here.
+//
+// All numbers are little-endian.
+//   offset 0   8 bytes   magic "MARVEXSS"
+//   offset 8   u32       format version (kSnapshotVersion)
+//   offset 12  u32       disc identity: image kind
+//   offset 16  u32       disc identity: sector count
+//   offset 20  u32       disc identity: CRC-32 of the sampled slices
+//   offset 24  u32       payload length P
+//   offset 28  P bytes   payload (the player's state, laid out in snapshot_format.cpp)
+//   offset 28+P u32      CRC-32 of every byte before it
+// A reader checks, in this order: the magic, the version, the length and CRC-32, the disc, and then
+// every field of the payload; it takes no length or count without checking it against the bytes
+// left and a limit.
+#include "core/common/result.hpp"
+#include "core/player/player_state.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace marvex {
+
+inline constexpr std::uint32_t kSnapshotVersion = 1;
+inline constexpr std::size_t kSnapshotHeaderBytes = 28;
+inline constexpr std::size_t kSnapshotTrailerBytes = 4;
+// Limits a payload must keep: far above anything a player holds, low enough to refuse nonsense.
+inline constexpr std::size_t kMaxSnapshotQueuedFrames = 1024;
+inline constexpr std::size_t kMaxSnapshotAudioValues = std::size_t{1} << 26;
+
+// Why a snapshot was refused.
+class SnapshotError {
+public:
+    enum class Kind : std::uint8_t {
+        Empty,     // no bytes at all
+        Truncated, // fewer bytes than its header or its payload length says
+        NotSnapshot,
+        Version,   // a format version this build does not read
+        Damaged,   // the CRC-32 does not match
+        OtherDisc, // saved from another disc than the one loaded
+        NoDisc,    // no disc loaded to restore onto
+        BadField,  // a field out of range, or bytes left over
+    };
+
+    static SnapshotError of(Kind kind) { return SnapshotError(kind, 0, {}); }
+    static SnapshotError version(std::uint32_t found) { return SnapshotError(Kind::Version, found, {}); }
+    static SnapshotError bad_field(std::string field) { return SnapshotError(Kind::BadField, 0, std::move(field)); }
+
+    Kind kind() const { return m_kind; }
+    // "the file is empty", "the snapshot is truncated", "not a marvex snapshot (wrong magic)",
+    // "snapshot format version {} cannot be read: this marvex reads version 1", "the snapshot is
+    // damaged (CRC-32 mismatch)", "the snapshot belongs to another disc", "no disc is loaded",
+    // "the snapshot is damaged: invalid {}".
+    std::string to_string() const;
+
+private:
+    SnapshotError(Kind kind, std::uint32_t version, std::string field)
+        : m_kind(kind), m_version(version), m_field(std::move(field))
+    {
+    }
+
+    Kind m_kind;
+    std::uint32_t m_version;
+    std::string m_field;
+};
+
+std::vector<std::uint8_t> encode_snapshot(const PlayerState& state);
+// A snapshot of `disc` around any payload bytes, with a correct length and CRC-32: for tests and
+// fuzzing of the payload reader.
+std::vector<std::uint8_t> seal_snapshot(const DiscIdentity& disc, std::span<const std::uint8_t> payload);
+// The state in `bytes`, refused unless it is whole, of this format version and of the disc `expected`.
+Result<PlayerState, SnapshotError> decode_snapshot(std::span<const std::uint8_t> bytes, const DiscIdentity& expected);
+
+} // namespace marvex

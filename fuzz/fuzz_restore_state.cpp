@@ -1,0 +1,104 @@
+// Restores fuzzer bytes as a snapshot onto a player in the middle of a small disc. Byte 0 picks how:
+// even, the bytes as they are (header, CRC and all); odd, the rest sealed as the payload of a
+// snapshot of this disc, so that the payload reader sees them. A refused snapshot must leave the
+// player exactly as it was; an accepted one must play on.
+#include "core/common/log.hpp"
+#include "core/player/player.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include <spdlog/sinks/null_sink.h>
+
+namespace {
+
+// 40 raw sectors: silence except a stereo and a mono sound sector, a picture end marker and a
+// backward jump, so that an accepted state has something to play.
+marvex::DiscImage small_disc()
+{
+    std::vector<std::uint8_t> bytes(40 * marvex::kRawSectorSize, 0);
+    for (std::size_t lba = 0; lba < 40; ++lba) {
+        bytes[lba * marvex::kRawSectorSize + 15] = 2; // Mode 2
+    }
+    const auto subheader = [&](std::size_t lba, std::uint8_t file, std::uint8_t submode, std::uint8_t coding) {
+        std::uint8_t* s = &bytes[lba * marvex::kRawSectorSize + 16];
+        s[0] = s[4] = file;
+        s[2] = s[6] = submode;
+        s[3] = s[7] = coding;
+    };
+    subheader(3, 1, 0x64, 0x01);
+    subheader(4, 1, 0x64, 0x00);
+    subheader(9, 1, 0x48, 0x00);
+    bytes[9 * marvex::kRawSectorSize + 24] = 0xF1;
+    subheader(30, 1, 0x49, 0x00);
+    std::uint8_t* command = &bytes[30 * marvex::kRawSectorSize + 24];
+    command[0] = 0xF2;
+    command[1] = 0x40;
+    command[3] = 0; // 0:2:10, LBA 10
+    command[4] = 2;
+    command[5] = 2;
+    auto image = marvex::image_from_bytes(std::move(bytes));
+    if (!image) {
+        std::abort();
+    }
+    return std::move(*image);
+}
+
+struct Fixture {
+    marvex::Player player;
+    marvex::DiscIdentity disc;
+    std::vector<std::uint8_t> baseline;
+};
+
+Fixture& fixture()
+{
+    static Fixture f = [] {
+        Fixture made;
+        marvex::DiscImage image = small_disc();
+        made.disc = marvex::identify_disc(image);
+        made.player.load_image(std::move(image));
+        for (int i = 0; i < 5; ++i) {
+            made.player.step_frame();
+        }
+        made.baseline = made.player.save_state();
+        return made;
+    }();
+    return f;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    marvex::player_log()->sinks().clear();
+    marvex::player_log()->sinks().push_back(std::make_shared<spdlog::sinks::null_sink_mt>());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    Fixture& f = fixture();
+    const std::span<const std::uint8_t> rest(data + 1, size - 1);
+    const std::vector<std::uint8_t> bytes =
+        (data[0] & 1) != 0 ? marvex::seal_snapshot(f.disc, rest) : std::vector<std::uint8_t>(rest.begin(), rest.end());
+    if (!f.player.restore_state(bytes)) {
+        if (f.player.save_state() != f.baseline) {
+            std::abort(); // a refused snapshot changed the player
+        }
+        return 0;
+    }
+    for (int i = 0; i < 20; ++i) {
+        f.player.set_buttons(marvex::ButtonSet::only(static_cast<marvex::PlaydiaButton>(i % 8)));
+        f.player.step_frame();
+    }
+    if (!f.player.restore_state(f.baseline)) {
+        std::abort();
+    }
+    return 0;
+}

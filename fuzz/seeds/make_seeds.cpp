@@ -1,0 +1,381 @@
+// Writes the fuzz targets' seed corpora: `fuzz_make_seeds DIR` replaces DIR/<target>/ for every
+// target with a handful of small valid inputs in the layout that target reads (see fuzz/*.cpp).
+#include "author/audio/wav.hpp"
+#include "author/demo/demo_content.hpp"
+#include "author/disc/build_disc.hpp"
+#include "author/image/image_io.hpp"
+#include "fuzz/seeds/seed_media.hpp"
+#include "tests/support/disc_audio.hpp"
+#include "tests/support/test_sound.hpp"
+#include "tests/support/zip_fixture.hpp"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+namespace marvex::fuzz {
+
+namespace {
+
+using test::SectorSpec;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes text_bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+Bytes concat(std::initializer_list<std::span<const std::uint8_t>> parts)
+{
+    Bytes out;
+    for (const auto part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+void append(std::vector<SectorSpec>& sectors, const std::vector<SectorSpec>& more)
+{
+    sectors.insert(sectors.end(), more.begin(), more.end());
+}
+
+// Blank sectors up to the next multiple of five, where a command may send the player.
+void pad_to_frame(std::vector<SectorSpec>& sectors)
+{
+    while (sectors.size() % 5 != 0) {
+        sectors.push_back(test::blank_sector());
+    }
+}
+
+const Bytes& packet(const std::string& name)
+{
+    static const std::vector<Seed> packets = picture_packets();
+    for (const Seed& seed : packets) {
+        if (seed.name == name) {
+            return seed.bytes;
+        }
+    }
+    std::abort();
+}
+
+// Three small discs: a picture looping on itself; a picture with sound of two kinds; a menu (choice
+// with a time-out and a button jump) between two pictures.
+std::map<std::string, std::vector<SectorSpec>> small_discs()
+{
+    std::map<std::string, std::vector<SectorSpec>> discs;
+    auto& loop = discs["loop"];
+    append(loop, picture_sectors(packet("flat.pic")));
+    loop.push_back(test::command_sector(command_code(CommandCode::Jump), test::msf_for(0)));
+
+    auto& sound = discs["sound"];
+    append(sound, picture_sectors(packet("dc_steps.pic")));
+    sound.push_back(test::sound_sector(xa_sound(test::kCodingStereo37800), test::kCodingStereo37800));
+    sound.push_back(test::sound_sector(xa_sound(test::kCodingMono18900), test::kCodingMono18900));
+    sound.push_back(test::command_sector(command_code(CommandCode::Jump), test::msf_for(0)));
+
+    auto& menu = discs["menu"];
+    append(menu, picture_sectors(packet("flat.pic")));
+    menu.push_back(test::command_sector(command_code(CommandCode::SetTimeout), test::msf_for(5), 1));
+    menu.push_back(test::command_sector(command_code(CommandCode::Choice),
+                                        {test::msf_for(0), test::msf_for(5), test::msf_for(0), test::msf_for(5),
+                                         test::msf_for(0), test::msf_for(5), test::kNoDestination}));
+    pad_to_frame(menu);
+    append(menu, picture_sectors(packet("sparse_ac.pic")));
+    menu.push_back(test::command_sector(command_code(CommandCode::ButtonJump),
+                                        {test::msf_for(0), test::msf_for(5), {}, {}, {}, test::msf_for(0), {}}));
+    menu.push_back(test::video_reset_sector());
+    return discs;
+}
+
+std::vector<Seed> player_seeds()
+{
+    // Byte 0: the image form (0 raw, 1 padded raw, 2 two CUE tracks numbered by bits 2-3 and 4-5);
+    // then 32 bytes of buttons held per step; then the image.
+    Bytes idle(32, 0x00);
+    Bytes presses(32, 0x00);
+    for (std::size_t i = 8; i < presses.size(); i += 5) {
+        presses[i] = static_cast<std::uint8_t>(1u << (i % 8));
+    }
+    const std::uint8_t two_tracks = 2 | (1 << 2) | (2 << 4);
+    std::vector<Seed> seeds;
+    for (const auto& [name, sectors] : small_discs()) {
+        const Bytes image = test::master_sectors(sectors);
+        seeds.push_back({name + "_raw.bin", concat({Bytes{0}, idle, image})});
+        seeds.push_back({name + "_pressed.bin", concat({Bytes{1}, presses, image})});
+    }
+    // Split in the middle into two tracks of whole sectors.
+    auto menu = small_discs().at("menu");
+    if (menu.size() % 2 != 0) {
+        menu.push_back(test::blank_sector());
+    }
+    seeds.push_back({"menu_tracks.bin", concat({Bytes{two_tracks}, presses, test::master_sectors(menu)})});
+    return seeds;
+}
+
+// fuzz_video_sectors reads (kind, 16-bit length, payload) records; bit 15 of the length stands for
+// the marker byte (and an end sector's 34-byte prefix) so that they need not be spelt out.
+void add_video_record(Bytes& out, const SectorSpec& sector, bool compact)
+{
+    const bool end = sector.data[0] == 0xF2;
+    const bool reset = sector.data[0] == 0xF3;
+    const std::size_t skip = compact && !reset ? (end ? 35 : 1) : 0;
+    const std::size_t length = sector.data.size() - skip;
+    out.push_back(end ? 1 : (reset ? 2 : 0));
+    out.push_back(static_cast<std::uint8_t>(length));
+    out.push_back(static_cast<std::uint8_t>((length >> 8) | (skip != 0 ? 0x80 : 0)));
+    out.insert(out.end(), sector.data.begin() + static_cast<std::ptrdiff_t>(skip), sector.data.end());
+}
+
+std::vector<Seed> video_sector_seeds()
+{
+    std::vector<Seed> seeds;
+    for (const bool compact : {true, false}) {
+        Bytes out;
+        for (const SectorSpec& sector : picture_sectors(packet("dc_steps.pic"))) {
+            add_video_record(out, sector, compact);
+        }
+        add_video_record(out, test::video_reset_sector(), compact);
+        for (const SectorSpec& sector : picture_sectors(packet(compact ? "demo_coarse.pic" : "escapes.pic"))) {
+            add_video_record(out, sector, compact);
+        }
+        seeds.push_back({compact ? "two_pictures_compact.bin" : "two_pictures_plain.bin", out});
+    }
+    return seeds;
+}
+
+std::vector<Seed> cue_seeds()
+{
+    return {
+        {"single.cue", text_bytes(author::cue_sheet_text("disc.bin"))},
+        {"multi.cue", text_bytes("FILE \"Game (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+                                 "FILE \"Game (Track 2).bin\" BINARY\n  TRACK 02 MODE2/2352\n    INDEX 00 00:00:00\n"
+                                 "    INDEX 01 00:02:00\n")},
+        {"windows.cue",
+         text_bytes("\xEF\xBB\xBFREM GENRE Game\r\nTITLE \"Disc\"\r\nFILE Tracks\\disc_01.bin BINARY\r\n"
+                    "  TRACK 1 MODE2/2352\r\n    INDEX 01 00:00:00\r\n// comment\r\n"
+                    "FILE \"Tracks\\disc 02.bin\" BINARY\r\n  TRACK 2 AUDIO\r\n    PREGAP 00:02:00\r\n")},
+        {"latin1.cue", text_bytes("file \"Disque \xE9t\xE9.bin\" binary\n\ttrack 03 mode2/2352\n")},
+    };
+}
+
+// A sheet as Windows tools write it: byte order mark and CRLF line ends.
+std::string windows_sheet(const std::string& bin_name)
+{
+    std::string sheet = "\xEF\xBB\xBF";
+    for (const char c : author::cue_sheet_text(bin_name)) {
+        sheet += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return sheet;
+}
+
+// The disc "loop" as tracks in archives: sheet and track, stored and deflated, nested, with names
+// that are not UTF-8 (the sheet then names its track by the last segment alone), and as a single image.
+std::vector<Seed> zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::string sheet = author::cue_sheet_text("disc.bin");
+    Bytes iso;
+    for (std::size_t at = 0; at < track.size(); at += kRawSectorSize) {
+        iso.insert(iso.end(), track.begin() + static_cast<std::ptrdiff_t>(at + 24),
+                   track.begin() + static_cast<std::ptrdiff_t>(at + 24 + kIsoSectorSize));
+    }
+    test::ZipMember utf8_sheet = test::text_member("ディスク/ディスク.cue", author::cue_sheet_text("ディスク.bin"));
+    utf8_sheet.utf8_flag = true;
+    test::ZipMember utf8_track = test::deflated_member("ディスク/ディスク.bin", track);
+    utf8_track.utf8_flag = true;
+    test::ZipMember streamed = test::deflated_member("disc.bin", track);
+    streamed.data_descriptor = true;
+    test::ZipLayout zip64;
+    zip64.zip64 = true;
+    test::ZipLayout commented;
+    commented.comment = "raw image";
+    const std::string sjis = "\x83\x51\x81\x5B\x83\x80"; // "ゲーム" in Shift_JIS
+    return {
+        {"sheet_stored.zip",
+         test::build_zip({test::text_member("disc.cue", sheet), test::stored_member("disc.bin", track)})},
+        {"sheet_deflated.zip", test::build_zip({test::deflated_member("disc.cue", text_bytes(sheet)), streamed})},
+        {"two_tracks.zip",
+         test::build_zip({test::text_member("game.cue", "FILE \"game 1.bin\" BINARY\n  TRACK 01 MODE2/2352\n"
+                                                        "FILE \"game 2.bin\" BINARY\n  TRACK 02 MODE2/2352\n"),
+                          test::deflated_member("game 1.bin", track), test::deflated_member("game 2.bin", track)})},
+        {"nested.zip", test::build_zip({test::text_member("Discs/Game/game.cue", windows_sheet("game.bin")),
+                                        test::deflated_member("Discs/Game/game.bin", track),
+                                        test::text_member("Discs/readme.txt", "not a disc")})},
+        {"utf8_names.zip", test::build_zip({utf8_sheet, utf8_track})},
+        {"sjis_names.zip",
+         test::build_zip({test::text_member(sjis + "/" + sjis + ".cue", author::cue_sheet_text("game.bin")),
+                          test::deflated_member(sjis + "/game.bin", track)})},
+        {"image_only.zip", test::build_zip({test::deflated_member("game.bin", track)}, commented)},
+        {"iso_zip64.zip", test::build_zip({test::deflated_member("GAME.ISO", iso)}, zip64)},
+    };
+}
+
+// Archives the route must refuse, one fault each, so that its checks are reached from the start:
+// encryption, a wrong CRC-32, sizes that do not match or pass the caps, an unknown method, damaged
+// local headers, sheets that name a missing member, a bad track or none, a track or image of no
+// whole sector, and no disc at all.
+std::vector<Seed> refused_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::string sheet = author::cue_sheet_text("disc.bin");
+    const auto with_track = [&](auto change) {
+        test::ZipMember member = test::deflated_member("disc.bin", track);
+        change(member);
+        return test::build_zip({test::text_member("disc.cue", sheet), member});
+    };
+    test::ZipLayout padded;
+    padded.trailing_zeros = 64;
+    const auto encrypted = [](test::ZipMember member) {
+        member.encrypted = true;
+        return member;
+    };
+    return {
+        {"refused_encrypted.zip", with_track([](test::ZipMember& m) { m.encrypted = true; })},
+        {"refused_bad_crc.zip", with_track([](test::ZipMember& m) { m.bad_crc = true; })},
+        {"refused_size.zip", with_track([](test::ZipMember& m) { m.declared_size = 2352; })},
+        {"refused_method.zip", with_track([](test::ZipMember& m) { m.method = 12; })},
+        {"refused_local_signature.zip", with_track([](test::ZipMember& m) { m.local_signature = 0x04034b51; })},
+        {"refused_local_extra.zip", with_track([](test::ZipMember& m) { m.local_extra_length = 0x7FFF; })},
+        {"refused_offset.zip", with_track([](test::ZipMember& m) { m.recorded_offset = 0; })},
+        {"refused_missing_track.zip",
+         test::build_zip({test::text_member("disc.cue", author::cue_sheet_text("other.bin")),
+                          test::deflated_member("Disc\\disc.bin", track)},
+                         padded)},
+        {"refused_partial_sector.zip",
+         test::build_zip({test::text_member("disc.cue", sheet),
+                          test::stored_member("disc.bin", Bytes(track.begin(), track.begin() + 3000))})},
+        {"refused_longer_declared.zip", with_track([&](test::ZipMember& m) { m.declared_size = track.size() + 100; })},
+        {"refused_over_1gib.zip", with_track([](test::ZipMember& m) { m.declared_size = 0x7FFFFFFF; })},
+        {"refused_encrypted_sheet.zip",
+         test::build_zip({encrypted(test::text_member("disc.cue", sheet)), test::deflated_member("disc.bin", track)})},
+        {"refused_bad_track.zip",
+         test::build_zip({test::text_member("disc.cue", "FILE disc.bin BINARY\n\tTRACK 1x AUDIO\n"),
+                          test::deflated_member("disc.bin", track)})},
+        {"refused_empty_sheet.zip",
+         test::build_zip({test::text_member("disc.cue", "REM nothing\r\n"), test::deflated_member("disc.bin", track)})},
+        {"refused_image_size.zip", test::build_zip({test::stored_member("disc.iso", Bytes(5000, 0x20))})},
+        {"refused_no_disc.zip",
+         test::build_zip({test::text_member("readme.txt", "no disc here"), test::stored_member("Disc/", {})})},
+    };
+}
+
+// Members whose DEFLATE streams take the decoder's other paths: stored blocks (bytes that do not
+// compress), long matches reaching far back through a window that wraps, a stream longer than one
+// read, and a stream damaged in its middle.
+std::vector<Seed> deflate_zip_seeds()
+{
+    std::mt19937 random(19);
+    const auto noise = [&](std::size_t size) {
+        Bytes bytes(size);
+        for (auto& b : bytes) {
+            b = static_cast<std::uint8_t>(random());
+        }
+        return bytes;
+    };
+    const Bytes pattern = noise(3001);
+    Bytes repeated;
+    while (repeated.size() < 85 * kRawSectorSize) {
+        repeated.insert(repeated.end(), pattern.begin(), pattern.end());
+        repeated.push_back(static_cast<std::uint8_t>(repeated.size()));
+    }
+    repeated.resize(85 * kRawSectorSize);
+    Bytes damaged = test::build_zip({test::deflated_member("disc.bin", repeated)});
+    for (std::size_t at = 30 + 8 + 40; at < 30 + 8 + 400; at += 97) {
+        damaged[at] ^= 0x5A; // inside the compressed data, after the local header and its name
+    }
+    // Words drawn at random: a stream of dynamic blocks longer than one read of the compressed data
+    // (8 KiB), so that decoding also stops and resumes inside codes.
+    const std::array<std::string_view, 8> words{"PLAY ", "DIA ", "disc ", "track ", "sector ", "jump ", "\n", "1995 "};
+    Bytes text;
+    while (text.size() < 24 * kRawSectorSize) {
+        const std::string_view word = words[random() % words.size()];
+        text.insert(text.end(), word.begin(), word.end());
+    }
+    text.resize(24 * kRawSectorSize);
+    return {
+        {"deflate_words.zip", test::build_zip({test::deflated_member("words.bin", text)})},
+        {"deflate_stored.zip", test::build_zip({test::deflated_member("noise.bin", noise(2 * kRawSectorSize))})},
+        {"deflate_far.zip", test::build_zip({test::deflated_member("disc.img", repeated)})},
+        {"deflate_damaged.zip", damaged},
+    };
+}
+
+std::vector<Seed> author_seeds()
+{
+    // Byte 0 picks the parser: 0 disc script, 1 WAV, 2 PPM.
+    const auto prefixed = [](std::uint8_t parser, std::span<const std::uint8_t> bytes) {
+        return concat({Bytes{parser}, bytes});
+    };
+    author::PcmAudio stereo{37800, 2, test::wandering_sound(120)};
+    author::PcmAudio mono{18900, 1, {}};
+    for (int i = 0; i < 80; ++i) {
+        mono.samples.push_back(static_cast<std::int16_t>((i % 20 - 10) * 900));
+    }
+    author::RgbImage small{6, 4, {}};
+    for (int i = 0; i < small.width * small.height * 3; ++i) {
+        small.rgb.push_back(static_cast<std::uint8_t>(i * 11));
+    }
+    const std::string menu = R"({"sound": {"channels": "stereo", "rate": 18900}, "quality": 70, "items": [
+        {"label": "top"}, {"timeout": "top"}, {"choice": {"left": "top", "b": "top"}},
+        {"button_jump": {"start": "top", "up": "top"}}, {"loop": "top"}, {"jump": "top"}]})";
+    return {
+        {"script_demo.bin", prefixed(0, text_bytes(author::demo_script_text()))},
+        {"script_menu.bin", prefixed(0, text_bytes(menu))},
+        {"wav_stereo.bin", prefixed(1, author::wav_bytes(stereo))},
+        {"wav_mono.bin", prefixed(1, author::wav_bytes(mono))},
+        {"ppm_small.bin", prefixed(2, author::ppm_bytes(small))},
+    };
+}
+
+std::vector<Seed> concat_seeds(std::vector<Seed> first, const std::vector<Seed>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+bool write_corpus(const std::filesystem::path& dir, const std::vector<Seed>& seeds)
+{
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    std::filesystem::create_directories(dir, error);
+    for (const Seed& seed : seeds) {
+        std::ofstream out(dir / seed.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+        if (!out.flush()) {
+            std::fprintf(stderr, "Error: cannot write %s\n", (dir / seed.name).string().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+} // namespace marvex::fuzz
+
+int main(int argc, char** argv)
+{
+    using namespace marvex::fuzz;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_make_seeds CORPUS_DIR\n");
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    const std::pair<const char*, std::vector<Seed>> corpora[] = {
+        {"fuzz_decode_picture", picture_packets()},
+        {"fuzz_video_sectors", video_sector_seeds()},
+        {"fuzz_player", player_seeds()},
+        {"fuzz_cue_sheet", cue_seeds()},
+        {"fuzz_zip_load", concat_seeds(concat_seeds(zip_seeds(), refused_zip_seeds()), deflate_zip_seeds())},
+        {"fuzz_author_inputs", author_seeds()},
+    };
+    for (const auto& [target, seeds] : corpora) {
+        if (!write_corpus(root / target, seeds)) {
+            return 1;
+        }
+    }
+    return 0;
+}

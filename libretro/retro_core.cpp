@@ -1,0 +1,94 @@
+#include "libretro/retro_core.hpp"
+
+#include "core/common/path_names.hpp"
+#include "libretro/retro_input.hpp"
+
+#include <fmt/format.h>
+
+namespace marvex::retro {
+
+retro_system_av_info av_info()
+{
+    retro_system_av_info info{};
+    info.geometry.base_width = kPictureWidth;
+    info.geometry.base_height = kPictureHeight;
+    info.geometry.max_width = kPictureWidth;
+    info.geometry.max_height = kPictureHeight;
+    info.geometry.aspect_ratio = 4.0f / 3.0f;
+    info.timing.fps = kFramesPerSecond;
+    info.timing.sample_rate = kSampleRate;
+    return info;
+}
+
+RetroCore::RetroCore(retro_log_printf_t log) : m_log(frontend_logger("marvex", log)), m_player_log(log) {}
+
+bool RetroCore::load(const char* path)
+{
+    unload();
+    Player fresh;
+    if (auto loaded = fresh.load_disc(path); !loaded) {
+        // The same report as the program's on standard error.
+        report_error("load disc\n\nCaused by:\n    " + loaded.error().to_string());
+        return false;
+    }
+    m_player = std::move(fresh);
+    m_loaded = true;
+    m_log->info("Loaded {}", display_path(path));
+    return true;
+}
+
+void RetroCore::report_error(std::string_view message)
+{
+    m_log->error("Error: {}", message);
+}
+
+void RetroCore::unload()
+{
+    m_player = Player{};
+    m_loaded = false;
+    m_stopped = false;
+}
+
+void RetroCore::run(const FrontendCallbacks& frontend)
+{
+    frontend.input_poll();
+    const ButtonSet held = buttons_from_pad(read_pad(frontend.input_state));
+    if (m_loaded && !m_stopped) {
+        m_player.set_buttons(held);
+        const StopReason status = m_player.step_frame();
+        if (status != StopReason::Ok) {
+            m_stopped = true;
+            m_log->info("stop={} at host_frame {}: the last picture stays, the sound is silent", to_string(status),
+                        m_player.host_frames());
+        }
+    }
+    frontend.video_refresh(m_player.frame_buffer().pixels.data(), kPictureWidth, kPictureHeight,
+                           kPictureWidth * sizeof(std::uint32_t));
+    send_sound(frontend);
+}
+
+// The frontend may take fewer frames than offered; it is offered the rest until it takes none.
+void RetroCore::send_sound(const FrontendCallbacks& frontend)
+{
+    const std::vector<std::int16_t> samples = m_player.take_audio_samples();
+    std::size_t frames = samples.size() / 2;
+    const std::int16_t* next = samples.data();
+    while (frames > 0) {
+        const std::size_t taken = frontend.audio_batch(next, frames);
+        if (taken == 0 || taken > frames) {
+            break;
+        }
+        frames -= taken;
+        next += 2 * taken;
+    }
+}
+
+void RetroCore::restart()
+{
+    if (m_loaded) {
+        m_player.restart();
+        m_stopped = false;
+    }
+}
+
+} // namespace marvex::retro

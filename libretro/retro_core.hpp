@@ -1,0 +1,60 @@
+#pragma once
+// One loaded disc inside a libretro frontend: the player, its host frames as retro_run calls, and
+// what goes back to the frontend (picture, sound, log records).
+#include "core/player/player.hpp"
+#include "libretro/retro_log.hpp"
+
+#include <libretro.h>
+
+#include <memory>
+#include <string_view>
+
+namespace marvex::retro {
+
+inline constexpr unsigned kFramesPerSecond = 30;
+inline constexpr unsigned kSampleRate = 44100;
+
+// The frontend's callbacks, as it hands them over.
+struct FrontendCallbacks {
+    retro_environment_t environment = nullptr;
+    retro_video_refresh_t video_refresh = nullptr;
+    retro_audio_sample_batch_t audio_batch = nullptr;
+    retro_input_poll_t input_poll = nullptr;
+    retro_input_state_t input_state = nullptr;
+};
+
+// 248 x 216 frames shown at 4:3, 30 frames per second, 44,100 Hz stereo.
+retro_system_av_info av_info();
+
+// Everything between retro_init and retro_deinit.
+class RetroCore {
+public:
+    explicit RetroCore(retro_log_printf_t log);
+
+    // Loads the disc at `path` with the program's own loader. On failure the log gets the
+    // command line's error report and nothing is loaded.
+    bool load(const char* path);
+    void unload();
+    // "Error: <message>" in the frontend's log.
+    void report_error(std::string_view message);
+    bool loaded() const { return m_loaded; }
+
+    // One host frame: input, step, picture, sound. After the end of the disc the last picture
+    // stays and no sound comes.
+    void run(const FrontendCallbacks& frontend);
+    // Back to the start of the disc, as a fresh load.
+    void restart();
+
+    const Player& player() const { return m_player; }
+
+private:
+    void send_sound(const FrontendCallbacks& frontend);
+
+    std::shared_ptr<spdlog::logger> m_log;
+    PlayerLogRoute m_player_log;
+    Player m_player;
+    bool m_loaded = false;
+    bool m_stopped = false; // the disc ended: no more steps
+};
+
+} // namespace marvex::retro
