@@ -3,6 +3,7 @@
 #include "author/picture/chroma_fit.hpp"
 #include "author/picture/colour.hpp"
 #include "author/picture/plane_coder.hpp"
+#include "author/picture/step_search.hpp"
 #include "author/quality/measure.hpp"
 #include "core/video/video_decoder.hpp"
 
@@ -25,8 +26,11 @@ constexpr int kLargestEntry = 255;
 // block of any picture is little more than its DC.
 constexpr int kFinestStep = 128;
 constexpr int kCoarsestStep = kLargestEntry * kCoarsestScale;
-// Chroma steps tried against the luma step, in eighths, when a byte budget binds.
-constexpr std::array<int, 3> kChromaEighths{7, 8, 10};
+// Chroma steps tried against the luma step, in eighths, when a byte budget binds: equal steps
+// first, then finer chroma, then coarser chroma where finer chroma did not win.
+constexpr int kEqualEighths = 8;
+constexpr int kFinerChromaEighths = 7;
+constexpr int kCoarserChromaEighths = 10;
 
 std::size_t packet_bytes(std::uint64_t bits)
 {
@@ -67,49 +71,29 @@ public:
         m_chroma_blocks = transform_group(m_source, PlaneGroup::Chroma);
     }
 
-    bool fits(const Quantisation& q)
+    // The packet's bits with `q`.
+    std::uint64_t bits(const Quantisation& q)
     {
-        const std::uint64_t bits = framing_bits() +
-                                   known_bits(m_luma_bits, m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale) +
-                                   known_bits(m_chroma_bits, m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale);
-        return packet_bytes(bits) <= m_budget;
+        return framing_bits() + known_bits(m_luma_bits, m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale) +
+               known_bits(m_chroma_bits, m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale);
     }
 
-    // The finest luma step from `finest` up that fits with chroma steps `eighths` / 8 of it (each
-    // at least the finest step), if any does; looked for from `near` (the answer for a neighbouring
-    // split, rarely far off).
+    bool fits(const Quantisation& q) { return packet_bytes(bits(q)) <= m_budget; }
+
+    // A luma step from `finest` up that fits with chroma steps `eighths` / 8 of it (each at least the
+    // finest step), at most kStepTolerance above the finest that does, if any step fits; looked for
+    // from `near` (the answer for a neighbouring split, rarely far off).
     std::optional<Quantisation> finest_fitting(int finest, int eighths, int near)
     {
         const auto at = [&](int luma_step) {
             const int chroma_step = std::clamp(luma_step * eighths / 8, kFinestStep, kCoarsestStep);
             return quantisation_for_steps(luma_step, chroma_step);
         };
-        const auto fits_at = [&](int luma_step) { return fits(at(luma_step)); };
-        int step = std::clamp(near, finest, kCoarsestStep);
-        if (fits_at(step)) {
-            // Down in halving strides while the size allows; the size falls as the step grows.
-            for (int stride = std::max(1, step / 16); stride >= 1; stride /= 2) {
-                while (step - stride >= finest && fits_at(step - stride)) {
-                    step -= stride;
-                }
-            }
-            return at(step);
+        StepBracket bracket(8 * static_cast<std::uint64_t>(m_budget), finest, kCoarsestStep);
+        for (int step = std::clamp(near, finest, kCoarsestStep); !bracket.settled(); step = bracket.next()) {
+            bracket.add(step, bits(at(step)));
         }
-        int lo = step; // does not fit
-        int gap = std::max(1, step / 64);
-        while (lo + gap < kCoarsestStep && !fits_at(lo + gap)) {
-            lo += gap;
-            gap *= 2;
-        }
-        int hi = std::min(lo + gap, kCoarsestStep);
-        if (!fits_at(hi)) {
-            return std::nullopt;
-        }
-        while (hi - lo > 1) {
-            const int mid = (lo + hi) / 2;
-            (fits_at(mid) ? hi : lo) = mid;
-        }
-        return at(hi);
+        return bracket.fitting() ? std::optional<Quantisation>(at(*bracket.fitting())) : std::nullopt;
     }
 
     // Encodes with `q`, then fits the chroma again to the luma the player will show and keeps that
@@ -228,22 +212,34 @@ Result<EncodedPicture, std::string> encode_picture(const RgbImage& image, const 
     if (!search.fits(quantisation_for_steps(kCoarsestStep, kCoarsestStep))) {
         return fail(fmt::format("picture does not fit in {} bytes even at the coarsest quantiser steps", budget));
     }
-    // The budget binds: for each split of steps between luma and chroma, the finest steps that
-    // fit; of those, the one a viewer sees least error in.
+    // The budget binds: for a few splits of steps between luma and chroma, the finest steps that
+    // fit; of those, the one a viewer sees least error in. The error falls, then rises as the
+    // chroma steps grow against luma's, so coarser chroma is tried only when finer chroma did not
+    // beat equal steps.
     std::optional<Quantisation> best;
     std::uint64_t best_error = std::numeric_limits<std::uint64_t>::max();
-    int near = kLumaEntry * finest;
-    for (int eighths : kChromaEighths) {
+    int near = kLumaEntry * finest; // each split's search starts from the equal split's answer
+    const auto try_split = [&](int eighths) {
         const std::optional<Quantisation> q = search.finest_fitting(kLumaEntry * finest, eighths, near);
         if (!q) {
-            continue;
+            return false;
         }
-        near = q->luma[0] * q->scale;
         const std::uint64_t error = search.error_at(*q);
-        if (error < best_error) {
-            best_error = error;
-            best = q;
+        if (error >= best_error) {
+            return false;
         }
+        best_error = error;
+        best = q;
+        return true;
+    };
+    if (try_split(kEqualEighths)) {
+        near = best->luma[0] * best->scale;
+    }
+    // Near the finest steps the finer split's chroma is held at the finest step: then its winning
+    // says nothing of coarser chroma.
+    const bool finer_won = try_split(kFinerChromaEighths) && best->chroma[0] * best->scale > kFinestStep;
+    if (!finer_won) {
+        try_split(kCoarserChromaEighths);
     }
     if (!best) {
         return fail(fmt::format("picture does not fit in {} bytes even at the coarsest quantiser steps", budget));
