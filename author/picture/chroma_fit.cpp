@@ -64,16 +64,14 @@ bool fit_step(const Cell& cell, double& cb, double& cr)
     return true;
 }
 
-} // namespace
-
-void fit_chroma(const RgbImage& image, const std::vector<double>& luma, SourcePlanes& planes)
+template <class Sample> void fit_cells(const RgbImage& image, const std::vector<Sample>& luma, SourcePlanes& planes)
 {
     for (int y = 0; y < kChromaHeight; ++y) {
         for (int x = 0; x < kChromaWidth; ++x) {
             Cell cell{};
             for (int p = 0; p < 4; ++p) {
                 const int at = (2 * y + p / 2) * kLumaWidth + 2 * x + p % 2;
-                cell.luma[p] = luma[at] + 128.0;
+                cell.luma[p] = static_cast<double>(luma[at]) + 128.0;
                 for (int k = 0; k < 3; ++k) {
                     cell.source[p][k] = image.rgb[3 * at + k];
                 }
@@ -97,6 +95,18 @@ void fit_chroma(const RgbImage& image, const std::vector<double>& luma, SourcePl
             planes.cr[at] = best_cr;
         }
     }
+}
+
+} // namespace
+
+void fit_chroma(const RgbImage& image, const std::vector<double>& luma, SourcePlanes& planes)
+{
+    fit_cells(image, luma, planes);
+}
+
+void fit_chroma(const RgbImage& image, const std::vector<std::int32_t>& luma, SourcePlanes& planes)
+{
+    fit_cells(image, luma, planes);
 }
 
 } // namespace marvex::author

@@ -12,5 +12,6 @@ namespace marvex::author {
 // up the mean luma error of its four pixels, and where channels clamp it is fitted on the others.
 // Samples stay within -128..128, the source's own chroma range.
 void fit_chroma(const RgbImage& image, const std::vector<double>& luma, SourcePlanes& planes);
+void fit_chroma(const RgbImage& image, const std::vector<std::int32_t>& luma, SourcePlanes& planes);
 
 } // namespace marvex::author

@@ -5,6 +5,7 @@
 #include "author/picture/plane_coder.hpp"
 #include "author/picture/step_search.hpp"
 #include "author/quality/measure.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/video_decoder.hpp"
 
 #include <algorithm>
@@ -97,39 +98,37 @@ public:
     }
 
     // Encodes with `q`, then fits the chroma again to the luma the player will show and keeps that
-    // chroma when it fits the budget and lowers the full-colour error.
-    EncodedPicture encode(const Quantisation& q) const
+    // chroma when it fits the budget and lowers the full-colour error. The last use of the search.
+    EncodedPicture encode(const Quantisation& q)
     {
-        const CodedGroup luma = code_group(m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale);
+        CodedGroup luma = code_group(m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale);
         CodedGroup chroma = code_group(m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale);
         DecodedPlanes planes;
         reconstruct_group(luma, PlaneGroup::Luma, q.luma, q.scale, planes);
         reconstruct_group(chroma, PlaneGroup::Chroma, q.chroma, q.scale, planes);
 
-        SourcePlanes refitted = m_source;
-        fit_chroma(m_image, std::vector<double>(planes.luma.begin(), planes.luma.end()), refitted);
-        CodedGroup chroma2 =
-            code_group(transform_group(refitted, PlaneGroup::Chroma), PlaneGroup::Chroma, q.chroma, q.scale);
-        if (packet_bytes(framing_bits() + luma.bits + chroma2.bits) <= m_budget) {
-            DecodedPlanes planes2 = planes;
-            reconstruct_group(chroma2, PlaneGroup::Chroma, q.chroma, q.scale, planes2);
-            if (error_of(planes2) < error_of(planes)) {
-                chroma = std::move(chroma2);
-                planes = std::move(planes2);
+        fit_chroma(m_image, planes.luma, m_source);
+        m_chroma_blocks = transform_group(m_source, PlaneGroup::Chroma);
+        code_group(m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.chroma);
+        if (packet_bytes(framing_bits() + luma.bits + m_trial.chroma.bits) <= m_budget) {
+            m_trial.planes = planes;
+            reconstruct_group(m_trial.chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.planes);
+            if (error_of(m_trial.planes) < error_of(planes)) {
+                std::swap(chroma, m_trial.chroma);
+                std::swap(planes, m_trial.planes);
             }
         }
         return {write_packet(luma, chroma, q), std::move(planes), q};
     }
 
     // The full-colour error of the picture a player shows from `q`.
-    std::uint64_t error_at(const Quantisation& q) const
+    std::uint64_t error_at(const Quantisation& q)
     {
-        DecodedPlanes planes;
-        reconstruct_group(code_group(m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale), PlaneGroup::Luma, q.luma,
-                          q.scale, planes);
-        reconstruct_group(code_group(m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale), PlaneGroup::Chroma,
-                          q.chroma, q.scale, planes);
-        return error_of(planes);
+        code_group(m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale, m_trial.luma);
+        code_group(m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.chroma);
+        reconstruct_group(m_trial.luma, PlaneGroup::Luma, q.luma, q.scale, m_trial.planes);
+        reconstruct_group(m_trial.chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.planes);
+        return error_of(m_trial.planes);
     }
 
 private:
@@ -148,10 +147,21 @@ private:
         return bits;
     }
 
-    std::uint64_t error_of(const DecodedPlanes& planes) const
+    std::uint64_t error_of(const DecodedPlanes& planes)
     {
-        return rgb_squared_error(m_image, planes_to_rgb(planes));
+        to_rgb_frame(planes, m_trial.shown.rgb);
+        return rgb_squared_error(m_image, m_trial.shown);
     }
+
+    // Storage reused from one trial encode to the next: a picture's worth of levels, planes and
+    // pixels is larger than an allocator keeps at hand, and fetching it afresh costs more than
+    // filling it.
+    struct Trial {
+        CodedGroup luma;
+        CodedGroup chroma;
+        DecodedPlanes planes;
+        RgbImage shown{kLumaWidth, kLumaHeight, {}};
+    };
 
     const RgbImage& m_image;
     std::size_t m_budget;
@@ -160,6 +170,7 @@ private:
     std::vector<Block> m_chroma_blocks;
     BitsByStep m_luma_bits;
     BitsByStep m_chroma_bits;
+    Trial m_trial;
 };
 
 } // namespace

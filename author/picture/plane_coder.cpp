@@ -19,24 +19,28 @@ struct BlockPlace {
     bool updates_predictor; // Y0, Cb and Cr; Y1 to Y3 reuse the luma predictor Y0 left
     int x;
     int y;
+    int slot; // the block's place among its group's blocks, in stream order
 };
 
 // Block `index` of macroblock (c, r) in stream order Y0, Y1, Y2, Y3, Cb, Cr.
 BlockPlace place_of(int c, int r, int index)
 {
+    const int macroblock = r * kMacroblockColumns + c;
+    const int luma = kLumaBlocksPerMacroblock * macroblock + index;
+    const int chroma = kChromaBlocksPerMacroblock * macroblock + index - kLumaBlocksPerMacroblock;
     switch (index) {
     case 0:
-        return {Plane::Luma, true, 8 * c, 8 * r};
+        return {Plane::Luma, true, 8 * c, 8 * r, luma};
     case 1:
-        return {Plane::Luma, false, 8 * c + 4, 8 * r};
+        return {Plane::Luma, false, 8 * c + 4, 8 * r, luma};
     case 2:
-        return {Plane::Luma, false, 8 * c, 8 * r + 4};
+        return {Plane::Luma, false, 8 * c, 8 * r + 4, luma};
     case 3:
-        return {Plane::Luma, false, 8 * c + 4, 8 * r + 4};
+        return {Plane::Luma, false, 8 * c + 4, 8 * r + 4, luma};
     case 4:
-        return {Plane::Cb, true, 4 * c, 4 * r};
+        return {Plane::Cb, true, 4 * c, 4 * r, chroma};
     default:
-        return {Plane::Cr, true, 4 * c, 4 * r};
+        return {Plane::Cr, true, 4 * c, 4 * r, chroma};
     }
 }
 
@@ -45,14 +49,13 @@ bool in_group(Plane plane, PlaneGroup group)
     return (plane == Plane::Luma) == (group == PlaneGroup::Luma);
 }
 
-// Calls visit(n, r, place) for every block n in stream order, r being its macroblock row.
+// Calls visit(r, place) for every block in stream order, r being its macroblock row.
 template <class Visit> void for_each_block(Visit&& visit)
 {
-    int n = 0;
     for (int r = 0; r < kMacroblockRows; ++r) {
         for (int c = 0; c < kMacroblockColumns; ++c) {
             for (int b = 0; b < kBlocksPerMacroblock; ++b) {
-                visit(n++, r, place_of(c, r, b));
+                visit(r, place_of(c, r, b));
             }
         }
     }
@@ -70,6 +73,12 @@ template <class Planes> auto& plane_of(Planes& planes, Plane plane)
 
 } // namespace
 
+int group_block_count(PlaneGroup group)
+{
+    return kMacroblockRows * kMacroblockColumns *
+           (group == PlaneGroup::Luma ? kLumaBlocksPerMacroblock : kChromaBlocksPerMacroblock);
+}
+
 std::uint64_t framing_bits()
 {
     return kPictureHeaderBits + kPictureEndCodeBits + static_cast<std::uint64_t>(kMacroblockRows) * kRowMarkerBits;
@@ -77,8 +86,8 @@ std::uint64_t framing_bits()
 
 std::vector<Block> transform_group(const SourcePlanes& planes, PlaneGroup group)
 {
-    std::vector<Block> blocks(kBlockCount);
-    for_each_block([&](int n, int, const BlockPlace& at) {
+    std::vector<Block> blocks(group_block_count(group));
+    for_each_block([&](int, const BlockPlace& at) {
         if (!in_group(at.plane, group)) {
             return;
         }
@@ -89,7 +98,7 @@ std::vector<Block> transform_group(const SourcePlanes& planes, PlaneGroup group)
                 samples[4 * i + j] = plane[(at.y + i) * stride_of(at.plane) + at.x + j];
             }
         }
-        blocks[n] = forward_transform(samples);
+        blocks[at.slot] = forward_transform(samples);
     });
     return blocks;
 }
@@ -97,14 +106,14 @@ std::vector<Block> transform_group(const SourcePlanes& planes, PlaneGroup group)
 namespace {
 
 // Quantises the group's blocks in stream order with DC prediction as the decoder undoes it, and
-// hands each block (n, levels with the DC difference first, the DC value decoded) to `sink`.
+// hands each block (its slot, levels with the DC difference first, the DC value decoded) to `sink`.
 template <class Sink>
 void quantise_group(const std::vector<Block>& blocks, PlaneGroup group, const std::array<std::uint8_t, 16>& matrix,
                     int scale, Sink&& sink)
 {
     std::array<std::int32_t, 3> predictor{};
     int last_row = -1;
-    for_each_block([&](int n, int r, const BlockPlace& at) {
+    for_each_block([&](int r, const BlockPlace& at) {
         if (r != last_row) {
             predictor = {0, 0, 0}; // every row starts its predictors afresh
             last_row = r;
@@ -112,7 +121,7 @@ void quantise_group(const std::vector<Block>& blocks, PlaneGroup group, const st
         if (!in_group(at.plane, group)) {
             return;
         }
-        LevelBlock levels = quantise_block(blocks[n], matrix, scale);
+        LevelBlock levels = quantise_block(blocks[at.slot], matrix, scale);
         std::int32_t& pred = predictor[static_cast<int>(at.plane)];
         const std::int32_t difference = std::clamp(levels[0] - pred, kMinCodedLevel, kMaxCodedLevel);
         const std::int32_t dc = pred + difference;
@@ -120,7 +129,7 @@ void quantise_group(const std::vector<Block>& blocks, PlaneGroup group, const st
             pred = dc;
         }
         levels[0] = difference;
-        sink(n, levels, dc);
+        sink(at.slot, levels, dc);
     });
 }
 
@@ -129,13 +138,22 @@ void quantise_group(const std::vector<Block>& blocks, PlaneGroup group, const st
 CodedGroup code_group(const std::vector<Block>& blocks, PlaneGroup group, const std::array<std::uint8_t, 16>& matrix,
                       int scale)
 {
-    CodedGroup out{std::vector<LevelBlock>(kBlockCount), std::vector<std::int32_t>(kBlockCount), 0};
-    quantise_group(blocks, group, matrix, scale, [&](int n, const LevelBlock& levels, std::int32_t dc) {
-        out.dc[n] = dc;
-        out.coded[n] = levels;
+    CodedGroup out;
+    code_group(blocks, group, matrix, scale, out);
+    return out;
+}
+
+void code_group(const std::vector<Block>& blocks, PlaneGroup group, const std::array<std::uint8_t, 16>& matrix,
+                int scale, CodedGroup& out)
+{
+    out.coded.resize(group_block_count(group));
+    out.dc.resize(group_block_count(group));
+    out.bits = 0;
+    quantise_group(blocks, group, matrix, scale, [&](int slot, const LevelBlock& levels, std::int32_t dc) {
+        out.dc[slot] = dc;
+        out.coded[slot] = levels;
         out.bits += static_cast<std::uint64_t>(block_bits(levels));
     });
-    return out;
 }
 
 std::uint64_t group_bits(const std::vector<Block>& blocks, PlaneGroup group, const std::array<std::uint8_t, 16>& matrix,
@@ -151,13 +169,13 @@ std::uint64_t group_bits(const std::vector<Block>& blocks, PlaneGroup group, con
 void reconstruct_group(const CodedGroup& coded, PlaneGroup group, const std::array<std::uint8_t, 16>& matrix, int scale,
                        DecodedPlanes& planes)
 {
-    for_each_block([&](int n, int, const BlockPlace& at) {
+    for_each_block([&](int, const BlockPlace& at) {
         if (!in_group(at.plane, group)) {
             return;
         }
         ak8000::ScaledBlock x{};
         for (int k = 0; k < 16; ++k) {
-            const std::int64_t level = k == 0 ? coded.dc[n] : coded.coded[n][k];
+            const std::int64_t level = k == 0 ? coded.dc[at.slot] : coded.coded[at.slot][k];
             x[k] = level * matrix[k] * scale;
         }
         const ak8000::SampleBlock samples = ak8000::inverse_transform(x);
@@ -183,12 +201,12 @@ std::vector<std::uint8_t> write_packet(const CodedGroup& luma, const CodedGroup&
         writer.put(v, 8);
     }
     int last_row = -1;
-    for_each_block([&](int n, int r, const BlockPlace& at) {
+    for_each_block([&](int r, const BlockPlace& at) {
         if (r != last_row) {
             writer.put(kFirstRowMarker + static_cast<std::uint32_t>(r), kRowMarkerBits);
             last_row = r;
         }
-        write_block(writer, at.plane == Plane::Luma ? luma.coded[n] : chroma.coded[n]);
+        write_block(writer, at.plane == Plane::Luma ? luma.coded[at.slot] : chroma.coded[at.slot]);
     });
     writer.put(kPictureEndCode, kPictureEndCodeBits);
     return writer.finish();
