@@ -3,7 +3,9 @@
 #include "author/picture/code_table.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace marvex::author {
 namespace {
@@ -48,6 +50,21 @@ template <class Emit> bool for_each_pair(const LevelBlock& coded, Emit&& emit)
     return ends_on_last;
 }
 
+// coded_pair_bits for every run in a block and every magnitude a level can have.
+using PairBits = std::array<std::array<std::uint8_t, -kMinCodedLevel + 1>, 16>;
+
+PairBits build_pair_bits()
+{
+    PairBits table{};
+    for (int run = 0; run < 16; ++run) {
+        for (int magnitude = 1; magnitude <= -kMinCodedLevel; ++magnitude) {
+            table[static_cast<std::size_t>(run)][static_cast<std::size_t>(magnitude)] =
+                static_cast<std::uint8_t>(coded_pair_bits(run, magnitude));
+        }
+    }
+    return table;
+}
+
 } // namespace
 
 LevelBlock quantise_block(const Block& coefficients, const std::array<std::uint8_t, 16>& matrix, int scale)
@@ -69,9 +86,12 @@ LevelBlock quantise_block(const Block& coefficients, const std::array<std::uint8
 
 int block_bits(const LevelBlock& coded)
 {
+    // Sizing is the rate control's inner loop: every pair's bits come from a table built once.
+    static const PairBits pair_bits = build_pair_bits();
     int bits = 0;
-    const bool ends_on_last =
-        for_each_pair(coded, [&](int run, std::int32_t value) { bits += coded_pair_bits(run, value); });
+    const bool ends_on_last = for_each_pair(coded, [&](int run, std::int32_t value) {
+        bits += pair_bits[static_cast<std::size_t>(run)][static_cast<std::size_t>(std::abs(value))];
+    });
     return ends_on_last ? bits : bits + kEndOfBlockCode.length;
 }
 

@@ -6,12 +6,21 @@ namespace marvex::author {
 
 SourcePlanes rgb_to_planes(const RgbImage& image)
 {
+    SourcePlanes planes;
+    rgb_to_planes(image, planes);
+    return planes;
+}
+
+void rgb_to_planes(const RgbImage& image, SourcePlanes& planes)
+{
     const auto channel = [&](int i, int k) { return static_cast<double>(image.rgb[3 * i + k]); };
     const auto cb_of = [&](int i) {
         return -0.168736 * channel(i, 0) - 0.331264 * channel(i, 1) + 0.5 * channel(i, 2);
     };
     const auto cr_of = [&](int i) { return 0.5 * channel(i, 0) - 0.418688 * channel(i, 1) - 0.081312 * channel(i, 2); };
-    SourcePlanes planes;
+    planes.luma.resize(kLumaWidth * kLumaHeight);
+    planes.cb.resize(kChromaWidth * kChromaHeight);
+    planes.cr.resize(kChromaWidth * kChromaHeight);
     for (int i = 0; i < kLumaWidth * kLumaHeight; ++i) {
         planes.luma[i] = 0.299 * channel(i, 0) + 0.587 * channel(i, 1) + 0.114 * channel(i, 2) - 128.0;
     }
@@ -24,7 +33,6 @@ SourcePlanes rgb_to_planes(const RgbImage& image)
             planes.cr[at] = (cr_of(top) + cr_of(top + 1) + cr_of(bottom) + cr_of(bottom + 1)) / 4.0;
         }
     }
-    return planes;
 }
 
 RgbImage planes_to_rgb(const DecodedPlanes& planes)

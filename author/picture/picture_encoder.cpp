@@ -59,24 +59,40 @@ Quantisation quantisation_for_steps(int luma_step, int chroma_step)
     return q;
 }
 
+// The storage a picture's search works in: a few megabytes of planes, coefficients, levels and
+// pixels. Fetching that afresh for every picture costs more than the search fills it in, so each
+// thread keeps one and every picture it encodes reuses it; no result depends on what it held.
+struct Workspace {
+    SourcePlanes source;
+    std::vector<Block> luma_blocks;
+    std::vector<Block> chroma_blocks;
+    CodedGroup luma;
+    CodedGroup chroma;
+    CodedGroup trial_luma;
+    CodedGroup trial_chroma;
+    DecodedPlanes trial_planes;
+    RgbImage shown{kLumaWidth, kLumaHeight, {}};
+};
+
 // One picture's encodes: the source's transform, the bits each group takes at each step (a flat
 // step is all that matters, so sizes are kept per step and shared between settings), and the
 // full-colour error of a setting as the player shows it.
 class PictureSearch {
 public:
-    PictureSearch(const RgbImage& image, std::size_t budget) : m_image(image), m_budget(budget)
+    PictureSearch(const RgbImage& image, std::size_t budget, Workspace& workspace)
+        : m_image(image), m_budget(budget), m_ws(workspace)
     {
-        m_source = rgb_to_planes(image);
-        fit_chroma(image, m_source.luma, m_source);
-        m_luma_blocks = transform_group(m_source, PlaneGroup::Luma);
-        m_chroma_blocks = transform_group(m_source, PlaneGroup::Chroma);
+        rgb_to_planes(image, m_ws.source);
+        fit_chroma(image, m_ws.source.luma, m_ws.source);
+        transform_group(m_ws.source, PlaneGroup::Luma, m_ws.luma_blocks);
+        transform_group(m_ws.source, PlaneGroup::Chroma, m_ws.chroma_blocks);
     }
 
     // The packet's bits with `q`.
     std::uint64_t bits(const Quantisation& q)
     {
-        return framing_bits() + known_bits(m_luma_bits, m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale) +
-               known_bits(m_chroma_bits, m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale);
+        return framing_bits() + known_bits(m_luma_bits, m_ws.luma_blocks, PlaneGroup::Luma, q.luma, q.scale) +
+               known_bits(m_chroma_bits, m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale);
     }
 
     bool fits(const Quantisation& q) { return packet_bytes(bits(q)) <= m_budget; }
@@ -101,34 +117,34 @@ public:
     // chroma when it fits the budget and lowers the full-colour error. The last use of the search.
     EncodedPicture encode(const Quantisation& q)
     {
-        CodedGroup luma = code_group(m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale);
-        CodedGroup chroma = code_group(m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale);
+        code_group(m_ws.luma_blocks, PlaneGroup::Luma, q.luma, q.scale, m_ws.luma);
+        code_group(m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.chroma);
         DecodedPlanes planes;
-        reconstruct_group(luma, PlaneGroup::Luma, q.luma, q.scale, planes);
-        reconstruct_group(chroma, PlaneGroup::Chroma, q.chroma, q.scale, planes);
+        reconstruct_group(m_ws.luma, PlaneGroup::Luma, q.luma, q.scale, planes);
+        reconstruct_group(m_ws.chroma, PlaneGroup::Chroma, q.chroma, q.scale, planes);
 
-        fit_chroma(m_image, planes.luma, m_source);
-        m_chroma_blocks = transform_group(m_source, PlaneGroup::Chroma);
-        code_group(m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.chroma);
-        if (packet_bytes(framing_bits() + luma.bits + m_trial.chroma.bits) <= m_budget) {
-            m_trial.planes = planes;
-            reconstruct_group(m_trial.chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.planes);
-            if (error_of(m_trial.planes) < error_of(planes)) {
-                std::swap(chroma, m_trial.chroma);
-                std::swap(planes, m_trial.planes);
+        fit_chroma(m_image, planes.luma, m_ws.source);
+        transform_group(m_ws.source, PlaneGroup::Chroma, m_ws.chroma_blocks);
+        code_group(m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_chroma);
+        if (packet_bytes(framing_bits() + m_ws.luma.bits + m_ws.trial_chroma.bits) <= m_budget) {
+            m_ws.trial_planes = planes;
+            reconstruct_group(m_ws.trial_chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_planes);
+            if (error_of(m_ws.trial_planes) < error_of(planes)) {
+                std::swap(m_ws.chroma, m_ws.trial_chroma);
+                std::swap(planes, m_ws.trial_planes);
             }
         }
-        return {write_packet(luma, chroma, q), std::move(planes), q};
+        return {write_packet(m_ws.luma, m_ws.chroma, q), std::move(planes), q};
     }
 
     // The full-colour error of the picture a player shows from `q`.
     std::uint64_t error_at(const Quantisation& q)
     {
-        code_group(m_luma_blocks, PlaneGroup::Luma, q.luma, q.scale, m_trial.luma);
-        code_group(m_chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.chroma);
-        reconstruct_group(m_trial.luma, PlaneGroup::Luma, q.luma, q.scale, m_trial.planes);
-        reconstruct_group(m_trial.chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_trial.planes);
-        return error_of(m_trial.planes);
+        code_group(m_ws.luma_blocks, PlaneGroup::Luma, q.luma, q.scale, m_ws.trial_luma);
+        code_group(m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_chroma);
+        reconstruct_group(m_ws.trial_luma, PlaneGroup::Luma, q.luma, q.scale, m_ws.trial_planes);
+        reconstruct_group(m_ws.trial_chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_planes);
+        return error_of(m_ws.trial_planes);
     }
 
 private:
@@ -149,28 +165,15 @@ private:
 
     std::uint64_t error_of(const DecodedPlanes& planes)
     {
-        to_rgb_frame(planes, m_trial.shown.rgb);
-        return rgb_squared_error(m_image, m_trial.shown);
+        to_rgb_frame(planes, m_ws.shown.rgb);
+        return rgb_squared_error(m_image, m_ws.shown);
     }
-
-    // Storage reused from one trial encode to the next: a picture's worth of levels, planes and
-    // pixels is larger than an allocator keeps at hand, and fetching it afresh costs more than
-    // filling it.
-    struct Trial {
-        CodedGroup luma;
-        CodedGroup chroma;
-        DecodedPlanes planes;
-        RgbImage shown{kLumaWidth, kLumaHeight, {}};
-    };
 
     const RgbImage& m_image;
     std::size_t m_budget;
-    SourcePlanes m_source;
-    std::vector<Block> m_luma_blocks;
-    std::vector<Block> m_chroma_blocks;
+    Workspace& m_ws;
     BitsByStep m_luma_bits;
     BitsByStep m_chroma_bits;
-    Trial m_trial;
 };
 
 } // namespace
@@ -215,7 +218,8 @@ Result<EncodedPicture, std::string> encode_picture(const RgbImage& image, const 
     }
     const std::size_t budget =
         settings.max_bytes == 0 ? kMaxPacketBytes : std::min(settings.max_bytes, kMaxPacketBytes);
-    PictureSearch search(image, budget);
+    thread_local Workspace workspace;
+    PictureSearch search(image, budget, workspace);
     const int finest = scale_for_quality(settings.quality);
     if (search.fits(quantisation_for_scale(finest))) {
         return search.encode(quantisation_for_scale(finest));

@@ -86,7 +86,14 @@ std::uint64_t framing_bits()
 
 std::vector<Block> transform_group(const SourcePlanes& planes, PlaneGroup group)
 {
-    std::vector<Block> blocks(group_block_count(group));
+    std::vector<Block> blocks;
+    transform_group(planes, group, blocks);
+    return blocks;
+}
+
+void transform_group(const SourcePlanes& planes, PlaneGroup group, std::vector<Block>& blocks)
+{
+    blocks.resize(group_block_count(group));
     for_each_block([&](int, const BlockPlace& at) {
         if (!in_group(at.plane, group)) {
             return;
@@ -100,7 +107,6 @@ std::vector<Block> transform_group(const SourcePlanes& planes, PlaneGroup group)
         }
         blocks[at.slot] = forward_transform(samples);
     });
-    return blocks;
 }
 
 namespace {

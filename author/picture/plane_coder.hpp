@@ -32,6 +32,8 @@ struct CodedGroup {
 
 // Transform coefficients of the group's blocks in stream order.
 std::vector<Block> transform_group(const SourcePlanes& planes, PlaneGroup group);
+// The same into `blocks`, reusing its storage.
+void transform_group(const SourcePlanes& planes, PlaneGroup group, std::vector<Block>& blocks);
 
 // Quantises and sizes the group's blocks with steps matrix[k] x scale.
 CodedGroup code_group(const std::vector<Block>& blocks, PlaneGroup group, const std::array<std::uint8_t, 16>& matrix,
