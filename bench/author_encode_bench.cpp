@@ -50,8 +50,8 @@ void BM_EncodePictureToBudget(benchmark::State& state)
 BENCHMARK(BM_EncodePictureToBudget)->Arg(4000)->Arg(10240)->Unit(benchmark::kMillisecond);
 
 // Photographs at a byte budget, every picture once per iteration: the pictures are the images
-// (PPM, PNG) in the folder MARVEX_BENCH_PICTURES, fitted to 248 x 216 as marvex-author does
-// (bench/author_quality.sh leaves its crops there with --keep-crops).
+// (PPM, PNG) in the folder MARVEX_BENCH_PICTURES, fitted to 248 x 216 as marvex-author does;
+// `bench/author_quality.sh BUILD_DIR CROPS_DIR` leaves its photographs in CROPS_DIR.
 const std::vector<RgbImage>& photographs()
 {
     static const std::vector<RgbImage> images = [] {

@@ -3,10 +3,14 @@
 # encoding time at 6, 10 and 16 KB per picture, beside baseline JPEG (cjpeg) at the same sizes, with
 # the mean and the worst image; and XA sound SNR and encoding speed for speech and music-like sound.
 # Installs what it measures with (gnome-backgrounds, webp, libjpeg-turbo-progs, espeak-ng).
-# Usage: bench/author_quality.sh [BUILD_DIR]   (default build/release; builds marvex-author there)
+# Usage: bench/author_quality.sh [BUILD_DIR [CROPS_DIR]]
+#   BUILD_DIR: default build/release; builds marvex-author there.
+#   CROPS_DIR: also keep the 248 x 216 sources there as NAME.ppm (for author_encode_bench's
+#   MARVEX_BENCH_PICTURES).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
+crops=${2:-}
 packages=(gnome-backgrounds webp libjpeg-turbo-progs espeak-ng)
 missing=()
 for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
@@ -17,6 +21,7 @@ scripts/build "${build#build/}" marvex-author >/dev/null
 tool=$build/author/marvex-author
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+[ -z "$crops" ] || mkdir -p "$crops"
 
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 
@@ -52,6 +57,7 @@ for webp in /usr/share/backgrounds/gnome/*.webp; do
     echo "$name $budget $(echo "$line" | field bytes) $(echo "$line" | field psnr_y) $(echo "$line" | field psnr_rgb)" \
       "$(echo "$line" | field ssim_y) $(echo "$line" | field encode_ms) $jbytes $jy $jrgb $jssim" >> "$rows"
   done
+  [ -z "$crops" ] || cp "$work/src.ppm" "$crops/$name.ppm"
 done
 for budget in 6144 10240 16384; do
   echo "-- budget $budget bytes"

@@ -98,8 +98,8 @@ public:
     bool fits(const Quantisation& q) { return packet_bytes(bits(q)) <= m_budget; }
 
     // A luma step from `finest` up that fits with chroma steps `eighths` / 8 of it (each at least the
-    // finest step), at most kStepTolerance above the finest that does, if any step fits; looked for
-    // from `near` (the answer for a neighbouring split, rarely far off).
+    // finest step), within 1/StepBracket::kToleranceDivisor above the finest that does, if any step
+    // fits; looked for from `near` (the answer for a neighbouring split, rarely far off).
     std::optional<Quantisation> finest_fitting(int finest, int eighths, int near)
     {
         const auto at = [&](int luma_step) {

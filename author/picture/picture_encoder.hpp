@@ -37,8 +37,8 @@ Quantisation quantisation_for_scale(int scale);
 EncodedPicture encode_planes(const SourcePlanes& planes, const Quantisation& quantisation);
 
 // Encodes a 248 x 216 image at the settings' quality. When that does not fit the byte budget, the
-// encoder tries several splits of steps between luma and chroma, each at the finest scale that
-// fits, and keeps the one whose picture, as the player shows it, is closest to the source in R, G
+// encoder tries several splits of steps between luma and chroma, each at the finest steps that
+// fit (to within 1/256), and keeps the one whose picture, as the player shows it, is closest to the source in R, G
 // and B. The packet never exceeds the budget.
 Result<EncodedPicture, std::string> encode_picture(const RgbImage& image, const PictureSettings& settings);
 

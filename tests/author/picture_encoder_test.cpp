@@ -145,6 +145,34 @@ TEST(PictureEncoder, SplitChosenByFullColourErrorBeatsLumaFirst)
     }
 }
 
+// Pictures encoded one after another on a thread share its storage: a picture's encode is the
+// same whatever was encoded before it, at a budget that binds or not.
+TEST(PictureEncoder, EncodesDoNotDependOnTheOnesBefore)
+{
+    const auto images = synthetic_images();
+    const std::vector<PictureSettings> settings{{100, 6000}, {50, 0}, {100, 12000}};
+    std::vector<author::EncodedPicture> first;
+    for (const SyntheticImage& source : images) {
+        for (const PictureSettings& s : settings) {
+            auto encoded = encode_picture(source.image, s);
+            ASSERT_TRUE(encoded.has_value()) << encoded.error();
+            first.push_back(std::move(*encoded));
+        }
+    }
+    std::size_t i = first.size();
+    for (auto source = images.rbegin(); source != images.rend(); ++source) {
+        for (auto s = settings.rbegin(); s != settings.rend(); ++s) {
+            SCOPED_TRACE(source->name + " budget " + std::to_string(s->max_bytes));
+            auto again = encode_picture(source->image, *s);
+            ASSERT_TRUE(again.has_value());
+            --i;
+            EXPECT_EQ(again->packet, first[i].packet);
+            EXPECT_EQ(again->reconstruction.luma, first[i].reconstruction.luma);
+            EXPECT_EQ(again->reconstruction.cb, first[i].reconstruction.cb);
+        }
+    }
+}
+
 TEST(PictureEncoder, RefusesWhatCannotBeEncoded)
 {
     auto wrong_size = encode_picture(author::RgbImage{100, 100, std::vector<std::uint8_t>(100 * 100 * 3)}, {});
