@@ -4,6 +4,9 @@
 #include "author/demo/demo_content.hpp"
 #include "author/disc/build_disc.hpp"
 #include "author/image/image_io.hpp"
+#include "core/player/player.hpp"
+#include "core/player/snapshot_format.hpp"
+#include "fuzz/restore_state_disc.hpp"
 #include "fuzz/seeds/seed_media.hpp"
 #include "tests/support/disc_audio.hpp"
 #include "tests/support/test_sound.hpp"
@@ -213,6 +216,40 @@ std::vector<Seed> zip_seeds()
     };
 }
 
+const Bytes& seed_bytes(const std::vector<Seed>& seeds, std::string_view name)
+{
+    for (const Seed& seed : seeds) {
+        if (seed.name == name) {
+            return seed.bytes;
+        }
+    }
+    std::abort();
+}
+
+// The CUE seeds' sheets inside archives with the tracks they name, so that the sheet parser and the
+// matching of its FILE names against members (folders, backslashes, Latin-1 names) are reached here too.
+std::vector<Seed> sheet_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::vector<Seed> sheets = cue_seeds();
+    const auto sheet = [&](std::string_view name) {
+        const Bytes& bytes = seed_bytes(sheets, name);
+        return test::text_member(std::string(name), std::string(bytes.begin(), bytes.end()));
+    };
+    // The sheet is read as UTF-8 with bad bytes replaced, so its Latin-1 name matches this one.
+    test::ZipMember latin1_track = test::deflated_member("Disque \uFFFDt\uFFFD.bin", track);
+    latin1_track.utf8_flag = true;
+    return {
+        {"sheet_multi_file.zip",
+         test::build_zip({sheet("multi.cue"), test::deflated_member("Game (Track 1).bin", track),
+                          test::deflated_member("Game (Track 2).bin", track)})},
+        {"sheet_windows.zip",
+         test::build_zip({sheet("windows.cue"), test::deflated_member("Tracks/disc_01.bin", track),
+                          test::stored_member("Tracks/disc 02.bin", Bytes(2 * kRawSectorSize, 0))})},
+        {"sheet_latin1.zip", test::build_zip({sheet("latin1.cue"), latin1_track})},
+    };
+}
+
 // Archives the route must refuse, one fault each, so that its checks are reached from the start:
 // encryption, a wrong CRC-32, sizes that do not match or pass the caps, an unknown method, damaged
 // local headers, sheets that name a missing member, a bad track or none, a track or image of no
@@ -330,6 +367,28 @@ std::vector<Seed> author_seeds()
     };
 }
 
+// fuzz_restore_state: byte 0 even, then a whole snapshot; odd, then a payload that the target seals.
+// A snapshot is mostly its frame buffer (160 KB), so there is one seed: the payload of a state after
+// the disc's backward jump, with buttons held; the dictionary gives the header's magic.
+std::vector<Seed> restore_state_seeds()
+{
+    Player player;
+    player.load_image(restore_state_disc());
+    for (int i = 0; i < kRestoreStateLeadFrames; ++i) {
+        player.step_frame();
+    }
+    for (int i = 0; i < 40; ++i) {
+        player.set_buttons(ButtonSet::only(static_cast<PlaydiaButton>(i % 8)));
+        player.step_frame();
+    }
+    const Bytes later = player.save_state();
+    const auto payload =
+        std::span(later).subspan(kSnapshotHeaderBytes, later.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes);
+    return {
+        {"payload_after_jump.bin", concat({Bytes{1}, payload})},
+    };
+}
+
 std::vector<Seed> concat_seeds(std::vector<Seed> first, const std::vector<Seed>& second)
 {
     first.insert(first.end(), second.begin(), second.end());
@@ -369,8 +428,10 @@ int main(int argc, char** argv)
         {"fuzz_video_sectors", video_sector_seeds()},
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
-        {"fuzz_zip_load", concat_seeds(concat_seeds(zip_seeds(), refused_zip_seeds()), deflate_zip_seeds())},
+        {"fuzz_zip_load", concat_seeds(concat_seeds(concat_seeds(zip_seeds(), sheet_zip_seeds()), refused_zip_seeds()),
+                                       deflate_zip_seeds())},
         {"fuzz_author_inputs", author_seeds()},
+        {"fuzz_restore_state", restore_state_seeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!write_corpus(root / target, seeds)) {
