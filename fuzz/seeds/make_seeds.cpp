@@ -4,6 +4,7 @@
 #include "author/demo/demo_content.hpp"
 #include "author/disc/build_disc.hpp"
 #include "author/image/image_io.hpp"
+#include "core/common/crc32.hpp"
 #include "core/player/player.hpp"
 #include "core/player/snapshot_format.hpp"
 #include "fuzz/restore_state_disc.hpp"
@@ -250,6 +251,59 @@ std::vector<Seed> sheet_zip_seeds()
     };
 }
 
+void put_le(Bytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// Archives as other writers make them: a self-extractor's stub in front (every offset counts it), an
+// archive comment holding a false end-record signature, extra fields (an extended timestamp, an
+// Info-ZIP Unicode Path giving the UTF-8 name of a member whose own name is in code page 437, WinZip
+// AES), and a name flagged UTF-8 that is not.
+std::vector<Seed> writer_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::string sheet = author::cue_sheet_text("disc.bin");
+    test::ZipLayout stub;
+    stub.prefix = text_bytes("MZ\x90 this program needs an archive tool\r\n$");
+    stub.prefix.resize(512, 0);
+    test::ZipLayout false_end;
+    false_end.comment = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
+    const std::string cp437_name = "disc\x82.bin"; // "disc\u00E9.bin" in code page 437
+    test::ZipMember unicode = test::deflated_member(cp437_name, track);
+    put_le(unicode.extra, 0x5455, 2); // extended timestamp: modification time
+    put_le(unicode.extra, 5, 2);
+    put_le(unicode.extra, 1, 1);
+    put_le(unicode.extra, 946684800, 4);
+    const std::string utf8_name = "disc\u00E9.bin";
+    put_le(unicode.extra, 0x7075, 2); // Unicode Path: version 1, CRC-32 of the name it replaces
+    put_le(unicode.extra, static_cast<std::uint32_t>(5 + utf8_name.size()), 2);
+    put_le(unicode.extra, 1, 1);
+    put_le(unicode.extra, crc32(text_bytes(cp437_name)), 4);
+    unicode.extra.insert(unicode.extra.end(), utf8_name.begin(), utf8_name.end());
+    // WinZip AES: method 99, the encrypted flag, and its extra field (version, vendor "AE", strength,
+    // the real method); refused as encrypted, but its header is parsed first.
+    test::ZipMember aes = test::stored_member("disc.bin", track);
+    aes.method = 99;
+    aes.encrypted = true;
+    aes.extra = {0x01, 0x99, 7, 0, 2, 0, 'A', 'E', 3, 8, 0};
+    // The UTF-8 flag on a name that is not UTF-8.
+    test::ZipMember false_utf8 = test::deflated_member("disc\xFF\xFE.bin", track);
+    false_utf8.utf8_flag = true;
+    return {
+        {"writer_aes.zip", test::build_zip({aes})},
+        {"writer_false_utf8.zip", test::build_zip({false_utf8})},
+        {"writer_stub.zip",
+         test::build_zip({test::text_member("disc.cue", sheet), test::deflated_member("disc.bin", track)}, stub)},
+        {"writer_false_end.zip", test::build_zip({test::deflated_member("disc.bin", track)}, false_end)},
+        {"writer_unicode_path.zip",
+         test::build_zip({test::text_member("disc.cue", author::cue_sheet_text(utf8_name)), unicode})},
+    };
+}
+
 // Archives the route must refuse, one fault each, so that its checks are reached from the start:
 // encryption, a wrong CRC-32, sizes that do not match or pass the caps, an unknown method, damaged
 // local headers, sheets that name a missing member, a bad track or none, a track or image of no
@@ -389,10 +443,13 @@ std::vector<Seed> restore_state_seeds()
     };
 }
 
-std::vector<Seed> concat_seeds(std::vector<Seed> first, const std::vector<Seed>& second)
+std::vector<Seed> joined(std::initializer_list<std::vector<Seed>> lists)
 {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
+    std::vector<Seed> all;
+    for (const std::vector<Seed>& list : lists) {
+        all.insert(all.end(), list.begin(), list.end());
+    }
+    return all;
 }
 
 bool write_corpus(const std::filesystem::path& dir, const std::vector<Seed>& seeds)
@@ -428,8 +485,8 @@ int main(int argc, char** argv)
         {"fuzz_video_sectors", video_sector_seeds()},
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
-        {"fuzz_zip_load", concat_seeds(concat_seeds(concat_seeds(zip_seeds(), sheet_zip_seeds()), refused_zip_seeds()),
-                                       deflate_zip_seeds())},
+        {"fuzz_zip_load",
+         joined({zip_seeds(), sheet_zip_seeds(), writer_zip_seeds(), refused_zip_seeds(), deflate_zip_seeds()})},
         {"fuzz_author_inputs", author_seeds()},
         {"fuzz_restore_state", restore_state_seeds()},
     };
