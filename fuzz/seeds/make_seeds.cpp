@@ -6,7 +6,6 @@
 #include "author/image/image_io.hpp"
 #include "core/common/crc32.hpp"
 #include "core/player/player.hpp"
-#include "core/player/snapshot_format.hpp"
 #include "fuzz/restore_state_disc.hpp"
 #include "fuzz/seeds/seed_media.hpp"
 #include "tests/support/disc_audio.hpp"
@@ -422,8 +421,9 @@ std::vector<Seed> author_seeds()
 }
 
 // fuzz_restore_state: byte 0 even, then a whole snapshot; odd, then a payload that the target seals.
-// A snapshot is mostly its frame buffer (160 KB), so there is one seed: the payload of a state after
-// the disc's backward jump, with buttons held; the dictionary gives the header's magic.
+// A snapshot is mostly its frame buffer (160 KB), so there is one seed: the whole state the target
+// takes as its baseline (it reached more than a sealed payload, and a payload is one byte flip and
+// an erased header away); the dictionary gives the header's magic.
 std::vector<Seed> restore_state_seeds()
 {
     Player player;
@@ -431,16 +431,7 @@ std::vector<Seed> restore_state_seeds()
     for (int i = 0; i < kRestoreStateLeadFrames; ++i) {
         player.step_frame();
     }
-    for (int i = 0; i < 40; ++i) {
-        player.set_buttons(ButtonSet::only(static_cast<PlaydiaButton>(i % 8)));
-        player.step_frame();
-    }
-    const Bytes later = player.save_state();
-    const auto payload =
-        std::span(later).subspan(kSnapshotHeaderBytes, later.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes);
-    return {
-        {"payload_after_jump.bin", concat({Bytes{1}, payload})},
-    };
+    return {{"state_lead.bin", concat({Bytes{0}, player.save_state()})}};
 }
 
 std::vector<Seed> joined(std::initializer_list<std::vector<Seed>> lists)
