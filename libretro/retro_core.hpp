@@ -6,7 +6,9 @@
 
 #include <libretro.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace marvex::retro {
@@ -44,6 +46,16 @@ public:
     void run(const FrontendCallbacks& frontend);
     // Back to the start of the disc, as a fresh load.
     void restart();
+
+    // The size of every save state of a loaded disc (0 without one): the largest snapshot the
+    // player can hold between two host frames. Constant, so that frontends allocate once.
+    std::size_t state_size() const;
+    // Writes the player's snapshot at the start of `out`, zeros after it. False, with a log
+    // record, when no disc is loaded or the snapshot does not fit.
+    bool save_state(std::span<std::uint8_t> out);
+    // Restores a snapshot that `save_state` wrote (zeros after it allowed). A refused one is
+    // logged with its reason and changes nothing.
+    bool load_state(std::span<const std::uint8_t> in);
 
     const Player& player() const { return m_player; }
 

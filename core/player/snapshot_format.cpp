@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
 namespace marvex {
 namespace {
@@ -146,6 +147,9 @@ private:
 // Payload, part by part, in this order: step, counters, stream, commands, sound decoder, video
 // decoder, frame buffer, samples not taken.
 
+// Read toggle, held and pressed buttons, six counters.
+constexpr std::size_t kStepAndCountersBytes = 1 + 1 + 1 + 6 * 8;
+
 void write_step_and_counters(Writer& w, const StepState& step, const PlayerCounters& c)
 {
     w.flag(step.read_toggle);
@@ -167,6 +171,12 @@ void read_step_and_counters(Reader& r, StepState& step, PlayerCounters& c)
         *value = r.u64("counters");
     }
 }
+
+// Read position, track, end flag, time-out destination, choice flag and destinations, waiting
+// frames, loop exit; a destination is a flag and an address.
+constexpr std::size_t kDestinationBytes = 1 + 4;
+constexpr std::size_t kPositionAndCommandsBytes =
+    4 + 4 + 1 + kDestinationBytes + 1 + kDestinationCount * kDestinationBytes + 4 + 1;
 
 void write_position_and_commands(Writer& w, const StreamState& stream, const CommandState& commands)
 {
@@ -197,6 +207,11 @@ void read_position_and_commands(Reader& r, StreamState& stream, CommandState& co
     commands.wait_frames = r.u32("wait frames");
     commands.loop_exit_requested = r.flag("loop exit");
 }
+
+// Two history samples per sound channel, failed pictures, overflow flag, the packet's length and
+// the queue's length; then the packet's bytes and each queued picture as its length and bytes.
+constexpr std::size_t kDecodersFixedBytes = std::tuple_size_v<decltype(AdpcmHistory::channels)> * 2 * 4 + 8 + 1 + 4 + 4;
+constexpr std::size_t kQueuedPictureBytes = 4 + kRgbFrameBytes;
 
 void write_decoders(Writer& w, const AdpcmHistory& adpcm, const VideoState& video)
 {
@@ -242,6 +257,9 @@ void read_decoders(Reader& r, AdpcmHistory& adpcm, VideoState& video)
         video.queue.emplace_back(frame.begin(), frame.end());
     }
 }
+
+// The frame buffer and the samples' count; then two bytes per sample.
+constexpr std::size_t kOutputFixedBytes = kFrameBufferBytes + 4;
 
 void write_output(Writer& w, const FrameBuffer& fb, const std::vector<std::int16_t>& samples)
 {
@@ -342,6 +360,31 @@ std::vector<std::uint8_t> encode_snapshot(const PlayerState& state)
     write_output(w, state.fb, state.audio_samples);
     finish(out);
     return out;
+}
+
+std::size_t max_snapshot_bytes(std::size_t queued_frames, std::size_t audio_values)
+{
+    return kSnapshotHeaderBytes + kStepAndCountersBytes + kPositionAndCommandsBytes + kDecodersFixedBytes +
+           kMaxPacketBytes + queued_frames * kQueuedPictureBytes + kOutputFixedBytes + 2 * audio_values +
+           kSnapshotTrailerBytes;
+}
+
+Result<std::span<const std::uint8_t>, SnapshotError> unpad_snapshot(std::span<const std::uint8_t> padded)
+{
+    if (padded.size() < kSnapshotHeaderBytes + kSnapshotTrailerBytes ||
+        std::memcmp(padded.data(), kMagic.data(), kMagic.size()) != 0) {
+        return padded;
+    }
+    const std::uint32_t payload = load_u32(&padded[kPayloadLengthOffset]);
+    if (payload > padded.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes) {
+        return padded;
+    }
+    const std::size_t length = kSnapshotHeaderBytes + payload + kSnapshotTrailerBytes;
+    const auto padding = padded.subspan(length);
+    if (std::any_of(padding.begin(), padding.end(), [](std::uint8_t byte) { return byte != 0; })) {
+        return fail(SnapshotError::bad_field("padding"));
+    }
+    return padded.first(length);
 }
 
 std::vector<std::uint8_t> seal_snapshot(const DiscIdentity& disc, std::span<const std::uint8_t> payload)

@@ -4,6 +4,8 @@
 
 #include "core/common/crc32.hpp"
 #include "core/player/snapshot_format.hpp"
+#include "core/video/structure/payload_framing.hpp"
+#include "tests/support/picture_disc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,77 @@ TEST(Snapshot, CountsAreCheckedAgainstTheBytesLeft)
     const auto restored = player.restore_state(with_crc(bytes));
     ASSERT_FALSE(restored);
     EXPECT_EQ(restored.error().to_string(), "the snapshot is damaged: invalid audio samples");
+}
+
+// A player whose samples are taken every host frame (as a frontend takes them) never saves more
+// than max_snapshot_bytes(kMaxQueuedFrames, 0), however fast the pictures come and however long
+// the packet being gathered grows; and the bound is no looser than one full packet and one picture.
+TEST(Snapshot, LargestStateStaysWithinTheBound)
+{
+    Player player = player_with(fast_pictures_disc(40, 20));
+    std::size_t largest = 0;
+    std::size_t most_queued = 0;
+    std::size_t longest_packet = 0;
+    bool overflowed = false;
+    for (bool more = true; more;) {
+        more = player.step_frame() == StopReason::Ok;
+        player.take_audio_samples();
+        largest = std::max(largest, player.save_state().size());
+        most_queued = std::max(most_queued, player.queued_frames());
+        longest_packet = std::max(longest_packet, player.video().packet_size());
+        overflowed = overflowed || player.video().overflowed();
+    }
+    // Each step shows one picture after reading, so at most kMaxQueuedFrames - 1 stay queued.
+    EXPECT_EQ(most_queued, kMaxQueuedFrames - 1);
+    EXPECT_GT(longest_packet, kMaxPacketBytes - kConsideredPayloadBytes);
+    EXPECT_TRUE(overflowed);
+    EXPECT_EQ(player.failed_pictures(), 1u) << "only the overflowing packet fails";
+
+    const std::size_t bound = max_snapshot_bytes(kMaxQueuedFrames, 0);
+    EXPECT_LE(largest, bound);
+    EXPECT_LE(bound - largest, kMaxPacketBytes + 4 + kRgbFrameBytes);
+}
+
+// The bound counts every byte of the format: an empty state is the bound without its packet,
+// pictures and samples, and each picture and sample adds its own bytes.
+TEST(Snapshot, BoundIsMadeOfTheFormatsOwnFields)
+{
+    const std::size_t empty = encode_snapshot(PlayerState{}).size();
+    EXPECT_EQ(max_snapshot_bytes(0, 0), empty + kMaxPacketBytes);
+    PlayerState full;
+    full.video.intake.packet.assign(kMaxPacketBytes, 1);
+    full.video.queue.assign(kMaxQueuedFrames, RgbFrame(kRgbFrameBytes, 2));
+    full.audio_samples.assign(1000, 3);
+    EXPECT_EQ(encode_snapshot(full).size(), max_snapshot_bytes(kMaxQueuedFrames, 1000));
+}
+
+// A snapshot at the start of a zero-filled buffer is found by its own length; anything else after
+// it is refused, and a buffer whose header cannot tell is left for the decoder to refuse.
+TEST(Snapshot, PaddedSnapshotIsFoundByItsLength)
+{
+    Player player = player_with(menu_disc());
+    step(player, {});
+    const auto good = player.save_state();
+    auto padded = good;
+    padded.resize(good.size() + 1000, 0);
+    const auto found = unpad_snapshot(padded);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::vector<std::uint8_t>(found->begin(), found->end()), good);
+    EXPECT_TRUE(player.restore_state(*found));
+
+    padded[good.size() + 500] = 1;
+    ASSERT_FALSE(unpad_snapshot(padded));
+    EXPECT_EQ(unpad_snapshot(padded).error().to_string(), "the snapshot is damaged: invalid padding");
+
+    const std::vector<std::vector<std::uint8_t>> unclear = {{},
+                                                            std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
+                                                            std::vector<std::uint8_t>(good.begin(), good.end() - 1),
+                                                            std::vector<std::uint8_t>(5000, 0)};
+    for (const auto& bytes : unclear) {
+        const auto whole = unpad_snapshot(bytes);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->size(), bytes.size());
+    }
 }
 
 } // namespace
