@@ -17,6 +17,23 @@ constexpr std::size_t kVersionOffset = 8;
 constexpr std::size_t kPayloadLengthOffset = 24;
 constexpr std::size_t kFrameBufferBytes = kPicturePixels * 3; // R, G, B per pixel
 
+// Whether every byte is zero, a word at a time: frontends pass a padded buffer on every frame of
+// run-ahead, most of it padding.
+bool all_zero(std::span<const std::uint8_t> bytes)
+{
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof(word));
+        any |= word;
+    }
+    for (; i < bytes.size(); ++i) {
+        any |= bytes[i];
+    }
+    return any == 0;
+}
+
 std::uint32_t load_u32(const std::uint8_t* bytes)
 {
     return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
@@ -380,8 +397,7 @@ Result<std::span<const std::uint8_t>, SnapshotError> unpad_snapshot(std::span<co
         return padded;
     }
     const std::size_t length = kSnapshotHeaderBytes + payload + kSnapshotTrailerBytes;
-    const auto padding = padded.subspan(length);
-    if (std::any_of(padding.begin(), padding.end(), [](std::uint8_t byte) { return byte != 0; })) {
+    if (!all_zero(padded.subspan(length))) {
         return fail(SnapshotError::bad_field("padding"));
     }
     return padded.first(length);

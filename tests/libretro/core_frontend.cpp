@@ -156,7 +156,12 @@ std::size_t CoreFrontend::serialize_size()
 bool CoreFrontend::serialize(std::vector<std::uint8_t>& state)
 {
     state.assign(m_api->serialize_size(), 0);
-    return m_api->serialize(state.data(), state.size());
+    return serialize_into(state);
+}
+
+bool CoreFrontend::serialize_into(std::vector<std::uint8_t>& buffer)
+{
+    return m_api->serialize(buffer.data(), buffer.size());
 }
 
 bool CoreFrontend::unserialize(const std::vector<std::uint8_t>& state)

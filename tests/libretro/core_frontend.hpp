@@ -12,6 +12,24 @@
 
 namespace marvex::test {
 
+// A press as the headless runner's --press-at makes it: held for five host frames.
+struct Press {
+    std::uint32_t frame;
+    PlaydiaButton button;
+};
+
+// The buttons `presses` hold at host frame `i`.
+inline ButtonSet held_at(const std::vector<Press>& presses, std::uint32_t i)
+{
+    ButtonSet held;
+    for (const Press& p : presses) {
+        if (p.frame <= i && i - p.frame < 5) {
+            held[p.button] = true;
+        }
+    }
+    return held;
+}
+
 struct LogRecord {
     retro_log_level level;
     std::string text;
@@ -33,7 +51,10 @@ public:
     void run(ButtonSet held);
     void reset();
     std::size_t serialize_size();
+    // A buffer of retro_serialize_size zeros, filled by retro_serialize.
     bool serialize(std::vector<std::uint8_t>& state);
+    // retro_serialize into `buffer` as it is (its size and bytes).
+    bool serialize_into(std::vector<std::uint8_t>& buffer);
     bool unserialize(const std::vector<std::uint8_t>& state);
     retro_system_info system_info();
     retro_system_av_info av_info();
