@@ -64,8 +64,12 @@ void RetroCore::run(const FrontendCallbacks& frontend)
                         m_player.host_frames());
         }
     }
-    frontend.video_refresh(m_player.frame_buffer().pixels.data(), kPictureWidth, kPictureHeight,
-                           kPictureWidth * sizeof(std::uint32_t));
+    // Frontends keep the last picture's address to draw it again (paused, screenshots, the menu);
+    // a restored state or a reset gives the player a new frame buffer, so the picture they are
+    // handed lives in the core's own buffer, which never moves.
+    const std::vector<std::uint32_t>& picture = m_player.frame_buffer().pixels;
+    std::copy(picture.begin(), picture.end(), m_screen.begin());
+    frontend.video_refresh(m_screen.data(), kPictureWidth, kPictureHeight, kPictureWidth * sizeof(std::uint32_t));
     send_sound(frontend);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace marvex::retro {
 
@@ -65,6 +66,7 @@ private:
     std::shared_ptr<spdlog::logger> m_log;
     PlayerLogRoute m_player_log;
     Player m_player;
+    std::vector<std::uint32_t> m_screen = std::vector<std::uint32_t>(kPicturePixels, 0); // handed to the frontend
     bool m_loaded = false;
     bool m_stopped = false; // the disc ended: no more steps
 };

@@ -216,6 +216,7 @@ void CoreFrontend::video_refresh(const void* data, unsigned width, unsigned heig
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(self.m_pixel_format, RETRO_PIXEL_FORMAT_XRGB8888);
     ASSERT_GE(pitch, width * sizeof(std::uint32_t));
+    self.m_frame_address = static_cast<const std::uint32_t*>(data);
     self.m_frame.resize(std::size_t{width} * height);
     for (unsigned y = 0; y < height; ++y) {
         std::memcpy(self.m_frame.data() + std::size_t{y} * width, static_cast<const std::uint8_t*>(data) + y * pitch,

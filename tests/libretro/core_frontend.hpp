@@ -61,6 +61,8 @@ public:
 
     // The last picture the core showed (0x00RRGGBB, row-major), its size and pitch.
     const std::vector<std::uint32_t>& frame() const { return m_frame; }
+    // Where the core's last picture was, as it handed it over: frontends draw it again from there.
+    const std::uint32_t* frame_address() const { return m_frame_address; }
     // Sound of the last retro_run (stereo interleaved).
     const std::vector<std::int16_t>& frame_sound() const { return m_frame_sound; }
     const std::vector<LogRecord>& log() const { return m_log; }
@@ -89,6 +91,7 @@ private:
     std::vector<std::string> m_descriptor_names;
     retro_pixel_format m_pixel_format = RETRO_PIXEL_FORMAT_0RGB1555;
     unsigned m_video_calls = 0;
+    const std::uint32_t* m_frame_address = nullptr;
 };
 
 } // namespace marvex::test

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -212,6 +213,24 @@ TEST(LibretroSaveState, EveryStateFitsTheFixedSize)
         largest = std::max(largest, snapshot->size());
     }
     EXPECT_LE(size - largest, kMaxPacketBytes + 4 + kRgbFrameBytes);
+}
+
+// A frontend draws the last picture again from where the core handed it (paused, screenshots):
+// restoring a state or a reset does not take that memory away or change it.
+TEST(LibretroSaveState, LastPictureStaysWhereTheFrontendHasIt)
+{
+    CoreFrontend core;
+    ASSERT_TRUE(core.load(kSlideshow));
+    run_frames(core, {}, 0, 50);
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(core.serialize(state));
+    run_frames(core, {}, 50, 30);
+    const std::vector<std::uint32_t> shown = core.frame();
+    const std::uint32_t* address = core.frame_address();
+    ASSERT_TRUE(core.unserialize(state));
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), address));
+    core.reset();
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), address));
 }
 
 // The frontend's buffer may hold anything before: the state is the same bytes, padded with zeros.
