@@ -49,6 +49,16 @@ std::string first_difference(const std::vector<Output>& a, const std::vector<Out
     return a.size() == b.size() ? "none" : "lengths differ";
 }
 
+// Loads the sample disc, runs `frames` host frames without presses and saves the state then.
+std::vector<std::uint8_t> slideshow_state_after(CoreFrontend& core, std::uint32_t frames)
+{
+    std::vector<std::uint8_t> state;
+    EXPECT_TRUE(core.load(kSlideshow));
+    run_frames(core, {}, 0, frames);
+    EXPECT_TRUE(core.serialize(state));
+    return state;
+}
+
 // Presses all through a run, every 37 host frames by turns: the demo disc's menus and choices
 // take them, its loops end on them.
 std::vector<Press> busy_presses(std::uint32_t frames)
@@ -220,10 +230,7 @@ TEST(LibretroSaveState, EveryStateFitsTheFixedSize)
 TEST(LibretroSaveState, LastPictureStaysWhereTheFrontendHasIt)
 {
     CoreFrontend core;
-    ASSERT_TRUE(core.load(kSlideshow));
-    run_frames(core, {}, 0, 50);
-    std::vector<std::uint8_t> state;
-    ASSERT_TRUE(core.serialize(state));
+    const std::vector<std::uint8_t> state = slideshow_state_after(core, 50);
     run_frames(core, {}, 50, 30);
     const std::vector<std::uint32_t> shown = core.frame();
     const std::uint32_t* address = core.frame_address();
@@ -237,10 +244,7 @@ TEST(LibretroSaveState, LastPictureStaysWhereTheFrontendHasIt)
 TEST(LibretroSaveState, SerializeFillsTheWholeBuffer)
 {
     CoreFrontend core;
-    ASSERT_TRUE(core.load(kSlideshow));
-    run_frames(core, {}, 0, 100);
-    std::vector<std::uint8_t> zeroed;
-    ASSERT_TRUE(core.serialize(zeroed));
+    const std::vector<std::uint8_t> zeroed = slideshow_state_after(core, 100);
     std::vector<std::uint8_t> dirty(zeroed.size(), 0xEE);
     ASSERT_TRUE(core.serialize_into(dirty));
     EXPECT_EQ(dirty, zeroed);
@@ -259,9 +263,7 @@ TEST(LibretroSaveState, RefusedStateChangesNothing)
     std::vector<std::uint8_t> other_disc;
     {
         CoreFrontend core;
-        ASSERT_TRUE(core.load(kSlideshow));
-        run_frames(core, {}, 0, 10);
-        ASSERT_TRUE(core.serialize(other_disc));
+        other_disc = slideshow_state_after(core, 10);
     }
     const std::vector<Press> presses = busy_presses(160);
     std::vector<Output> reference;
@@ -313,8 +315,7 @@ TEST(LibretroSaveState, NothingToSaveOrRestoreWithoutADisc)
     std::vector<std::uint8_t> good;
     {
         CoreFrontend core;
-        ASSERT_TRUE(core.load(kSlideshow));
-        ASSERT_TRUE(core.serialize(good));
+        good = slideshow_state_after(core, 0);
     }
     CoreFrontend core;
     std::vector<std::uint8_t> buffer(good.size(), 0);
