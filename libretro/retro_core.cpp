@@ -90,10 +90,10 @@ void RetroCore::send_sound(const FrontendCallbacks& frontend)
 }
 
 // Every sample a host frame decodes goes to the frontend in the same retro_run, so between two
-// host frames the player holds none; its decoder keeps at most kMaxQueuedFrames pictures.
+// host frames the player holds none.
 std::size_t RetroCore::state_size() const
 {
-    return m_loaded ? max_snapshot_bytes(kMaxQueuedFrames, 0) : 0;
+    return m_loaded ? max_snapshot_bytes(kStateQueuedFrames, 0) : 0;
 }
 
 bool RetroCore::save_state(std::span<std::uint8_t> out)

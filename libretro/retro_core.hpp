@@ -6,6 +6,7 @@
 
 #include <libretro.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,6 +17,11 @@ namespace marvex::retro {
 
 inline constexpr unsigned kFramesPerSecond = 30;
 inline constexpr unsigned kSampleRate = 44100;
+// Decoded pictures waiting to be shown that a save state has room for. The player shows one per host
+// frame, and discs deliver them no faster, so between host frames none wait; a disc that delivers
+// them faster makes them pile up without limit, and a state saved then does not fit: saving fails
+// (and says so) until they have been shown.
+inline constexpr std::size_t kStateQueuedFrames = 4;
 
 // The frontend's callbacks, as it hands them over.
 struct FrontendCallbacks {

@@ -26,9 +26,8 @@ namespace marvex {
 inline constexpr std::uint32_t kSnapshotVersion = 1;
 inline constexpr std::size_t kSnapshotHeaderBytes = 28;
 inline constexpr std::size_t kSnapshotTrailerBytes = 4;
-// Limits a payload must keep: no more queued pictures than the decoder keeps, and samples far
-// above anything a player holds but low enough to refuse nonsense.
-inline constexpr std::size_t kMaxSnapshotQueuedFrames = kMaxQueuedFrames;
+// Limits a payload must keep: far above anything a player holds, low enough to refuse nonsense.
+inline constexpr std::size_t kMaxSnapshotQueuedFrames = 1024;
 inline constexpr std::size_t kMaxSnapshotAudioValues = std::size_t{1} << 26;
 
 // Why a snapshot was refused.

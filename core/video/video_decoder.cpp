@@ -73,7 +73,7 @@ void VideoDecoder::decode_packet()
 {
     const std::uint32_t key = crc32(m_state.intake.packet);
     if (const auto cached = m_cache.find(key); cached != m_cache.end()) {
-        queue_frame(cached->second);
+        m_state.queue.push_back(cached->second);
         return;
     }
     if (!decode_picture(m_state.intake.packet, m_planes)) {
@@ -85,14 +85,6 @@ void VideoDecoder::decode_packet()
         m_cache.clear();
     }
     m_cache.insert_or_assign(key, frame);
-    queue_frame(std::move(frame));
-}
-
-void VideoDecoder::queue_frame(RgbFrame frame)
-{
-    if (m_state.queue.size() >= kMaxQueuedFrames) {
-        m_state.queue.pop_front();
-    }
     m_state.queue.push_back(std::move(frame));
 }
 

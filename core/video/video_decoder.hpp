@@ -22,10 +22,6 @@ enum class VideoSectorKind : std::uint8_t {
 
 inline constexpr std::size_t kMaxPacketBytes = 0x40000; // 262,144
 inline constexpr std::size_t kFrameCacheEntries = 64;
-// Decoded pictures waiting to be shown. A stream that delivers pictures faster than the player shows
-// them (one per host frame) would otherwise fall further and further behind its sound and fill
-// memory; once the queue is full, a new picture pushes out the oldest one.
-inline constexpr std::size_t kMaxQueuedFrames = 4;
 
 // The picture packet being gathered from video sectors: a plain value, so copying it saves the
 // intake's whole state.
@@ -70,7 +66,6 @@ private:
     void append_piece(std::span<const std::uint8_t> piece);
     void finish_packet();
     void decode_packet();
-    void queue_frame(RgbFrame frame);
 
     VideoState m_state;
     // Neither is state: the cache only saves decoding time, the planes only allocations.

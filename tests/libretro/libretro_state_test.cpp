@@ -1,5 +1,6 @@
 // Save states through the libretro API: a restored state goes on exactly as the saved run did, as
 // a frontend's save states, rewind and run-ahead use them; a refused one changes nothing.
+#include "core/player/player.hpp"
 #include "core/player/snapshot_format.hpp"
 #include "tests/libretro/core_frontend.hpp"
 #include "tests/support/picture_disc.hpp"
@@ -203,25 +204,40 @@ TEST(LibretroSaveState, StatesHoldAcrossReset)
     EXPECT_EQ(first_difference(run_frames(core, presses, 200, 100), on, 200), "none");
 }
 
-// However fast the pictures come and however long the packet being gathered grows, every state
-// fits the one size, and that size is no looser than a full packet and one picture.
-TEST(LibretroSaveState, EveryStateFitsTheFixedSize)
+// The one fixed size holds every state with up to four pictures waiting, however long the packet
+// being gathered grows, and is no looser than a full packet and one picture. On a disc whose
+// pictures come faster than they are shown, more wait for a while: a state that does not fit is not
+// saved, and saving works again once they have been shown (a player stepped beside the core tells
+// what each state holds).
+TEST(LibretroSaveState, StatesFitTheFixedSizeWhileFewPicturesWait)
 {
     CoreFrontend core;
     EXPECT_EQ(core.serialize_size(), 0u) << "no disc, no state";
     ASSERT_TRUE(core.load(fast_pictures_path()));
     const std::size_t size = core.serialize_size();
-    EXPECT_EQ(size, max_snapshot_bytes(kMaxQueuedFrames, 0));
+    EXPECT_EQ(size, max_snapshot_bytes(4, 0));
+    Player beside;
+    ASSERT_TRUE(beside.load_disc(fast_pictures_path()));
     std::size_t largest = 0;
-    for (int i = 0; i < 120; ++i) {
+    int refused = 0;
+    for (int i = 0; i < 90; ++i) {
         core.run({});
+        ASSERT_EQ(beside.step_frame(), StopReason::Ok);
+        beside.take_audio_samples();
         ASSERT_EQ(core.serialize_size(), size);
         std::vector<std::uint8_t> state;
-        ASSERT_TRUE(core.serialize(state)) << "host frame " << i;
+        const bool saved = core.serialize(state);
+        ASSERT_EQ(saved, beside.save_state().size() <= size) << "host frame " << i;
+        EXPECT_TRUE(saved || beside.queued_frames() > 4) << "host frame " << i;
+        if (!saved) {
+            ++refused;
+            continue;
+        }
         const auto snapshot = unpad_snapshot(state);
         ASSERT_TRUE(snapshot);
         largest = std::max(largest, snapshot->size());
     }
+    EXPECT_GT(refused, 0);
     EXPECT_LE(size - largest, kMaxPacketBytes + 4 + kRgbFrameBytes);
 }
 

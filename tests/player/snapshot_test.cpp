@@ -259,32 +259,33 @@ TEST(Snapshot, CountsAreCheckedAgainstTheBytesLeft)
 }
 
 // A player whose samples are taken every host frame (as a frontend takes them) never saves more
-// than max_snapshot_bytes(kMaxQueuedFrames, 0), however fast the pictures come and however long
-// the packet being gathered grows; and the bound is no looser than one full packet and one picture.
-TEST(Snapshot, LargestStateStaysWithinTheBound)
+// than max_snapshot_bytes(Q, 0) while Q pictures wait, however fast the pictures come and however
+// long the packet being gathered grows; and the bound is no looser than one full packet.
+TEST(Snapshot, EveryStateStaysWithinTheBoundForItsQueue)
 {
     Player player = player_with(fast_pictures_disc(40, 20));
-    std::size_t largest = 0;
+    std::size_t least_slack = kMaxPacketBytes;
     std::size_t most_queued = 0;
     std::size_t longest_packet = 0;
     bool overflowed = false;
     for (bool more = true; more;) {
         more = player.step_frame() == StopReason::Ok;
         player.take_audio_samples();
-        largest = std::max(largest, player.save_state().size());
+        const std::size_t size = player.save_state().size();
+        const std::size_t bound = max_snapshot_bytes(player.queued_frames(), 0);
+        ASSERT_LE(size, bound) << "host frame " << player.host_frames();
+        least_slack = std::min(least_slack, bound - size);
         most_queued = std::max(most_queued, player.queued_frames());
         longest_packet = std::max(longest_packet, player.video().packet_size());
         overflowed = overflowed || player.video().overflowed();
     }
-    // Each step shows one picture after reading, so at most kMaxQueuedFrames - 1 stay queued.
-    EXPECT_EQ(most_queued, kMaxQueuedFrames - 1);
+    // Pictures come faster than one per host frame, so they pile up; none is dropped.
+    EXPECT_GT(most_queued, 4u);
     EXPECT_GT(longest_packet, kMaxPacketBytes - kConsideredPayloadBytes);
     EXPECT_TRUE(overflowed);
     EXPECT_EQ(player.failed_pictures(), 1u) << "only the overflowing packet fails";
-
-    const std::size_t bound = max_snapshot_bytes(kMaxQueuedFrames, 0);
-    EXPECT_LE(largest, bound);
-    EXPECT_LE(bound - largest, kMaxPacketBytes + 4 + kRgbFrameBytes);
+    EXPECT_EQ(player.frames(), 40u) << "every picture is shown";
+    EXPECT_LE(least_slack, kConsideredPayloadBytes);
 }
 
 // The bound counts every byte of the format: an empty state is the bound without its packet,
@@ -295,9 +296,9 @@ TEST(Snapshot, BoundIsMadeOfTheFormatsOwnFields)
     EXPECT_EQ(max_snapshot_bytes(0, 0), empty + kMaxPacketBytes);
     PlayerState full;
     full.video.intake.packet.assign(kMaxPacketBytes, 1);
-    full.video.queue.assign(kMaxQueuedFrames, RgbFrame(kRgbFrameBytes, 2));
+    full.video.queue.assign(4, RgbFrame(kRgbFrameBytes, 2));
     full.audio_samples.assign(1000, 3);
-    EXPECT_EQ(encode_snapshot(full).size(), max_snapshot_bytes(kMaxQueuedFrames, 1000));
+    EXPECT_EQ(encode_snapshot(full).size(), max_snapshot_bytes(4, 1000));
 }
 
 // A snapshot at the start of a zero-filled buffer is found by its own length; anything else after
