@@ -92,25 +92,18 @@ HotkeyReader::HotkeyReader(std::span<const Remapping> remappings)
 {
     std::copy_if(kHotkeys.begin(), kHotkeys.end(), std::back_inserter(m_on),
                  [&](const HotkeyBinding& b) { return !bound_by(b, remappings); });
-    m_was_down.assign(m_on.size(), false);
 }
 
-bool HotkeyReader::is_down(const HotkeyBinding& binding, const KeyState& keys) const
-{
-    return keys.is_key_down(binding.key) && (!binding.with_alt || alt_down(keys));
-}
-
-HotkeyInput HotkeyReader::read(const KeyState& keys, const PadHotkeys& pad)
+HotkeyInput HotkeyReader::read(std::span<const HostKey> presses, const KeyState& keys, const PadHotkeys& pad)
 {
     HotkeyInput input;
-    for (std::size_t i = 0; i < m_on.size(); ++i) {
-        const bool down = is_down(m_on[i], keys);
-        if (m_on[i].action == HotkeyAction::FastForward) {
-            input.fast_forward = input.fast_forward || down;
-        } else if (down && !m_was_down[i]) {
-            input.pressed.push_back(m_on[i].action);
+    for (const HotkeyBinding& b : m_on) {
+        const bool modifier = !b.with_alt || alt_down(keys);
+        if (b.action == HotkeyAction::FastForward) {
+            input.fast_forward = input.fast_forward || (keys.is_key_down(b.key) && modifier);
+        } else if (modifier && std::find(presses.begin(), presses.end(), b.key) != presses.end()) {
+            input.pressed.push_back(b.action);
         }
-        m_was_down[i] = down;
     }
     const auto went_down = [](bool now, bool before) { return now && !before; };
     if (went_down(pad.guide, m_pad_was.guide)) {

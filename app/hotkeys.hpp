@@ -1,7 +1,6 @@
 #pragma once
 // The window's hotkeys: which key does what, which of them a `--remap` turns off, and reading
-// them once per loop pass as presses (went down since the previous read) and the held
-// fast-forward.
+// them once per loop pass as presses (since the previous read) and the held fast-forward.
 #include "app/cli.hpp"
 #include "app/input.hpp"
 
@@ -65,15 +64,13 @@ class HotkeyReader {
 public:
     explicit HotkeyReader(std::span<const Remapping> remappings);
 
-    HotkeyInput read(const KeyState& keys, const PadHotkeys& pad);
+    // `presses` are the keys pressed since the previous read, `keys` what is held now.
+    HotkeyInput read(std::span<const HostKey> presses, const KeyState& keys, const PadHotkeys& pad);
     // Whether the console must not see `key` now: Enter while Alt is held belongs to Alt+Enter.
     bool hides_from_console(HostKey key, const KeyState& keys) const;
 
 private:
-    bool is_down(const HotkeyBinding& binding, const KeyState& keys) const;
-
     std::vector<HotkeyBinding> m_on;
-    std::vector<bool> m_was_down; // per binding of m_on
     PadHotkeys m_pad_was;
 };
 

@@ -114,6 +114,20 @@ public:
 
     void set_message(std::string text) override { m_message = std::move(text); }
 
+    std::vector<HostKey> take_presses() override
+    {
+        std::vector<HostKey> keys;
+        for (int k = 0; k <= static_cast<int>(HostKey::Pause); ++k) {
+            const int code = sdl_scancode(static_cast<HostKey>(k));
+            if (code > 0 && static_cast<std::size_t>(code) < m_pressed.size() &&
+                m_pressed[static_cast<std::size_t>(code)]) {
+                keys.push_back(static_cast<HostKey>(k));
+            }
+        }
+        m_pressed.reset();
+        return keys;
+    }
+
     Result<void, std::string> redraw() override { return render(); }
 
     Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) override
@@ -223,6 +237,7 @@ private:
             const auto code = static_cast<std::size_t>(e.key.keysym.scancode);
             if (code < m_went_down.size()) {
                 m_went_down.set(code);
+                m_pressed.set(code);
             }
         }
     }
@@ -233,7 +248,8 @@ private:
     Uint32 m_id;
     bool m_open = true;
     std::optional<FramePacer> m_limiter;
-    std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last present's events
+    std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last events taken
+    std::bitset<SDL_NUM_SCANCODES> m_pressed;   // keys pressed since the last take_presses
     std::string m_message;
     std::optional<Placement> m_windowed; // where the window was before fullscreen
 };

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marvex {
 
@@ -55,6 +56,9 @@ public:
     virtual void set_message(std::string text) = 0;
     // Shows the last presented picture again with the current message, at once.
     virtual Result<void, std::string> redraw() = 0;
+    // The keys pressed (not key repeats) since the previous call, whether still held or not: the
+    // hotkeys act on presses, so that no tap is lost or counted twice however the loop runs.
+    virtual std::vector<HostKey> take_presses() = 0;
     // Fullscreen as `--fullscreen` makes it (topmost, the screen's size, at the origin), or back to
     // the size and place the window had before; `windowed` is the size when it has never had one.
     virtual Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) = 0;

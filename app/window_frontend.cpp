@@ -136,7 +136,8 @@ Result<void, AppError> WindowLoop::run()
         if (m_f.gamepad) {
             m_held |= m_f.gamepad->poll(m_swap);
         }
-        const HotkeyInput input = m_hotkeys.read(*m_f.window, m_f.gamepad ? m_f.gamepad->hotkeys() : PadHotkeys{});
+        const HotkeyInput input = m_hotkeys.read(m_f.window->take_presses(), *m_f.window,
+                                                 m_f.gamepad ? m_f.gamepad->hotkeys() : PadHotkeys{});
         for (const HotkeyAction action : input.pressed) {
             if (auto done = handle(action); !done) {
                 return done;
@@ -162,6 +163,9 @@ Result<void, AppError> WindowLoop::run()
             break;
         }
         pace();
+    }
+    if (m_fast) {
+        set_fast_forward(false); // its summary line
     }
     return {};
 }

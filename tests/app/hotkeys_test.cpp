@@ -19,11 +19,12 @@ public:
 
 using A = HotkeyAction;
 
-TEST(HotkeyReader, PressesCountOnceAndTabHolds)
+TEST(HotkeyReader, PressesActAndTabHolds)
 {
     HotkeyReader reader({});
     HeldKeys keys;
     struct Read {
+        std::vector<HostKey> presses;
         std::set<HostKey> held;
         PadHotkeys pad;
         std::vector<A> pressed;
@@ -36,25 +37,26 @@ TEST(HotkeyReader, PressesCountOnceAndTabHolds)
     PadHotkeys all;
     all.guide = all.left_shoulder = all.right_shoulder = true;
     const std::vector<Read> reads{
-        {{HostKey::P}, {}, {A::Pause}, false},
-        {{HostKey::P}, {}, {}, false}, // still held: no new press
-        {{HostKey::P, HostKey::Pause}, {}, {A::Pause}, false},
-        {{}, {}, {}, false},
-        {{HostKey::F5, HostKey::F9, HostKey::F12}, {}, {A::QuickSave, A::QuickLoad, A::Screenshot}, false},
-        {{HostKey::Tab}, {}, {}, true},
-        {{HostKey::Tab, HostKey::N}, {}, {A::FrameAdvance}, true},
-        {{}, trigger_half, {}, false},
-        {{}, trigger, {}, true},
-        {{}, all, {A::Pause, A::QuickSave, A::QuickLoad}, false},
-        {{}, all, {}, false},
-        {{HostKey::Enter}, {}, {}, false},
-        {{HostKey::Enter, HostKey::RightAlt}, {}, {A::Fullscreen}, false},
-        {{HostKey::F6, HostKey::F7, HostKey::F11}, {}, {A::PreviousSlot, A::NextSlot, A::Fullscreen}, false},
+        {{HostKey::P}, {HostKey::P}, {}, {A::Pause}, false},
+        {{}, {HostKey::P}, {}, {}, false},              // still held: no new press
+        {{HostKey::P}, {}, {}, {A::Pause}, false},      // tapped and let go before the read
+        {{HostKey::Z, HostKey::Up}, {}, {}, {}, false}, // console keys only
+        {{HostKey::F12, HostKey::F5, HostKey::F9}, {}, {}, {A::QuickSave, A::QuickLoad, A::Screenshot}, false},
+        {{}, {HostKey::Tab}, {}, {}, true},
+        {{HostKey::N}, {HostKey::Tab, HostKey::N}, {}, {A::FrameAdvance}, true},
+        {{HostKey::Tab}, {}, {}, {}, false}, // fast-forward only while held
+        {{}, {}, trigger_half, {}, false},
+        {{}, {}, trigger, {}, true},
+        {{}, {}, all, {A::Pause, A::QuickSave, A::QuickLoad}, false},
+        {{}, {}, all, {}, false},
+        {{HostKey::Enter}, {HostKey::Enter}, {}, {}, false},
+        {{HostKey::Enter}, {HostKey::Enter, HostKey::RightAlt}, {}, {A::Fullscreen}, false},
+        {{HostKey::F6, HostKey::F7, HostKey::F11}, {}, {}, {A::PreviousSlot, A::NextSlot, A::Fullscreen}, false},
     };
     for (std::size_t i = 0; i < reads.size(); ++i) {
         SCOPED_TRACE(i);
         keys.held = reads[i].held;
-        const HotkeyInput input = reader.read(keys, reads[i].pad);
+        const HotkeyInput input = reader.read(reads[i].presses, keys, reads[i].pad);
         EXPECT_EQ(input.pressed, reads[i].pressed);
         EXPECT_EQ(input.fast_forward, reads[i].fast);
     }
@@ -81,12 +83,14 @@ TEST(HotkeyReader, KeysThatRemapBindsAreOff)
     HotkeyReader reader(remaps);
     HeldKeys keys;
     keys.held = {HostKey::P, HostKey::Tab, HostKey::Enter, HostKey::LeftAlt};
-    const HotkeyInput input = reader.read(keys, {});
+    const std::vector<HostKey> presses{HostKey::P, HostKey::Tab, HostKey::Enter};
+    const HotkeyInput input = reader.read(presses, keys, {});
     EXPECT_TRUE(input.pressed.empty());
     EXPECT_FALSE(input.fast_forward);
     EXPECT_FALSE(reader.hides_from_console(HostKey::Enter, keys)) << "Enter drives start only";
     keys.held = {HostKey::Pause};
-    EXPECT_EQ(reader.read(keys, {}).pressed, std::vector<A>{A::Pause}) << "the Pause key still pauses";
+    const std::vector<HostKey> pause{HostKey::Pause};
+    EXPECT_EQ(reader.read(pause, keys, {}).pressed, std::vector<A>{A::Pause}) << "the Pause key still pauses";
     EXPECT_EQ(hotkeys_off_line(remaps),
               "hotkeys off (their keys drive console buttons through --remap): P (pause), Tab (fast-forward), "
               "Alt+Enter (fullscreen)");

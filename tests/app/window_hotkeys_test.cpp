@@ -18,14 +18,15 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace marvex {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A window whose keys follow a script by event round (every present or wait takes the events once),
-// recording what it was asked to do.
+// A window whose keys follow a script by event round (every present or wait takes the events once:
+// a key held in a round and not in the one before is a press), recording what it was asked to do.
 struct Script {
     std::map<std::size_t, std::set<HostKey>> keys; // held during the given rounds
     std::map<std::size_t, PadHotkeys> pad;         // pad hotkeys during the given rounds
@@ -53,14 +54,15 @@ public:
     {
         m_s.presented.emplace_back(pixels.begin(), pixels.end());
         m_s.presented_at.push_back(m_s.rounds);
-        ++m_s.rounds;
+        next_round();
         return {};
     }
     void wait_events(std::chrono::milliseconds /*timeout*/) override
     {
         ++m_s.waits;
-        ++m_s.rounds;
+        next_round();
     }
+    std::vector<HostKey> take_presses() override { return std::exchange(m_presses, {}); }
     void set_message(std::string text) override
     {
         if (!text.empty()) {
@@ -75,7 +77,24 @@ public:
     }
 
 private:
+    void next_round()
+    {
+        const std::set<HostKey> before = held(m_s.rounds);
+        ++m_s.rounds;
+        for (const HostKey key : held(m_s.rounds)) {
+            if (!before.contains(key)) {
+                m_presses.push_back(key);
+            }
+        }
+    }
+    std::set<HostKey> held(std::size_t round) const
+    {
+        const auto keys = m_s.keys.find(round);
+        return keys == m_s.keys.end() ? std::set<HostKey>{} : keys->second;
+    }
+
     Script& m_s;
+    std::vector<HostKey> m_presses;
 };
 
 class ScriptedPlatform final : public WindowPlatform {
@@ -172,9 +191,9 @@ TEST(WindowHotkeys, PauseRunsNoHostFrameAndFrameAdvanceRunsOneEach)
 {
     test::LogCapture log;
     HotkeyRun r;
-    // P at round 3; N at round 6, and at rounds 10 and 12 (a frame advance takes round 11 itself, so
-    // it is read held twice: one press); Pause at round 14.
-    r.s.keys = {{3, {HostKey::P}}, {6, {HostKey::N}}, {10, {HostKey::N}}, {12, {HostKey::N}}, {14, {HostKey::Pause}}};
+    // P at round 3; N at round 6, and held through rounds 10 to 12 (one press); Pause at round 14.
+    r.s.keys = {{3, {HostKey::P}},  {6, {HostKey::N}},  {10, {HostKey::N}},
+                {11, {HostKey::N}}, {12, {HostKey::N}}, {14, {HostKey::Pause}}};
     r.s.close_after = 18;
     ASSERT_TRUE(r.go());
     const auto lines = log.messages(kLogMain);

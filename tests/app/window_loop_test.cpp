@@ -49,6 +49,7 @@ public:
     }
     void wait_events(std::chrono::milliseconds /*timeout*/) override {}
     void set_message(std::string /*text*/) override {}
+    std::vector<HostKey> take_presses() override { return {}; }
     Result<void, std::string> redraw() override { return {}; }
     Result<void, std::string> set_fullscreen(bool /*on*/, ClientSize /*windowed*/) override { return {}; }
 
