@@ -271,7 +271,9 @@ ParseOutcome parse_command_line(int argc, const char* const* argv)
     app.set_version_flag("-V,--version", "marvex 0.2.0", "Print version");
     app.set_help_flag("-h,--help", "Print help");
     app.get_formatter()->column_width(40);
-    app.footer("Exit status: 0 success, 1 error, 2 command-line error.\n"
+    app.footer("Window keys: P or Pause pause, N frame advance (paused), Tab fast-forward (held), F5/F9 quick "
+               "save/load, F6/F7 slot, F11 or Alt+Enter fullscreen, F12 screenshot, Esc quit.\n"
+               "Exit status: 0 success, 1 error, 2 command-line error.\n"
                "Environment: SPDLOG_LEVEL (log filter, e.g. debug or marvex=debug), MARVEX_LOG_STYLE "
                "(auto, always, never), NO_COLOR, SDL_GAMECONTROLLERCONFIG (extra gamepad mappings).");
 

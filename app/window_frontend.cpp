@@ -99,6 +99,7 @@ private:
     Result<void, AppError> expire_message();
     Result<void, AppError> present();
     void pace();
+    void log_audio() const;
     std::chrono::duration<double> normal_interval() const
     {
         return std::chrono::duration<double>(1.0 / std::max(m_cli.fps, 1u));
@@ -214,7 +215,21 @@ void WindowLoop::pace()
     }
     if (m_counter % 60 == 0) {
         log()->info("f{} {}", m_counter, m_player.stats_line());
+        log_audio();
     }
+}
+
+// At debug level: how much sound waits for the device, and what went wrong with it so far.
+void WindowLoop::log_audio() const
+{
+    if (!m_f.audio || !log()->should_log(spdlog::level::debug)) {
+        return;
+    }
+    AudioQueue& queue = m_f.audio->queue();
+    const AudioCounters& c = m_f.audio->counters();
+    log()->debug("audio queue: {} ms, {} buffers pending, playing={} underruns={} dropped={}",
+                 queue.queued_frames() * 1000 / kAudioRate, queue.pending_buffers(), m_f.audio->playing(), c.underruns,
+                 c.dropped_buffers);
 }
 
 // The current picture (with the button squares of --show-gamepad) presented.
