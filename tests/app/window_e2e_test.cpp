@@ -72,6 +72,22 @@ public:
         return finished() ? std::stoi(read_text(m_dir / "status")) : -1;
     }
     std::string err() const { return read_text(m_dir / "err"); }
+    // Waits (at most 30 s) until the log holds `text` `count` times.
+    bool wait_for_count(const std::string& text, std::size_t count) const
+    {
+        for (int i = 0; i < 600; ++i) {
+            const std::string log = err();
+            std::size_t found = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+                ++found;
+            }
+            if (found >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // Waits (at most 30 s) until the log holds `text`; the rest of the log line after it, or none.
     std::optional<std::string> wait_for_log(const std::string& text) const
     {
@@ -326,6 +342,41 @@ TEST(WindowHotkeysProgram, RemappedKeyDoesNotFireItsHotkey)
     const std::string err = run.err();
     EXPECT_EQ(err.find("paused at host frame "), err.rfind("paused at host frame ")) << "only Pause paused";
     EXPECT_EQ(err.find("resumed at host frame "), std::string::npos) << "P did not pause or resume";
+}
+
+// F5, play on, F9: the window shows again the picture it showed at F5 (all read while paused, once
+// the messages have gone).
+TEST(WindowHotkeysProgram, QuickLoadShowsThePictureOfTheQuickSave)
+{
+    test::TempDir dir;
+    WindowRun run("--no-gamepad --volume 0 --state-dir " + (dir / "states").string());
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    // A message lasts about 2 s; the pictures are read 2.5 s after the last one showed.
+    const auto key = [&](const char* k) { run.xdotool("windowfocus --sync " + run.id() + " key " + k); };
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    key("p");
+    ASSERT_TRUE(run.wait_for_count("paused at host frame ", 1)) << run.err();
+    key("F5");
+    ASSERT_TRUE(run.wait_for_log("saved state to slot 0: ")) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto saved = test::capture_window(run.id());
+    ASSERT_TRUE(saved.has_value());
+    key("p");
+    ASSERT_TRUE(run.wait_for_count("resumed at host frame ", 1)) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    key("p");
+    ASSERT_TRUE(run.wait_for_count("paused at host frame ", 2)) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto later = test::capture_window(run.id());
+    ASSERT_TRUE(later.has_value());
+    EXPECT_NE(later->pixels, saved->pixels) << "the slideshow moved on";
+    key("F9");
+    ASSERT_TRUE(run.wait_for_log("loaded state from slot 0: ")) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto loaded = test::capture_window(run.id());
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->pixels, saved->pixels);
+    EXPECT_EQ(run.quit(), 0) << run.err();
 }
 
 } // namespace
