@@ -311,7 +311,8 @@ TEST(WindowHotkeysProgram, F11TogglesTheScreenSizeAndBack)
 // Tab held runs host frames at several times --fps, up to the --fast-forward cap.
 TEST(WindowHotkeysProgram, FastForwardRunsSeveralTimesFasterUpToItsCap)
 {
-    WindowRun run("--no-gamepad --fps 10 --fast-forward 8");
+    // A low rate, so that a loaded machine running the sanitizer build still reaches several times it.
+    WindowRun run("--no-gamepad --fps 5 --fast-forward 8");
     ASSERT_FALSE(run.id().empty()) << run.err();
     run.xdotool("windowfocus --sync " + run.id() + " keydown Tab");
     ASSERT_TRUE(run.wait_for_log("fast-forward on at host frame ")) << run.err();
@@ -323,8 +324,8 @@ TEST(WindowHotkeysProgram, FastForwardRunsSeveralTimesFasterUpToItsCap)
     const std::size_t open = off->find('(');
     ASSERT_NE(open, std::string::npos) << *off;
     const double rate = std::stod(off->substr(open + 1));
-    EXPECT_GT(rate, 3 * 10.0) << *off;
-    EXPECT_LT(rate, 8 * 10.0 * 1.05) << *off;
+    EXPECT_GT(rate, 3 * 5.0) << *off;
+    EXPECT_LT(rate, 8 * 5.0 * 1.05) << *off;
     EXPECT_EQ(run.quit(), 0) << run.err();
 }
 
