@@ -24,7 +24,7 @@ void AudioOutput::submit(std::span<const std::int16_t> samples)
     }
     m_last_submit = now;
     const std::size_t queued = m_queue->queued_frames();
-    if (m_playing && queued == 0) {
+    if (m_playing && !m_suspended && queued == 0) {
         ++m_counters.underruns;
         stop();
     }
@@ -41,11 +41,46 @@ void AudioOutput::submit(std::span<const std::int16_t> samples)
         }
     }
     // Start now if waiting for the next host frame would pass the target.
-    if (!m_playing && m_waiting_since && now - *m_waiting_since + m_frame_interval > m_latency) {
+    if (!m_playing && !m_suspended && m_waiting_since && now - *m_waiting_since + m_frame_interval > m_latency) {
         m_queue->set_playing(true);
         m_playing = true;
         m_waiting_since.reset();
     }
+}
+
+void AudioOutput::suspend()
+{
+    if (!m_suspended && m_playing) {
+        m_queue->set_playing(false);
+    }
+    m_suspended = true;
+}
+
+void AudioOutput::resume()
+{
+    if (!m_suspended) {
+        return;
+    }
+    m_suspended = false;
+    // The time spent paused is neither a host frame interval nor part of any sound's wait.
+    m_last_submit.reset();
+    if (m_waiting_since) {
+        m_waiting_since = m_clock->now();
+    }
+    if (m_playing) {
+        m_controller.restart();
+        m_queue->set_playing(true);
+    }
+}
+
+void AudioOutput::flush()
+{
+    m_queue->set_playing(false);
+    m_queue->clear();
+    m_playing = false;
+    m_controller.restart();
+    m_waiting_since.reset();
+    m_last_submit.reset();
 }
 
 void AudioOutput::stop()

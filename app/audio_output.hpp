@@ -30,6 +30,8 @@ public:
     virtual std::size_t queued_frames() = 0;
     virtual void append(std::vector<float> samples) = 0;
     virtual void set_playing(bool playing) = 0;
+    // Drops every appended buffer that the device has not taken yet.
+    virtual void clear() = 0;
 };
 
 // What happened to the sound so far.
@@ -53,6 +55,14 @@ public:
     // buffers are pending; then the device starts when the sound has waited long enough.
     void submit(std::span<const std::int16_t> samples);
 
+    // Pause: the device stops where it is and keeps what is queued; nothing starts it until resume.
+    void suspend();
+    // Goes on after suspend: the device plays again if it played before, and the timing starts anew.
+    void resume();
+    // Drops the queued sound and stops the device (fast-forward, a loaded state): the next sound
+    // starts again once it has waited the latency target, as at the start.
+    void flush();
+
     double volume() const { return m_resampler.volume(); }
     bool playing() const { return m_playing; }
     // The host frame rate factor that keeps pace with the device (1 while no sound plays).
@@ -69,6 +79,7 @@ private:
     AudioResampler m_resampler;
     RateController m_controller;
     bool m_playing = false;
+    bool m_suspended = false;
     std::optional<MonotonicClock::Time> m_waiting_since; // first sample queued while stopped
     std::optional<MonotonicClock::Time> m_last_submit;
     std::chrono::nanoseconds m_frame_interval{0}; // between host frames, stalls left out

@@ -3,10 +3,10 @@
 // sector's sound, device clocks off the system clock, and a stall.
 #include "app/audio_output.hpp"
 #include "app/frame_pacer.hpp"
+#include "app/window.hpp"
 #include "tests/app/simulated_audio.hpp"
 #include "tests/support/stream_compare.hpp"
 #include "tests/support/test_sound.hpp"
-#include "app/window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +206,72 @@ TEST(AudioSteadyPlay, StallGivesOneGapAndLosesNothing)
         EXPECT_EQ(run.stream.repeated_frames, 0u);
         EXPECT_EQ(run.stream.unmatched_frames, 0u);
     }
+}
+
+} // namespace
+} // namespace marvex
+
+namespace marvex {
+namespace {
+
+// Pause keeps the queued sound and restarts it where it stopped; fast-forward and a loaded state
+// drop it, and the next sound waits the latency target again, as at the start.
+TEST(AudioPause, SuspendKeepsTheQueueAndResumePlaysItOnWithoutAGap)
+{
+    Harness h(100ms);
+    const std::vector<std::int16_t> sound = test::wandering_sound(1470 * 40);
+    std::size_t frame = 0;
+    const auto one_frame = [&] {
+        h.output->submit(std::span(sound).subspan(frame * 2940 % (sound.size() - 2940), 2940));
+        ++frame;
+        h.clock.advance(kFrame);
+    };
+    for (int i = 0; i < 10; ++i) {
+        one_frame();
+    }
+    ASSERT_TRUE(h.device->playing());
+    h.output->suspend();
+    const std::size_t queued = h.device->queued_frames();
+    ASSERT_GT(queued, 0u);
+    h.clock.advance(5s);
+    EXPECT_FALSE(h.device->playing());
+    EXPECT_EQ(h.device->queued_frames(), queued) << "paused, nothing is taken or dropped";
+    one_frame(); // a frame advance while paused queues its sound but starts nothing
+    EXPECT_FALSE(h.device->playing());
+    h.output->resume();
+    EXPECT_TRUE(h.device->playing());
+    for (int i = 0; i < 30; ++i) {
+        one_frame();
+    }
+    EXPECT_EQ(h.output->counters().underruns, 0u);
+    EXPECT_EQ(h.output->counters().dropped_buffers, 0u);
+    EXPECT_EQ(h.device->short_periods(), 0u);
+}
+
+TEST(AudioPause, FlushDropsTheQueueAndTheNextSoundWaitsTheTarget)
+{
+    Harness h(100ms);
+    const std::vector<std::int16_t> sound = test::wandering_sound(1470 * 20);
+    for (std::size_t f = 0; f < 8; ++f) {
+        h.output->submit(std::span(sound).subspan(f * 2940, 2940));
+        h.clock.advance(kFrame);
+    }
+    ASSERT_TRUE(h.device->playing());
+    h.output->flush();
+    EXPECT_FALSE(h.device->playing());
+    EXPECT_EQ(h.device->queued_frames(), 0u);
+    EXPECT_EQ(h.output->queue().pending_buffers(), 0u);
+    // As at the start: 100 ms is passed at the fourth frame after the restart (frame 3).
+    std::optional<std::size_t> started;
+    for (std::size_t f = 0; f < 8 && !started; ++f) {
+        h.output->submit(std::span(sound).subspan(f * 2940, 2940));
+        if (h.device->playing()) {
+            started = f;
+        }
+        h.clock.advance(kFrame);
+    }
+    EXPECT_EQ(started, std::optional<std::size_t>(3));
+    EXPECT_EQ(h.output->counters().underruns, 0u);
 }
 
 } // namespace
