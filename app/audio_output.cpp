@@ -34,7 +34,9 @@ void AudioOutput::submit(std::span<const std::int16_t> samples)
         } else {
             const RateCorrection correction =
                 m_playing ? m_controller.observe(frames_to_time(queued), now) : m_controller.correction();
-            m_queue->append(m_resampler.process(samples, correction.resample_ratio));
+            std::vector<float> converted = m_resampler.process(samples, correction.resample_ratio);
+            fade_in(converted);
+            m_queue->append(std::move(converted));
             if (!m_playing && !m_waiting_since) {
                 m_waiting_since = now;
             }
@@ -81,6 +83,16 @@ void AudioOutput::flush()
     m_controller.restart();
     m_waiting_since.reset();
     m_last_submit.reset();
+    m_faded_frames = 0;
+}
+
+void AudioOutput::fade_in(std::vector<float>& samples)
+{
+    for (std::size_t i = 0; i + 1 < samples.size() && m_faded_frames < kFadeInFrames; i += 2, ++m_faded_frames) {
+        const float gain = static_cast<float>(m_faded_frames) / static_cast<float>(kFadeInFrames);
+        samples[i] *= gain;
+        samples[i + 1] *= gain;
+    }
 }
 
 void AudioOutput::stop()

@@ -60,7 +60,8 @@ public:
     // Goes on after suspend: the device plays again if it played before, and the timing starts anew.
     void resume();
     // Drops the queued sound and stops the device (fast-forward, a loaded state): the next sound
-    // starts again once it has waited the latency target, as at the start.
+    // starts again once it has waited the latency target, as at the start, rising from silence over
+    // its first kFadeInFrames so that the restart does not click.
     void flush();
 
     double volume() const { return m_resampler.volume(); }
@@ -70,8 +71,11 @@ public:
     const AudioCounters& counters() const { return m_counters; }
     AudioQueue& queue() { return *m_queue; }
 
+    static constexpr std::size_t kFadeInFrames = kAudioRate / 100; // 10 ms
+
 private:
     void stop();
+    void fade_in(std::vector<float>& samples);
 
     std::unique_ptr<AudioQueue> m_queue;
     std::chrono::nanoseconds m_latency;
@@ -83,6 +87,7 @@ private:
     std::optional<MonotonicClock::Time> m_waiting_since; // first sample queued while stopped
     std::optional<MonotonicClock::Time> m_last_submit;
     std::chrono::nanoseconds m_frame_interval{0}; // between host frames, stalls left out
+    std::size_t m_faded_frames = kFadeInFrames;   // of the fade-in after a flush; all done at first
     AudioCounters m_counters;
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace marvex {
 namespace {
@@ -272,6 +273,35 @@ TEST(AudioPause, FlushDropsTheQueueAndTheNextSoundWaitsTheTarget)
     }
     EXPECT_EQ(started, std::optional<std::size_t>(3));
     EXPECT_EQ(h.output->counters().underruns, 0u);
+}
+
+// After a flush the sound rises from silence over kFadeInFrames instead of jumping to its level
+// (a click): on a steady level, no step between two frames is larger than one step of the ramp.
+TEST(AudioPause, SoundAfterAFlushFadesIn)
+{
+    constexpr std::int16_t kLevel = 16000;
+    const float level = static_cast<float>(kLevel / 32767.0);
+    const std::vector<std::int16_t> sound(2940, kLevel);
+    Harness h(100ms);
+    const auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f) {
+            h.output->submit(sound);
+            h.clock.advance(kFrame);
+        }
+    };
+    frames(8);
+    h.output->flush();
+    const std::size_t from = h.device->played().size();
+    frames(12);
+    const std::vector<float> after(h.device->played().begin() + static_cast<std::ptrdiff_t>(from),
+                                   h.device->played().end());
+    ASSERT_GT(after.size(), 2 * (AudioOutput::kFadeInFrames + 1000));
+    float largest_step = 0.0f;
+    for (std::size_t i = 2; i < after.size(); ++i) {
+        largest_step = std::max(largest_step, std::abs(after[i] - after[i - 2]));
+    }
+    EXPECT_LE(largest_step, level / AudioOutput::kFadeInFrames * 1.001f);
+    EXPECT_FLOAT_EQ(after.back(), level) << "the sound comes back to its level";
 }
 
 } // namespace
