@@ -45,16 +45,20 @@ HotkeyFiles::HotkeyFiles(const Cli& cli, std::filesystem::path disc)
 {
 }
 
-Result<std::filesystem::path, std::string> HotkeyFiles::data_folder()
+Result<std::filesystem::path, std::string> HotkeyFiles::folder(const std::optional<std::filesystem::path>& chosen,
+                                                               const char* sub)
 {
-    if (!m_data_folder) {
-        auto folder = user_data_folder();
-        if (!folder) {
-            return fail("no user data folder: " + folder.error());
-        }
-        m_data_folder = *folder;
+    if (chosen) {
+        return *chosen;
     }
-    return *m_data_folder;
+    if (!m_data_folder) {
+        auto data = user_data_folder();
+        if (!data) {
+            return fail("no user data folder: " + data.error());
+        }
+        m_data_folder = *data;
+    }
+    return *m_data_folder / sub;
 }
 
 Result<std::filesystem::path, std::string> HotkeyFiles::slot_path(const Player& player)
@@ -62,17 +66,9 @@ Result<std::filesystem::path, std::string> HotkeyFiles::slot_path(const Player& 
     if (!player.disc_identity()) {
         return fail(std::string("no disc is loaded"));
     }
-    std::filesystem::path root;
-    if (m_state_dir) {
-        root = *m_state_dir;
-    } else {
-        auto data = data_folder();
-        if (!data) {
-            return fail(data.error());
-        }
-        root = *data / "states";
-    }
-    return root / disc_state_folder(m_disc, *player.disc_identity()) / slot_file_name(m_slot);
+    return folder(m_state_dir, "states").map([&](const std::filesystem::path& root) {
+        return root / disc_state_folder(m_disc, *player.disc_identity()) / slot_file_name(m_slot);
+    });
 }
 
 std::string HotkeyFiles::quick_save(const Player& player)
@@ -121,21 +117,11 @@ std::string HotkeyFiles::step_slot(const Player& player, int step)
 
 std::string HotkeyFiles::screenshot(const PresentationImage& image)
 {
-    std::filesystem::path dir;
-    Result<void, std::string> written{};
-    if (m_screenshot_dir) {
-        dir = *m_screenshot_dir;
-    } else if (auto data = data_folder()) {
-        dir = *data / "screenshots";
-    } else {
-        written = fail(data.error());
-    }
+    const auto dir = folder(m_screenshot_dir, "screenshots");
+    Result<void, std::string> written = dir ? make_folder(*dir) : fail(dir.error());
     std::filesystem::path path;
     if (written) {
-        written = make_folder(dir);
-    }
-    if (written) {
-        path = screenshot_path(dir, m_disc, fmt::localtime(std::time(nullptr)), file_exists);
+        path = screenshot_path(*dir, m_disc, fmt::localtime(std::time(nullptr)), file_exists);
         auto bytes = png_bytes(image);
         if (!bytes) {
             written = fail(bytes.error());

@@ -31,7 +31,9 @@ public:
 
 private:
     Result<std::filesystem::path, std::string> slot_path(const Player& player);
-    Result<std::filesystem::path, std::string> data_folder();
+    // `chosen` when the command line gave it, otherwise `sub` in the user's data folder.
+    Result<std::filesystem::path, std::string> folder(const std::optional<std::filesystem::path>& chosen,
+                                                      const char* sub);
 
     std::optional<std::filesystem::path> m_state_dir;
     std::optional<std::filesystem::path> m_screenshot_dir;

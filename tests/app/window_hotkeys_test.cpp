@@ -101,7 +101,7 @@ class ScriptedPlatform final : public WindowPlatform {
 public:
     explicit ScriptedPlatform(Script& s) : m_s(s) {}
     Result<ClientSize, std::string> primary_screen_size() override { return ClientSize{1600, 1200}; }
-    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& /*spec*/) override
+    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec&) override
     {
         return std::unique_ptr<Window>(std::make_unique<ScriptedWindow>(m_s));
     }
