@@ -53,15 +53,21 @@ void pad_to_frame(std::vector<SectorSpec>& sectors)
     }
 }
 
-const Bytes& packet(const std::string& name)
+// The bytes of the seed called `name` in `seeds`; there is always one.
+const Bytes& seed_bytes(const std::vector<Seed>& seeds, std::string_view name)
 {
-    static const std::vector<Seed> packets = picture_packets();
-    for (const Seed& seed : packets) {
+    for (const Seed& seed : seeds) {
         if (seed.name == name) {
             return seed.bytes;
         }
     }
     std::abort();
+}
+
+const Bytes& packet(const std::string& name)
+{
+    static const std::vector<Seed> packets = picture_packets();
+    return seed_bytes(packets, name);
 }
 
 // Three small discs: a picture looping on itself; a picture with sound of two kinds; a menu (choice
@@ -214,16 +220,6 @@ std::vector<Seed> zip_seeds()
         {"image_only.zip", test::build_zip({test::deflated_member("game.bin", track)}, commented)},
         {"iso_zip64.zip", test::build_zip({test::deflated_member("GAME.ISO", iso)}, zip64)},
     };
-}
-
-const Bytes& seed_bytes(const std::vector<Seed>& seeds, std::string_view name)
-{
-    for (const Seed& seed : seeds) {
-        if (seed.name == name) {
-            return seed.bytes;
-        }
-    }
-    std::abort();
 }
 
 // The CUE seeds' sheets inside archives with the tracks they name, so that the sheet parser and the
