@@ -52,6 +52,13 @@ public:
 
     void set_playing(bool playing) override { SDL_PauseAudioDevice(m_device, playing ? 0 : 1); }
 
+    void clear() override
+    {
+        SDL_ClearQueuedAudio(m_device);
+        m_sizes.clear();
+        m_pending_bytes = 0;
+    }
+
 private:
     SDL_AudioDeviceID m_device;
     std::deque<std::uint64_t> m_sizes; // bytes of each pending buffer, oldest first

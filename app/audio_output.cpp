@@ -24,7 +24,7 @@ void AudioOutput::submit(std::span<const std::int16_t> samples)
     }
     m_last_submit = now;
     const std::size_t queued = m_queue->queued_frames();
-    if (m_playing && queued == 0) {
+    if (m_playing && !m_suspended && queued == 0) {
         ++m_counters.underruns;
         stop();
     }
@@ -34,17 +34,64 @@ void AudioOutput::submit(std::span<const std::int16_t> samples)
         } else {
             const RateCorrection correction =
                 m_playing ? m_controller.observe(frames_to_time(queued), now) : m_controller.correction();
-            m_queue->append(m_resampler.process(samples, correction.resample_ratio));
+            std::vector<float> converted = m_resampler.process(samples, correction.resample_ratio);
+            fade_in(converted);
+            m_queue->append(std::move(converted));
             if (!m_playing && !m_waiting_since) {
                 m_waiting_since = now;
             }
         }
     }
     // Start now if waiting for the next host frame would pass the target.
-    if (!m_playing && m_waiting_since && now - *m_waiting_since + m_frame_interval > m_latency) {
+    if (!m_playing && !m_suspended && m_waiting_since && now - *m_waiting_since + m_frame_interval > m_latency) {
         m_queue->set_playing(true);
         m_playing = true;
         m_waiting_since.reset();
+    }
+}
+
+void AudioOutput::suspend()
+{
+    if (!m_suspended && m_playing) {
+        m_queue->set_playing(false);
+    }
+    m_suspended = true;
+}
+
+void AudioOutput::resume()
+{
+    if (!m_suspended) {
+        return;
+    }
+    m_suspended = false;
+    // The time spent paused is neither a host frame interval nor part of any sound's wait.
+    m_last_submit.reset();
+    if (m_waiting_since) {
+        m_waiting_since = m_clock->now();
+    }
+    if (m_playing) {
+        m_controller.restart();
+        m_queue->set_playing(true);
+    }
+}
+
+void AudioOutput::flush()
+{
+    m_queue->set_playing(false);
+    m_queue->clear();
+    m_playing = false;
+    m_controller.restart();
+    m_waiting_since.reset();
+    m_last_submit.reset();
+    m_faded_frames = 0;
+}
+
+void AudioOutput::fade_in(std::vector<float>& samples)
+{
+    for (std::size_t i = 0; i + 1 < samples.size() && m_faded_frames < kFadeInFrames; i += 2, ++m_faded_frames) {
+        const float gain = static_cast<float>(m_faded_frames) / static_cast<float>(kFadeInFrames);
+        samples[i] *= gain;
+        samples[i + 1] *= gain;
     }
 }
 

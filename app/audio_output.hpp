@@ -30,6 +30,8 @@ public:
     virtual std::size_t queued_frames() = 0;
     virtual void append(std::vector<float> samples) = 0;
     virtual void set_playing(bool playing) = 0;
+    // Drops every appended buffer that the device has not taken yet.
+    virtual void clear() = 0;
 };
 
 // What happened to the sound so far.
@@ -53,6 +55,15 @@ public:
     // buffers are pending; then the device starts when the sound has waited long enough.
     void submit(std::span<const std::int16_t> samples);
 
+    // Pause: the device stops where it is and keeps what is queued; nothing starts it until resume.
+    void suspend();
+    // Goes on after suspend: the device plays again if it played before, and the timing starts anew.
+    void resume();
+    // Drops the queued sound and stops the device (fast-forward, a loaded state): the next sound
+    // starts again once it has waited the latency target, as at the start, rising from silence over
+    // its first kFadeInFrames so that the restart does not click.
+    void flush();
+
     double volume() const { return m_resampler.volume(); }
     bool playing() const { return m_playing; }
     // The host frame rate factor that keeps pace with the device (1 while no sound plays).
@@ -60,8 +71,11 @@ public:
     const AudioCounters& counters() const { return m_counters; }
     AudioQueue& queue() { return *m_queue; }
 
+    static constexpr std::size_t kFadeInFrames = kAudioRate / 100; // 10 ms
+
 private:
     void stop();
+    void fade_in(std::vector<float>& samples);
 
     std::unique_ptr<AudioQueue> m_queue;
     std::chrono::nanoseconds m_latency;
@@ -69,9 +83,11 @@ private:
     AudioResampler m_resampler;
     RateController m_controller;
     bool m_playing = false;
+    bool m_suspended = false;
     std::optional<MonotonicClock::Time> m_waiting_since; // first sample queued while stopped
     std::optional<MonotonicClock::Time> m_last_submit;
     std::chrono::nanoseconds m_frame_interval{0}; // between host frames, stalls left out
+    std::size_t m_faded_frames = kFadeInFrames;   // of the fade-in after a flush; all done at first
     AudioCounters m_counters;
 };
 

@@ -11,7 +11,7 @@
 
 namespace marvex {
 
-// A keyboard key that `--remap` can name. Escape exists but can never be bound.
+// A keyboard key that `--remap` can name. Escape and Pause exist but can never be bound.
 enum class HostKey : std::uint8_t {
     Num0,
     Num1,
@@ -81,6 +81,7 @@ enum class HostKey : std::uint8_t {
     LeftAlt,
     RightAlt,
     Escape,
+    Pause,
 };
 
 struct Remapping {
@@ -106,6 +107,9 @@ struct SaveStateAt {
 inline constexpr std::uint32_t kDefaultAudioLatencyMs = 100;
 inline constexpr std::uint32_t kMinAudioLatencyMs = 20;
 inline constexpr std::uint32_t kMaxAudioLatencyMs = 250;
+
+// `--fast-forward`: at most this many times the normal host frame rate.
+inline constexpr std::uint32_t kMaxFastForward = 100;
 
 // `--map-format`: how `--map` prints the disc's map.
 enum class MapFormat : std::uint8_t {
@@ -139,6 +143,11 @@ struct Cli {
     MapFormat map_format = MapFormat::Json;
     std::vector<SaveStateAt> save_state;
     std::optional<std::filesystem::path> load_state;
+    // Window hotkeys: the quick-save folder, the F12 screenshot folder (none: under the user's data
+    // folder) and the fast-forward cap as a multiple of the normal rate (0: no cap).
+    std::optional<std::filesystem::path> state_dir;
+    std::optional<std::filesystem::path> screenshot_dir;
+    std::uint32_t fast_forward = 0;
     // The options given that only a headless run uses (not --screenshot, which selects one), by
     // their long names in the order of the help text.
     std::vector<std::string> headless_only_given;

@@ -35,6 +35,9 @@ struct RawValues {
     std::string map_format;
     std::vector<std::string> save_state;
     std::string load_state;
+    std::string state_dir;
+    std::string screenshot_dir;
+    std::string fast_forward;
 };
 
 struct OptionError {
@@ -139,6 +142,18 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
                    "Resume from a state saved with --save-state of the same disc; host frames go on from the "
                    "saved one (headless)")
         ->type_name("<PATH>");
+    app.add_option("--state-dir", raw.state_dir,
+                   "Folder for the window's quick-save slots (F5/F9), one sub-folder per disc (default: states/ "
+                   "in the user's data folder)")
+        ->type_name("<DIR>");
+    app.add_option("--screenshot-dir", raw.screenshot_dir,
+                   "Folder for the window's F12 screenshots (default: screenshots/ in the user's data folder)")
+        ->type_name("<DIR>");
+    app.add_option("--fast-forward", raw.fast_forward,
+                   fmt::format("Fast-forward (Tab held) speed cap as a multiple of --fps, 0 for no cap (0-{})",
+                               kMaxFastForward))
+        ->type_name("<N>")
+        ->default_str("0");
 }
 
 // Turns the raw texts into `cli`; the first invalid value is returned as an error.
@@ -167,6 +182,10 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
         return e;
     if (auto e = number("--screenshot-frames", raw.screenshot_frames, "--screenshot-frames <SCREENSHOT_FRAMES>", 0,
                         u32max, cli.screenshot_frames)) {
+        return e;
+    }
+    if (auto e =
+            number("--fast-forward", raw.fast_forward, "--fast-forward <N>", 0, kMaxFastForward, cli.fast_forward)) {
         return e;
     }
     if (app.get_option("--dump-every")->count() > 0) {
@@ -227,6 +246,10 @@ void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
         cli.export_y4m = path_from_utf8(raw.export_y4m);
     if (given("--load-state"))
         cli.load_state = path_from_utf8(raw.load_state);
+    if (given("--state-dir"))
+        cli.state_dir = path_from_utf8(raw.state_dir);
+    if (given("--screenshot-dir"))
+        cli.screenshot_dir = path_from_utf8(raw.screenshot_dir);
     for (const char* name : {"--frames", "--screenshot-frames", "--dump-every", "--dump-dir", "--press-at",
                              "--export-wav", "--export-y4m", "--save-state", "--load-state"}) {
         if (given(name)) {
@@ -251,7 +274,9 @@ ParseOutcome parse_command_line(int argc, const char* const* argv)
     app.set_version_flag("-V,--version", "marvex " MARVEX_VERSION, "Print version");
     app.set_help_flag("-h,--help", "Print help");
     app.get_formatter()->column_width(40);
-    app.footer("Exit status: 0 success, 1 error, 2 command-line error.\n"
+    app.footer("Window keys: P or Pause pause, N frame advance (paused), Tab fast-forward (held), F5/F9 quick "
+               "save/load, F6/F7 slot, F11 or Alt+Enter fullscreen, F12 screenshot, Esc quit.\n"
+               "Exit status: 0 success, 1 error, 2 command-line error.\n"
                "Environment: SPDLOG_LEVEL (log filter, e.g. debug or marvex=debug), MARVEX_LOG_STYLE "
                "(auto, always, never), NO_COLOR, SDL_GAMECONTROLLERCONFIG (extra gamepad mappings).");
 

@@ -133,6 +133,19 @@ Result<void, AppError> PendingFile::commit()
     return {};
 }
 
+Result<void, AppError> write_whole_file(const std::filesystem::path& path, std::string_view what,
+                                        std::span<const std::uint8_t> bytes)
+{
+    auto file = PendingFile::create(path, what);
+    if (!file) {
+        return fail(file.error());
+    }
+    if (auto written = file->write(bytes); !written) {
+        return fail(written.error());
+    }
+    return file->commit();
+}
+
 // WAV ---------------------------------------------------------------------------------------------
 
 Result<WavExport, AppError> WavExport::create(const std::filesystem::path& path)

@@ -41,6 +41,10 @@ private:
     std::FILE* m_file = nullptr;
 };
 
+// Writes `bytes` as the whole of `path` through a PendingFile: the file appears complete or not at all.
+Result<void, AppError> write_whole_file(const std::filesystem::path& path, std::string_view what,
+                                        std::span<const std::uint8_t> bytes);
+
 // 16-bit stereo 44,100 Hz PCM in a RIFF/WAVE file, appended as the run goes; the sizes in the
 // header are set when it is finished.
 class WavExport {

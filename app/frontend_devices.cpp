@@ -13,6 +13,7 @@ public:
         poll_gamepad_events(m_state);
         return gamepad_buttons(m_state, swap);
     }
+    PadHotkeys hotkeys() const override { return gamepad_hotkeys(m_state); }
 
 private:
     GamepadState m_state;

@@ -2,6 +2,7 @@
 // The sound and pad devices of the window frontend, opened by its set-up through an interface (as the
 // window is, through WindowPlatform): SDL's in a real run, fakes in tests.
 #include "app/audio_output.hpp"
+#include "app/hotkeys.hpp"
 #include "app/input.hpp"
 #include "core/player/buttons.hpp"
 
@@ -18,6 +19,8 @@ public:
     virtual ~Gamepad() = default;
     // Takes the pending connection events, then returns the console buttons held on the first pad.
     virtual ButtonSet poll(SwapAb swap) = 0;
+    // The first pad's hotkey controls as the last poll left them.
+    virtual PadHotkeys hotkeys() const = 0;
 };
 
 class FrontendDevices {

@@ -121,15 +121,25 @@ void poll_gamepad_events(GamepadState& state)
     }
 }
 
-ButtonSet gamepad_buttons(const GamepadState& state, SwapAb swap)
+namespace {
+
+// The first connected pad in connection order, or null.
+SDL_GameController* first_pad(const GamepadState& state)
 {
     const auto& pads = state.impl().pads;
     const auto first = std::find_if(pads.begin(), pads.end(),
                                     [](SDL_GameController* p) { return SDL_GameControllerGetAttached(p) == SDL_TRUE; });
-    if (first == pads.end()) {
+    return first == pads.end() ? nullptr : *first;
+}
+
+} // namespace
+
+ButtonSet gamepad_buttons(const GamepadState& state, SwapAb swap)
+{
+    SDL_GameController* pad = first_pad(state);
+    if (pad == nullptr) {
         return ButtonSet{};
     }
-    SDL_GameController* pad = *first;
     PadReading r;
     r.dpad_up = button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
     r.dpad_down = button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
@@ -145,6 +155,20 @@ ButtonSet gamepad_buttons(const GamepadState& state, SwapAb swap)
     r.right_x = axis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
     r.right_y = -axis(pad, SDL_CONTROLLER_AXIS_RIGHTY);
     return buttons_from_pad(r, swap);
+}
+
+PadHotkeys gamepad_hotkeys(const GamepadState& state)
+{
+    SDL_GameController* pad = first_pad(state);
+    if (pad == nullptr) {
+        return PadHotkeys{};
+    }
+    PadHotkeys h;
+    h.guide = button(pad, SDL_CONTROLLER_BUTTON_GUIDE);
+    h.left_shoulder = button(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    h.right_shoulder = button(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    h.right_trigger = axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    return h;
 }
 
 } // namespace marvex

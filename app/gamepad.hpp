@@ -1,4 +1,5 @@
 #pragma once
+#include "app/hotkeys.hpp"
 #include "app/input.hpp"
 #include "core/player/buttons.hpp"
 
@@ -55,5 +56,9 @@ void poll_gamepad_events(GamepadState& state);
 
 // The buttons of the first connected gamepad; all false when none is connected.
 ButtonSet gamepad_buttons(const GamepadState& state, SwapAb swap);
+
+// The hotkey controls of the same gamepad (Guide, the shoulders, the right trigger); all off when
+// none is connected.
+PadHotkeys gamepad_hotkeys(const GamepadState& state);
 
 } // namespace marvex

@@ -4,10 +4,10 @@
 #include "app/image_files.hpp"
 #include "app/presentation.hpp"
 #include "app/run_files.hpp"
+#include "app/snapshot_files.hpp"
 #include "app/stop_request.hpp"
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
-#include "core/content/file_read.hpp"
 #include "core/content/loader.hpp"
 #include "core/player/player.hpp"
 
@@ -92,15 +92,9 @@ Result<void, AppError> check_outputs(const Cli& cli, const std::filesystem::path
 // Restores the player from `--load-state`; its host frames go on from the saved one.
 Result<void, AppError> load_state(const std::filesystem::path& path, Player& player)
 {
-    const auto cause = [&](const std::string& reason) {
-        return AppError::wrap("load state", "cannot load snapshot " + display_path(path) + ": " + reason);
-    };
-    auto bytes = read_whole_file(path);
-    if (!bytes) {
-        return fail(cause(bytes.error().message));
-    }
-    if (auto restored = player.restore_state(*bytes); !restored) {
-        return fail(cause(restored.error().to_string()));
+    if (auto restored = load_snapshot_file(path, player); !restored) {
+        return fail(
+            AppError::wrap("load state", "cannot load snapshot " + display_path(path) + ": " + restored.error()));
     }
     return {};
 }
@@ -112,16 +106,8 @@ Result<void, AppError> save_states(const Cli& cli, const Player& player, std::ui
         if (save.frame != i) {
             continue;
         }
-        const auto bytes = player.save_state();
-        auto file = PendingFile::create(save.path, "snapshot");
-        if (!file) {
-            return fail(AppError::wrap("save state", file.error()));
-        }
-        if (auto written = file->write(bytes); !written) {
-            return fail(AppError::wrap("save state", written.error()));
-        }
-        if (auto committed = file->commit(); !committed) {
-            return fail(AppError::wrap("save state", committed.error()));
+        if (auto saved = save_snapshot_file(player, save.path); !saved) {
+            return fail(AppError::wrap("save state", saved.error()));
         }
     }
     return {};

@@ -43,8 +43,11 @@ Result<void, std::string> write_ppm(const std::filesystem::path& path, const Fra
     return {};
 }
 
-Result<void, std::string> write_png(const std::filesystem::path& path, const PresentationImage& image)
+Result<std::vector<std::uint8_t>, std::string> png_bytes(const PresentationImage& image)
 {
+    if (image.size() != kPresentationPixels) {
+        return fail(std::string("the picture is not 288 x 216 pixels"));
+    }
     std::vector<std::uint8_t> rgba(image.size() * 4);
     for (std::size_t i = 0; i < image.size(); ++i) {
         const std::uint32_t p = image[i];
@@ -58,16 +61,35 @@ Result<void, std::string> write_png(const std::filesystem::path& path, const Pre
     png.width = kPresentationWidth;
     png.height = kPresentationHeight;
     png.format = PNG_FORMAT_RGBA;
+    // The first call measures, the second writes.
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    int ok = png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    if (ok) {
+        bytes.resize(size);
+        ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, rgba.data(), 0, nullptr);
+        bytes.resize(size);
+    }
+    const std::string png_message = png.message;
+    png_image_free(&png);
+    if (!ok) {
+        return fail("cannot encode PNG: " + png_message);
+    }
+    return bytes;
+}
 
+Result<void, std::string> write_png(const std::filesystem::path& path, const PresentationImage& image)
+{
+    auto bytes = png_bytes(image);
+    if (!bytes) {
+        return fail("cannot write " + display_path(path) + ": " + bytes.error());
+    }
     File file(host_file::open_for_writing(path));
     if (!file) {
         return fail(io_error("cannot create", path, errno));
     }
-    const int ok = png_image_write_to_stdio(&png, file.get(), 0, rgba.data(), 0, nullptr);
-    const std::string png_message = png.message;
-    png_image_free(&png);
-    if (!ok) {
-        return fail("cannot write " + display_path(path) + ": " + png_message);
+    if (std::fwrite(bytes->data(), 1, bytes->size(), file.get()) != bytes->size()) {
+        return fail(io_error("cannot write", path, errno));
     }
     if (std::fclose(file.release()) != 0) {
         return fail(io_error("cannot write", path, errno));

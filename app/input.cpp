@@ -84,6 +84,7 @@ int sdl_scancode(HostKey key)
     case HostKey::LeftAlt: return SDL_SCANCODE_LALT;
     case HostKey::RightAlt: return SDL_SCANCODE_RALT;
     case HostKey::Escape: return SDL_SCANCODE_ESCAPE;
+    case HostKey::Pause: return SDL_SCANCODE_PAUSE;
     default: return SDL_SCANCODE_UNKNOWN;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/window.hpp"
 
+#include "app/bitmap_font.hpp"
 #include "app/frame_pacer.hpp"
 
 #include <SDL.h>
@@ -9,9 +10,14 @@
 #include <bitset>
 #include <cctype>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace marvex {
 namespace {
+
+// The longest sleep of a wait while a pad is attached: its events are seen at least this often.
+constexpr int kPadWaitMs = 20;
 
 std::string sdl_error()
 {
@@ -79,20 +85,125 @@ public:
         if (m_limiter) {
             m_limiter->wait(system_monotonic_clock());
         }
-        if (SDL_UpdateTexture(m_texture, nullptr, pixels.data(), kPresentationWidth * 4) != 0 ||
-            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(m_renderer) != 0 ||
-            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
+        if (SDL_UpdateTexture(m_texture, nullptr, pixels.data(), kPresentationWidth * 4) != 0) {
             return fail(sdl_error());
         }
-        SDL_RenderPresent(m_renderer);
-        m_went_down.reset();
+        if (auto drawn = render(); !drawn) {
+            return drawn;
+        }
         process_events();
         return {};
     }
 
+    void wait_events(std::chrono::milliseconds timeout) override
+    {
+        // The gamepad layer takes the joystick events; without it they are not wanted at all, and
+        // left in the queue they would end every wait at once.
+        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+            SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1);
+        }
+        const int ms = static_cast<int>(std::clamp<std::int64_t>(timeout.count(), 0, 1000));
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0) {
+            // With a pad attached SDL's own wait polls every millisecond; short sleeps cost less.
+            SDL_Delay(static_cast<Uint32>(std::min(ms, kPadWaitMs)));
+        } else {
+            SDL_WaitEventTimeout(nullptr, ms);
+        }
+        process_events();
+    }
+
+    void set_message(std::string text) override { m_message = std::move(text); }
+
+    std::vector<HostKey> take_presses() override
+    {
+        std::vector<HostKey> keys;
+        for (int k = 0; k <= static_cast<int>(HostKey::Pause); ++k) {
+            const int code = sdl_scancode(static_cast<HostKey>(k));
+            if (code > 0 && static_cast<std::size_t>(code) < m_pressed.size() &&
+                m_pressed[static_cast<std::size_t>(code)]) {
+                keys.push_back(static_cast<HostKey>(k));
+            }
+        }
+        m_pressed.reset();
+        return keys;
+    }
+
+    Result<void, std::string> redraw() override { return render(); }
+
+    Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) override
+    {
+        if (on) {
+            int display = SDL_GetWindowDisplayIndex(m_window);
+            SDL_DisplayMode mode{};
+            if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) {
+                return fail(sdl_error());
+            }
+            Placement before;
+            SDL_GetWindowPosition(m_window, &before.x, &before.y);
+            SDL_GetWindowSize(m_window, &before.width, &before.height);
+            m_windowed = before;
+            SDL_SetWindowResizable(m_window, SDL_FALSE);
+            SDL_SetWindowSize(m_window, mode.w, mode.h);
+            make_topmost_at_origin();
+            return {};
+        }
+        SDL_SetWindowAlwaysOnTop(m_window, SDL_FALSE);
+        SDL_SetWindowResizable(m_window, SDL_TRUE);
+        const Placement back =
+            m_windowed.value_or(Placement{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          static_cast<int>(windowed.width), static_cast<int>(windowed.height)});
+        SDL_SetWindowSize(m_window, back.width, back.height);
+        SDL_SetWindowPosition(m_window, back.x, back.y);
+        return {};
+    }
+
 private:
+    struct Placement {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    // The texture scaled to the window with black bars, the message over it, shown.
+    Result<void, std::string> render()
+    {
+        if (SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(m_renderer) != 0 ||
+            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
+            return fail(sdl_error());
+        }
+        if (!m_message.empty()) {
+            draw_message();
+        }
+        SDL_RenderPresent(m_renderer);
+        return {};
+    }
+
+    // White text on a translucent black box at the top left, in the picture's 288 x 216 coordinates
+    // (the renderer's logical size), so that it scales with the window.
+    void draw_message()
+    {
+        constexpr int kMargin = 4;
+        constexpr int kPadding = 3;
+        const int width = std::min(text_width(m_message), kPresentationWidth - 2 * (kMargin + kPadding));
+        const SDL_Rect box{kMargin, kMargin, width + 2 * kPadding, kGlyphHeight + 2 * kPadding};
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 176);
+        SDL_RenderFillRect(m_renderer, &box);
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& r : text_rects(m_message, kMargin + kPadding, kMargin + kPadding)) {
+            if (r.x + r.width <= box.x + box.w - kPadding) {
+                rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+            }
+        }
+        SDL_SetRenderDrawColor(m_renderer, 255, 255, 255, 255);
+        SDL_RenderFillRects(m_renderer, rects.data(), static_cast<int>(rects.size()));
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    }
+
     void process_events()
     {
+        m_went_down.reset();
         SDL_PumpEvents();
         // Everything but the joystick and controller events, which the gamepad layer drains.
         static constexpr std::array<std::pair<Uint32, Uint32>, 2> ranges{{
@@ -117,11 +228,16 @@ private:
             m_open = false;
         } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == m_id && e.window.event == SDL_WINDOWEVENT_CLOSE) {
             m_open = false;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == m_id &&
+                   (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            // Paused, nothing presents; the picture is shown again at once.
+            static_cast<void>(render());
         } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
             // Repeats of a key held all along add nothing; a new press is kept for the next frame.
             const auto code = static_cast<std::size_t>(e.key.keysym.scancode);
             if (code < m_went_down.size()) {
                 m_went_down.set(code);
+                m_pressed.set(code);
             }
         }
     }
@@ -132,7 +248,10 @@ private:
     Uint32 m_id;
     bool m_open = true;
     std::optional<FramePacer> m_limiter;
-    std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last present's events
+    std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last events taken
+    std::bitset<SDL_NUM_SCANCODES> m_pressed;   // keys pressed since the last take_presses
+    std::string m_message;
+    std::optional<Placement> m_windowed; // where the window was before fullscreen
 };
 
 class SdlPlatform final : public WindowPlatform {

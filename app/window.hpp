@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marvex {
 
@@ -46,6 +47,21 @@ public:
     virtual void make_topmost_at_origin() = 0;
     // Shows `pixels` (288 x 216, 0x00RRGGBB) and processes pending window and key events.
     virtual Result<void, std::string> present(std::span<const std::uint32_t> pixels) = 0;
+    // Waits until an event arrives or `timeout` has passed, then processes the pending events (keys
+    // pressed since the previous present or wait count as held until the next one), without
+    // presenting anything.
+    virtual void wait_events(std::chrono::milliseconds timeout) = 0;
+    // A short text drawn over the presented picture by the renderer, never into the picture itself;
+    // empty shows none. It shows from the next present or redraw.
+    virtual void set_message(std::string text) = 0;
+    // Shows the last presented picture again with the current message, at once.
+    virtual Result<void, std::string> redraw() = 0;
+    // The keys pressed (not key repeats) since the previous call, whether still held or not: the
+    // hotkeys act on presses, so that no tap is lost or counted twice however the loop runs.
+    virtual std::vector<HostKey> take_presses() = 0;
+    // Fullscreen as `--fullscreen` makes it (topmost, the screen's size, at the origin), or back to
+    // the size and place the window had before; `windowed` is the size when it has never had one.
+    virtual Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) = 0;
 };
 
 // Creates windows and reads the primary screen size; errors are the platform's own texts.

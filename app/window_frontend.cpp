@@ -3,9 +3,13 @@
 #include "app/audio_output.hpp"
 #include "app/frame_pacer.hpp"
 #include "app/frontend_devices.hpp"
+#include "app/hotkey_actions.hpp"
+#include "app/hotkeys.hpp"
 #include "app/input.hpp"
 #include "app/window.hpp"
 #include "core/common/log.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +20,12 @@ namespace {
 // At this rate the disc plays at its own speed (75 sectors a second), so its sound keeps time with
 // the audio device and the device may hold host frames back; at other rates frames keep `--fps`.
 constexpr std::uint32_t kDiscSpeedFps = 30;
+// How long a hotkey's message stays over the picture.
+constexpr std::chrono::seconds kMessageTime{2};
+// Paused, the loop sleeps until an event comes, at most this long at a time.
+constexpr std::chrono::milliseconds kPausedWait{250};
+// Fast-forwarding, a picture is presented at most once per display refresh (60 Hz).
+constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 60};
 
 // Everything the loop works with, set up in the documented order.
 struct Frontend {
@@ -52,6 +62,9 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, Fron
     named_logger(kLogMain)->info(
         "Window {}x{} fps={} volume={}  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", size.width,
         size.height, cli.fps, static_cast<unsigned>(cli.volume));
+    if (const auto off = hotkeys_off_line(cli.remappings)) {
+        named_logger(kLogMain)->info("{}", *off);
+    }
     f.keys = build_key_map(cli.remappings);
     if (!cli.no_gamepad) {
         f.gamepad = devices.open_gamepad();
@@ -60,44 +73,310 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, Fron
     return f;
 }
 
-Result<void, AppError> run_loop(const Cli& cli, Player& player, Frontend& f, MonotonicClock& clock)
+// The loop and the state that the hotkeys change: paused, fast-forwarding, the message shown.
+class WindowLoop {
+public:
+    WindowLoop(const Cli& cli, Player& player, Frontend& f, MonotonicClock& clock)
+        : m_cli(cli), m_player(player), m_f(f), m_clock(clock), m_swap(cli.swap_ab ? SwapAb::On : SwapAb::Off),
+          m_pacer(frame_duration(cli.fps)), m_hotkeys(cli.remappings),
+          m_files(cli, cli.disc.value_or(std::filesystem::path("disc")))
+    {
+    }
+
+    Result<void, AppError> run();
+
+private:
+    struct Step {
+        bool ended = false; // the disc ended: leave the loop
+    };
+
+    Result<Step, AppError> host_frame(const ButtonSet& held, bool show);
+    Result<void, AppError> handle(HotkeyAction action);
+    Result<void, AppError> toggle_pause();
+    Result<void, AppError> quick_load();
+    void set_fast_forward(bool on);
+    Result<void, AppError> show(std::string message);
+    Result<void, AppError> expire_message();
+    Result<void, AppError> present();
+    void pace();
+    void log_audio() const;
+    std::chrono::duration<double> normal_interval() const
+    {
+        return std::chrono::duration<double>(1.0 / std::max(m_cli.fps, 1u));
+    }
+    std::shared_ptr<spdlog::logger> log() const { return named_logger(kLogMain); }
+
+    const Cli& m_cli;
+    Player& m_player;
+    Frontend& m_f;
+    MonotonicClock& m_clock;
+    SwapAb m_swap;
+    FramePacer m_pacer;
+    HotkeyReader m_hotkeys;
+    HotkeyFiles m_files;
+    std::uint32_t m_counter = 0;
+    bool m_paused = false;
+    bool m_fullscreen = false;
+    ButtonSet m_held;
+    // Fast-forward: its own pacer when capped, when it began, host frames run, the last present.
+    bool m_fast = false;
+    std::optional<FramePacer> m_fast_pacer;
+    MonotonicClock::Time m_fast_since{};
+    std::uint64_t m_fast_frames = 0;
+    MonotonicClock::Time m_last_present{};
+    std::optional<MonotonicClock::Time> m_message_until;
+};
+
+Result<void, AppError> WindowLoop::run()
 {
-    const SwapAb swap = cli.swap_ab ? SwapAb::On : SwapAb::Off;
-    const bool sound_paces = std::max(cli.fps, 1u) == kDiscSpeedFps;
-    FramePacer pacer(frame_duration(cli.fps));
-    pacer.start(clock);
-    std::uint32_t counter = 0;
-    while (f.window->is_open() && !f.window->is_key_down(HostKey::Escape)) {
-        ButtonSet held = keyboard_buttons(f.keys, *f.window, swap);
-        if (f.gamepad) {
-            held |= f.gamepad->poll(swap);
+    m_fullscreen = m_cli.fullscreen;
+    m_pacer.start(m_clock);
+    while (m_f.window->is_open() && !m_f.window->is_key_down(HostKey::Escape)) {
+        const ConsoleKeys console(*m_f.window, m_hotkeys);
+        m_held = keyboard_buttons(m_f.keys, console, m_swap);
+        if (m_f.gamepad) {
+            m_held |= m_f.gamepad->poll(m_swap);
         }
-        player.set_buttons(held);
-        const StopReason status = player.step_frame();
-        stretch_to_presentation(player.frame_buffer(), f.image);
-        if (cli.show_gamepad) {
-            draw_button_overlay(f.image, held);
+        const HotkeyInput input = m_hotkeys.read(m_f.window->take_presses(), *m_f.window,
+                                                 m_f.gamepad ? m_f.gamepad->hotkeys() : PadHotkeys{});
+        for (const HotkeyAction action : input.pressed) {
+            if (auto done = handle(action); !done) {
+                return done;
+            }
         }
-        if (auto shown = f.window->present(f.image); !shown) {
-            return fail(AppError::wrap("update window", shown.error()));
+        if (auto expired = expire_message(); !expired) {
+            return expired;
         }
-        // Taken every host frame, whether sound plays or not.
-        submit_samples(player.take_audio_samples(), f.audio);
-        ++counter;
-        if (status == StopReason::EndOfDisc && counter >= 9) {
-            named_logger(kLogMain)->info("end of disc");
+        if (m_paused) {
+            const auto until_expiry = m_message_until ? *m_message_until - m_clock.now() : kPausedWait;
+            m_f.window->wait_events(std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(until_expiry),
+                                               std::chrono::milliseconds(0), kPausedWait));
+            continue;
+        }
+        if (input.fast_forward != m_fast) {
+            set_fast_forward(input.fast_forward);
+        }
+        auto step = host_frame(m_held, !m_fast || m_clock.now() - m_last_present >= kRefreshInterval);
+        if (!step) {
+            return fail(step.error());
+        }
+        if (step->ended) {
             break;
         }
-        // Pacing: to the end of this frame on the schedule, stretched while a slow device holds it back.
-        if (sound_paces && f.audio) {
-            pacer.set_speed(f.audio->frame_speed());
-        }
-        pacer.wait(clock);
-        if (counter % 60 == 0) {
-            named_logger(kLogMain)->info("f{} {}", counter, player.stats_line());
-        }
+        pace();
+    }
+    if (m_fast) {
+        set_fast_forward(false); // its summary line
     }
     return {};
+}
+
+// One host frame: the player steps with `held`; the picture is presented when `show` (otherwise
+// the window's events are still taken), and the sound goes to the output unless fast-forwarding.
+Result<WindowLoop::Step, AppError> WindowLoop::host_frame(const ButtonSet& held, bool show)
+{
+    m_player.set_buttons(held);
+    const StopReason status = m_player.step_frame();
+    if (show) {
+        if (auto shown = present(); !shown) {
+            return fail(shown.error());
+        }
+    } else {
+        m_f.window->wait_events(std::chrono::milliseconds(0));
+    }
+    if (m_fast) {
+        static_cast<void>(m_player.take_audio_samples()); // muted: taken and dropped
+        ++m_fast_frames;
+    } else {
+        // Taken every host frame, whether sound plays or not.
+        submit_samples(m_player.take_audio_samples(), m_f.audio);
+    }
+    ++m_counter;
+    if (status == StopReason::EndOfDisc && m_counter >= 9) {
+        log()->info("end of disc");
+        return Step{true};
+    }
+    return Step{};
+}
+
+// Pacing: to the end of this frame on the schedule, stretched while a slow device holds it back;
+// fast-forwarding, only the cap's schedule (if any).
+void WindowLoop::pace()
+{
+    if (m_fast) {
+        if (m_fast_pacer) {
+            m_fast_pacer->wait(m_clock);
+        }
+    } else {
+        if (std::max(m_cli.fps, 1u) == kDiscSpeedFps && m_f.audio) {
+            m_pacer.set_speed(m_f.audio->frame_speed());
+        }
+        m_pacer.wait(m_clock);
+    }
+    if (m_counter % 60 == 0) {
+        log()->info("f{} {}", m_counter, m_player.stats_line());
+        log_audio();
+    }
+}
+
+// At debug level: how much sound waits for the device, and what went wrong with it so far.
+void WindowLoop::log_audio() const
+{
+    if (!m_f.audio || !log()->should_log(spdlog::level::debug)) {
+        return;
+    }
+    AudioQueue& queue = m_f.audio->queue();
+    const AudioCounters& c = m_f.audio->counters();
+    log()->debug("audio queue: {} ms, {} buffers pending, playing={} underruns={} dropped={}",
+                 queue.queued_frames() * 1000 / kAudioRate, queue.pending_buffers(), m_f.audio->playing(), c.underruns,
+                 c.dropped_buffers);
+}
+
+// The current picture (with the button squares of --show-gamepad) presented.
+Result<void, AppError> WindowLoop::present()
+{
+    stretch_to_presentation(m_player.frame_buffer(), m_f.image);
+    if (m_cli.show_gamepad) {
+        draw_button_overlay(m_f.image, m_held);
+    }
+    if (auto shown = m_f.window->present(m_f.image); !shown) {
+        return fail(AppError::wrap("update window", shown.error()));
+    }
+    m_last_present = m_clock.now();
+    return {};
+}
+
+Result<void, AppError> WindowLoop::show(std::string message)
+{
+    m_f.window->set_message(std::move(message));
+    m_message_until = m_clock.now() + kMessageTime;
+    if (auto drawn = m_f.window->redraw(); !drawn) {
+        return fail(AppError::wrap("update window", drawn.error()));
+    }
+    return {};
+}
+
+Result<void, AppError> WindowLoop::expire_message()
+{
+    if (!m_message_until || m_clock.now() < *m_message_until) {
+        return {};
+    }
+    m_message_until.reset();
+    m_f.window->set_message({});
+    if (auto drawn = m_f.window->redraw(); !drawn) {
+        return fail(AppError::wrap("update window", drawn.error()));
+    }
+    return {};
+}
+
+Result<void, AppError> WindowLoop::handle(HotkeyAction action)
+{
+    switch (action) {
+    case HotkeyAction::Pause:
+        return toggle_pause();
+    case HotkeyAction::FrameAdvance:
+        if (!m_paused) {
+            return {}; // only while paused
+        }
+        if (auto step = host_frame(m_held, true); !step) {
+            return fail(step.error());
+        }
+        log()->info("frame advance: host frame {}", m_player.host_frames());
+        return show(fmt::format("Frame {}", m_player.host_frames()));
+    case HotkeyAction::FastForward:
+        return {}; // held, not pressed
+    case HotkeyAction::QuickSave:
+        return show(m_files.quick_save(m_player));
+    case HotkeyAction::QuickLoad:
+        return quick_load();
+    case HotkeyAction::PreviousSlot:
+        return show(m_files.step_slot(m_player, -1));
+    case HotkeyAction::NextSlot:
+        return show(m_files.step_slot(m_player, 1));
+    case HotkeyAction::Fullscreen: {
+        const ClientSize windowed{kPresentationWidth * m_cli.scale, kPresentationHeight * m_cli.scale};
+        if (auto set = m_f.window->set_fullscreen(!m_fullscreen, windowed); !set) {
+            log()->warn("fullscreen {} failed: {}", m_fullscreen ? "off" : "on", set.error());
+            return show("Fullscreen failed");
+        }
+        m_fullscreen = !m_fullscreen;
+        log()->info("fullscreen {}", m_fullscreen ? "on" : "off");
+        return show(m_fullscreen ? "Fullscreen on" : "Fullscreen off");
+    }
+    case HotkeyAction::Screenshot: {
+        PresentationImage picture;
+        stretch_to_presentation(m_player.frame_buffer(), picture);
+        return show(m_files.screenshot(picture));
+    }
+    }
+    return {};
+}
+
+Result<void, AppError> WindowLoop::toggle_pause()
+{
+    if (m_fast) {
+        set_fast_forward(false);
+    }
+    m_paused = !m_paused;
+    if (m_paused) {
+        if (m_f.audio) {
+            m_f.audio->suspend();
+        }
+        log()->info("paused at host frame {}", m_player.host_frames());
+        return show("Paused");
+    }
+    if (m_f.audio) {
+        m_f.audio->resume();
+    }
+    m_pacer.start(m_clock); // from now: no catch-up for the time paused
+    log()->info("resumed at host frame {}", m_player.host_frames());
+    return show("Resumed");
+}
+
+Result<void, AppError> WindowLoop::quick_load()
+{
+    bool loaded = false;
+    std::string message = m_files.quick_load(m_player, loaded);
+    if (loaded) {
+        // The queued sound belongs to the time before; the schedule starts from now.
+        if (m_f.audio) {
+            m_f.audio->flush();
+        }
+        m_pacer.start(m_clock);
+        if (auto shown = present(); !shown) {
+            return shown;
+        }
+    }
+    return show(std::move(message));
+}
+
+void WindowLoop::set_fast_forward(bool on)
+{
+    m_fast = on;
+    const auto now = m_clock.now();
+    if (on) {
+        if (m_f.audio) {
+            m_f.audio->flush(); // muted while held; the sound starts clean after release
+        }
+        m_f.window->set_update_interval(std::chrono::duration<double>(0));
+        m_fast_pacer.reset();
+        if (m_cli.fast_forward > 0) {
+            m_fast_pacer.emplace(frame_duration(m_cli.fps) / m_cli.fast_forward);
+            m_fast_pacer->start(m_clock);
+        }
+        m_fast_since = now;
+        m_fast_frames = 0;
+        log()->info("fast-forward on at host frame {}", m_player.host_frames());
+        static_cast<void>(show("Fast-forward"));
+        return;
+    }
+    m_f.window->set_update_interval(normal_interval());
+    m_pacer.start(m_clock);
+    const double seconds = std::chrono::duration<double>(now - m_fast_since).count();
+    log()->info("fast-forward off: {} host frames in {:.2f} s ({:.0f} per second)", m_fast_frames, seconds,
+                seconds > 0 ? static_cast<double>(m_fast_frames) / seconds : 0.0);
+    m_f.window->set_message({});
+    m_message_until.reset();
 }
 
 } // namespace
@@ -109,7 +388,7 @@ Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatf
     if (!frontend) {
         return fail(frontend.error());
     }
-    if (auto ran = run_loop(cli, player, *frontend, clock); !ran) {
+    if (auto ran = WindowLoop(cli, player, *frontend, clock).run(); !ran) {
         return ran;
     }
     named_logger(kLogMain)->info("exit {}", player.stats_line());

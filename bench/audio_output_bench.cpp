@@ -55,6 +55,7 @@ public:
     std::size_t queued_frames() override { return 4410; }
     void append(std::vector<float> samples) override { benchmark::DoNotOptimize(samples.data()); }
     void set_playing(bool) override {}
+    void clear() override {}
 };
 
 class TickingClock final : public MonotonicClock {

@@ -87,6 +87,14 @@ public:
         observe_audio(now);
         return r;
     }
+    void wait_events(std::chrono::milliseconds timeout) override { m_inner->wait_events(timeout); }
+    void set_message(std::string text) override { m_inner->set_message(std::move(text)); }
+    Result<void, std::string> redraw() override { return m_inner->redraw(); }
+    std::vector<HostKey> take_presses() override { return m_inner->take_presses(); }
+    Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) override
+    {
+        return m_inner->set_fullscreen(on, windowed);
+    }
 
 private:
     // The frontend hands this frame's sound to the device right after the present.

@@ -4,6 +4,7 @@
 // player exactly as it was; an accepted one must play on.
 #include "core/common/log.hpp"
 #include "core/player/player.hpp"
+#include "fuzz/restore_state_disc.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,38 +16,6 @@
 
 namespace {
 
-// 40 raw sectors: silence except a stereo and a mono sound sector, a picture end marker and a
-// backward jump, so that an accepted state has something to play.
-marvex::DiscImage small_disc()
-{
-    std::vector<std::uint8_t> bytes(40 * marvex::kRawSectorSize, 0);
-    for (std::size_t lba = 0; lba < 40; ++lba) {
-        bytes[lba * marvex::kRawSectorSize + 15] = 2; // Mode 2
-    }
-    const auto subheader = [&](std::size_t lba, std::uint8_t file, std::uint8_t submode, std::uint8_t coding) {
-        std::uint8_t* s = &bytes[lba * marvex::kRawSectorSize + 16];
-        s[0] = s[4] = file;
-        s[2] = s[6] = submode;
-        s[3] = s[7] = coding;
-    };
-    subheader(3, 1, 0x64, 0x01);
-    subheader(4, 1, 0x64, 0x00);
-    subheader(9, 1, 0x48, 0x00);
-    bytes[9 * marvex::kRawSectorSize + 24] = 0xF1;
-    subheader(30, 1, 0x49, 0x00);
-    std::uint8_t* command = &bytes[30 * marvex::kRawSectorSize + 24];
-    command[0] = 0xF2;
-    command[1] = 0x40;
-    command[3] = 0; // 0:2:10, LBA 10
-    command[4] = 2;
-    command[5] = 2;
-    auto image = marvex::image_from_bytes(std::move(bytes));
-    if (!image) {
-        std::abort();
-    }
-    return std::move(*image);
-}
-
 struct Fixture {
     marvex::Player player;
     marvex::DiscIdentity disc;
@@ -57,10 +26,10 @@ Fixture& fixture()
 {
     static Fixture f = [] {
         Fixture made;
-        marvex::DiscImage image = small_disc();
+        marvex::DiscImage image = marvex::fuzz::restore_state_disc();
         made.disc = marvex::identify_disc(image);
         made.player.load_image(std::move(image));
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < marvex::fuzz::kRestoreStateLeadFrames; ++i) {
             made.player.step_frame();
         }
         made.baseline = made.player.save_state();

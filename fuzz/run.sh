@@ -10,6 +10,7 @@
 # Options:
 #   --merge      afterwards, copy into fuzz/corpus/TARGET the run's entries that add coverage
 #   --no-seeds   start from an empty corpus (in the folder TARGET-empty): to measure the seeds
+#   --no-dict    run without the target's dictionary: to measure what it adds
 #   --fresh      forget what earlier runs found (empties the run's corpus folder first)
 #   --runs DIR   keep the run's folder under DIR instead of build/fuzz/runs (runs of one target at once)
 #
@@ -19,15 +20,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: fuzz/run.sh [--merge] [--no-seeds] [--fresh] [--runs DIR] TARGET SECONDS" >&2
+  echo "usage: fuzz/run.sh [--merge] [--no-seeds] [--no-dict] [--fresh] [--runs DIR] TARGET SECONDS" >&2
   echo "targets: $(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//' | tr '\n' ' ')" >&2
   exit 2
 }
-merge=no seeds=yes fresh=no runs=build/fuzz/runs
+merge=no seeds=yes dict=yes fresh=no runs=build/fuzz/runs
 while [ $# -gt 0 ]; do
   case "$1" in
     --merge) merge=yes ;;
     --no-seeds) seeds=no ;;
+    --no-dict) dict=no ;;
     --fresh) fresh=yes ;;
     --runs)
       [ $# -ge 2 ] || { echo "fuzz/run.sh: --runs needs a folder" >&2; usage; }
@@ -59,13 +61,14 @@ cmake --build "$build" -- "$target" >/dev/null
 
 run=$runs/$target
 [ "$seeds" = yes ] || run=$run-empty
+[ "$dict" = yes ] || run=$run-nodict
 [ "$fresh" = no ] || rm -rf "$run/corpus"
 mkdir -p "$run/corpus" "$run/artifacts"
 corpora=("$run/corpus")
 [ "$seeds" = no ] || corpora+=("fuzz/corpus/$target")
 options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
   -artifact_prefix="$run/artifacts/")
-[ ! -f "fuzz/dict/$target.dict" ] || options+=(-dict="fuzz/dict/$target.dict")
+[ "$dict" = no ] || [ ! -f "fuzz/dict/$target.dict" ] || options+=(-dict="fuzz/dict/$target.dict")
 
 # Undefined behaviour stops the run like a memory error does; leaks count as findings too.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

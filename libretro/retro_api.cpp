@@ -5,7 +5,9 @@
 
 #include <libretro.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -138,18 +140,18 @@ RETRO_API unsigned retro_get_region(void)
     return RETRO_REGION_NTSC;
 }
 
-// Save states come with the player's snapshots; until then the core offers none.
+// Save states are the player's snapshots, padded with zeros to one fixed size.
 RETRO_API size_t retro_serialize_size(void)
 {
-    return 0;
+    return g_core ? g_core->state_size() : 0;
 }
-RETRO_API bool retro_serialize(void*, size_t)
+RETRO_API bool retro_serialize(void* data, size_t size)
 {
-    return false;
+    return g_core && data != nullptr && g_core->save_state(std::span(static_cast<std::uint8_t*>(data), size));
 }
-RETRO_API bool retro_unserialize(const void*, size_t)
+RETRO_API bool retro_unserialize(const void* data, size_t size)
 {
-    return false;
+    return g_core && data != nullptr && g_core->load_state(std::span(static_cast<const std::uint8_t*>(data), size));
 }
 
 RETRO_API void retro_cheat_reset(void) {}

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace marvex::retro {
 
 retro_system_av_info av_info()
@@ -62,8 +64,12 @@ void RetroCore::run(const FrontendCallbacks& frontend)
                         m_player.host_frames());
         }
     }
-    frontend.video_refresh(m_player.frame_buffer().pixels.data(), kPictureWidth, kPictureHeight,
-                           kPictureWidth * sizeof(std::uint32_t));
+    // Frontends keep the last picture's address to draw it again (paused, screenshots, the menu);
+    // a restored state or a reset gives the player a new frame buffer, so the picture they are
+    // handed lives in the core's own buffer, which never moves.
+    const std::vector<std::uint32_t>& picture = m_player.frame_buffer().pixels;
+    std::copy(picture.begin(), picture.end(), m_screen.begin());
+    frontend.video_refresh(m_screen.data(), kPictureWidth, kPictureHeight, kPictureWidth * sizeof(std::uint32_t));
     send_sound(frontend);
 }
 
@@ -81,6 +87,43 @@ void RetroCore::send_sound(const FrontendCallbacks& frontend)
         frames -= taken;
         next += 2 * taken;
     }
+}
+
+// Every sample a host frame decodes goes to the frontend in the same retro_run, so between two
+// host frames the player holds none.
+std::size_t RetroCore::state_size() const
+{
+    return m_loaded ? max_snapshot_bytes(kStateQueuedFrames, 0) : 0;
+}
+
+bool RetroCore::save_state(std::span<std::uint8_t> out)
+{
+    if (!m_loaded) {
+        report_error("save state\n\nCaused by:\n    no disc is loaded");
+        return false;
+    }
+    const std::vector<std::uint8_t> snapshot = m_player.save_state();
+    if (snapshot.size() > out.size()) {
+        report_error(fmt::format("save state\n\nCaused by:\n    the state takes {} bytes, the frontend gave {}",
+                                 snapshot.size(), out.size()));
+        return false;
+    }
+    std::copy(snapshot.begin(), snapshot.end(), out.begin());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(snapshot.size()), out.end(), std::uint8_t{0});
+    return true;
+}
+
+bool RetroCore::load_state(std::span<const std::uint8_t> in)
+{
+    auto restored = unpad_snapshot(in).and_then(
+        [this](std::span<const std::uint8_t> snapshot) { return m_player.restore_state(snapshot); });
+    if (!restored) {
+        report_error("load state\n\nCaused by:\n    " + restored.error().to_string());
+        return false;
+    }
+    // The state says whether the disc had ended: a host frame that reaches the end stops there.
+    m_stopped = m_player.end_reached();
+    return true;
 }
 
 void RetroCore::restart()

@@ -6,13 +6,22 @@
 
 #include <libretro.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace marvex::retro {
 
 inline constexpr unsigned kFramesPerSecond = 30;
 inline constexpr unsigned kSampleRate = 44100;
+// Decoded pictures waiting to be shown that a save state has room for. The player shows one per host
+// frame, and discs deliver them no faster, so between host frames none wait; a disc that delivers
+// them faster makes them pile up without limit, and a state saved then does not fit: saving fails
+// (and says so) until they have been shown.
+inline constexpr std::size_t kStateQueuedFrames = 4;
 
 // The frontend's callbacks, as it hands them over.
 struct FrontendCallbacks {
@@ -45,6 +54,16 @@ public:
     // Back to the start of the disc, as a fresh load.
     void restart();
 
+    // The size of every save state of a loaded disc (0 without one): the largest snapshot the
+    // player can hold between two host frames. Constant, so that frontends allocate once.
+    std::size_t state_size() const;
+    // Writes the player's snapshot at the start of `out`, zeros after it. False, with a log
+    // record, when no disc is loaded or the snapshot does not fit.
+    bool save_state(std::span<std::uint8_t> out);
+    // Restores a snapshot that `save_state` wrote (zeros after it allowed). A refused one is
+    // logged with its reason and changes nothing.
+    bool load_state(std::span<const std::uint8_t> in);
+
     const Player& player() const { return m_player; }
 
 private:
@@ -53,6 +72,7 @@ private:
     std::shared_ptr<spdlog::logger> m_log;
     PlayerLogRoute m_player_log;
     Player m_player;
+    std::vector<std::uint32_t> m_screen = std::vector<std::uint32_t>(kPicturePixels, 0); // handed to the frontend
     bool m_loaded = false;
     bool m_stopped = false; // the disc ended: no more steps
 };

@@ -3,7 +3,9 @@
 #include "author/picture/code_table.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace marvex::author {
 namespace {
@@ -11,6 +13,23 @@ namespace {
 // Fraction added before truncating an AC magnitude: below one half, values just over a level's
 // midpoint fall to the smaller level.
 constexpr double kAcRounding = 0.38;
+// Below this fraction of its step a coefficient's magnitude plus kAcRounding stays under 1, with a
+// margin far above rounding error: its level is 0.
+constexpr double kSurelyZero = 0.6;
+
+// The nearest integer, halves away from zero (std::lround without the library call): the
+// fraction left after truncation is exact.
+std::int32_t round_half_away(double x)
+{
+    auto whole = static_cast<std::int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    if (fraction >= 0.5) {
+        ++whole;
+    } else if (fraction <= -0.5) {
+        --whole;
+    }
+    return static_cast<std::int32_t>(whole);
+}
 
 // Calls `emit(run, value)` for each nonzero coefficient in scan order; returns whether the block
 // ends on scan position 15 (no end-of-block code then).
@@ -31,20 +50,35 @@ template <class Emit> bool for_each_pair(const LevelBlock& coded, Emit&& emit)
     return ends_on_last;
 }
 
+// coded_pair_bits for every run in a block and every magnitude a level can have.
+using PairBits = std::array<std::array<std::uint8_t, -kMinCodedLevel + 1>, 16>;
+
+PairBits build_pair_bits()
+{
+    PairBits table{};
+    for (int run = 0; run < 16; ++run) {
+        for (int magnitude = 1; magnitude <= -kMinCodedLevel; ++magnitude) {
+            table[static_cast<std::size_t>(run)][static_cast<std::size_t>(magnitude)] =
+                static_cast<std::uint8_t>(coded_pair_bits(run, magnitude));
+        }
+    }
+    return table;
+}
+
 } // namespace
 
 LevelBlock quantise_block(const Block& coefficients, const std::array<std::uint8_t, 16>& matrix, int scale)
 {
     LevelBlock levels{};
-    for (int k = 0; k < 16; ++k) {
+    levels[0] = round_half_away(coefficients[0] / (static_cast<double>(matrix[0]) * scale));
+    for (int k = 1; k < 16; ++k) {
         const double step = static_cast<double>(matrix[k]) * scale;
-        const double ratio = coefficients[k] / step;
-        if (k == 0) {
-            levels[k] = static_cast<std::int32_t>(std::lround(ratio));
-            continue;
+        if (std::fabs(coefficients[k]) < kSurelyZero * step) {
+            continue; // most coefficients of a picture at a byte budget: no division needed
         }
-        const double magnitude = std::floor(std::fabs(ratio) + kAcRounding);
-        const auto level = static_cast<std::int32_t>(std::min(magnitude, 512.0));
+        const double ratio = coefficients[k] / step;
+        // Truncating a non-negative value is its floor; 512 is the largest magnitude kept.
+        const auto level = static_cast<std::int32_t>(std::min(std::fabs(ratio) + kAcRounding, 512.0));
         levels[k] = std::clamp(ratio < 0 ? -level : level, kMinCodedLevel, kMaxCodedLevel);
     }
     return levels;
@@ -52,9 +86,12 @@ LevelBlock quantise_block(const Block& coefficients, const std::array<std::uint8
 
 int block_bits(const LevelBlock& coded)
 {
+    // Sizing is the rate control's inner loop: every pair's bits come from a table built once.
+    static const PairBits pair_bits = build_pair_bits();
     int bits = 0;
-    const bool ends_on_last =
-        for_each_pair(coded, [&](int run, std::int32_t value) { bits += coded_pair_bits(run, value); });
+    const bool ends_on_last = for_each_pair(coded, [&](int run, std::int32_t value) {
+        bits += pair_bits[static_cast<std::size_t>(run)][static_cast<std::size_t>(std::abs(value))];
+    });
     return ends_on_last ? bits : bits + kEndOfBlockCode.length;
 }
 

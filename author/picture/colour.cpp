@@ -7,26 +7,32 @@ namespace marvex::author {
 SourcePlanes rgb_to_planes(const RgbImage& image)
 {
     SourcePlanes planes;
-    std::vector<double> cb_full(kLumaWidth * kLumaHeight);
-    std::vector<double> cr_full(kLumaWidth * kLumaHeight);
+    rgb_to_planes(image, planes);
+    return planes;
+}
+
+void rgb_to_planes(const RgbImage& image, SourcePlanes& planes)
+{
+    const auto channel = [&](int i, int k) { return static_cast<double>(image.rgb[3 * i + k]); };
+    const auto cb_of = [&](int i) {
+        return -0.168736 * channel(i, 0) - 0.331264 * channel(i, 1) + 0.5 * channel(i, 2);
+    };
+    const auto cr_of = [&](int i) { return 0.5 * channel(i, 0) - 0.418688 * channel(i, 1) - 0.081312 * channel(i, 2); };
+    planes.luma.resize(kLumaWidth * kLumaHeight);
+    planes.cb.resize(kChromaWidth * kChromaHeight);
+    planes.cr.resize(kChromaWidth * kChromaHeight);
     for (int i = 0; i < kLumaWidth * kLumaHeight; ++i) {
-        const double r = image.rgb[3 * i];
-        const double g = image.rgb[3 * i + 1];
-        const double b = image.rgb[3 * i + 2];
-        planes.luma[i] = 0.299 * r + 0.587 * g + 0.114 * b - 128.0;
-        cb_full[i] = -0.168736 * r - 0.331264 * g + 0.5 * b;
-        cr_full[i] = 0.5 * r - 0.418688 * g - 0.081312 * b;
+        planes.luma[i] = 0.299 * channel(i, 0) + 0.587 * channel(i, 1) + 0.114 * channel(i, 2) - 128.0;
     }
     for (int y = 0; y < kChromaHeight; ++y) {
         for (int x = 0; x < kChromaWidth; ++x) {
             const int top = 2 * y * kLumaWidth + 2 * x;
             const int bottom = top + kLumaWidth;
             const int at = y * kChromaWidth + x;
-            planes.cb[at] = (cb_full[top] + cb_full[top + 1] + cb_full[bottom] + cb_full[bottom + 1]) / 4.0;
-            planes.cr[at] = (cr_full[top] + cr_full[top + 1] + cr_full[bottom] + cr_full[bottom + 1]) / 4.0;
+            planes.cb[at] = (cb_of(top) + cb_of(top + 1) + cb_of(bottom) + cb_of(bottom + 1)) / 4.0;
+            planes.cr[at] = (cr_of(top) + cr_of(top + 1) + cr_of(bottom) + cr_of(bottom + 1)) / 4.0;
         }
     }
-    return planes;
 }
 
 RgbImage planes_to_rgb(const DecodedPlanes& planes)

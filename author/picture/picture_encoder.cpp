@@ -1,174 +1,180 @@
 #include "author/picture/picture_encoder.hpp"
 
-#include "author/picture/bit_writer.hpp"
-#include "author/picture/block_coder.hpp"
-#include "author/picture/code_table.hpp"
+#include "author/picture/chroma_fit.hpp"
 #include "author/picture/colour.hpp"
-#include "author/picture/transform.hpp"
-#include "core/video/ak8000/block.hpp"
-#include "core/video/structure/picture_syntax.hpp"
+#include "author/picture/plane_coder.hpp"
+#include "author/picture/step_search.hpp"
+#include "author/quality/measure.hpp"
+#include "core/video/colour.hpp"
 #include "core/video/video_decoder.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
 namespace marvex::author {
 namespace {
 
-constexpr int kBlocksPerMacroblock = 6;
-constexpr int kBlockCount = kMacroblockRows * kMacroblockColumns * kBlocksPerMacroblock; // 5,022
-
-enum class Plane { Luma, Cb, Cr };
-
-struct BlockPlace {
-    Plane plane;
-    bool updates_predictor; // Y0, Cb and Cr; Y1 to Y3 reuse the luma predictor Y0 left
-    int x;
-    int y;
-};
-
-// Block `index` of macroblock (c, r) in stream order Y0, Y1, Y2, Y3, Cb, Cr.
-BlockPlace place_of(int c, int r, int index)
-{
-    switch (index) {
-    case 0:
-        return {Plane::Luma, true, 8 * c, 8 * r};
-    case 1:
-        return {Plane::Luma, false, 8 * c + 4, 8 * r};
-    case 2:
-        return {Plane::Luma, false, 8 * c, 8 * r + 4};
-    case 3:
-        return {Plane::Luma, false, 8 * c + 4, 8 * r + 4};
-    case 4:
-        return {Plane::Cb, true, 4 * c, 4 * r};
-    default:
-        return {Plane::Cr, true, 4 * c, 4 * r};
-    }
-}
-
-template <class Visit> void for_each_block(Visit&& visit)
-{
-    int n = 0;
-    for (int r = 0; r < kMacroblockRows; ++r) {
-        for (int c = 0; c < kMacroblockColumns; ++c) {
-            for (int b = 0; b < kBlocksPerMacroblock; ++b) {
-                visit(n++, r, place_of(c, r, b));
-            }
-        }
-    }
-}
-
-int stride_of(Plane plane)
-{
-    return plane == Plane::Luma ? kLumaWidth : kChromaWidth;
-}
-
-// Transform coefficients of every block in stream order.
-std::vector<Block> transform_picture(const SourcePlanes& planes)
-{
-    std::vector<Block> blocks(kBlockCount);
-    for_each_block([&](int n, int, const BlockPlace& at) {
-        const std::vector<double>& plane =
-            at.plane == Plane::Luma ? planes.luma : (at.plane == Plane::Cb ? planes.cb : planes.cr);
-        Block samples{};
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                samples[4 * i + j] = plane[(at.y + i) * stride_of(at.plane) + at.x + j];
-            }
-        }
-        blocks[n] = forward_transform(samples);
-    });
-    return blocks;
-}
-
-struct CodedPicture {
-    std::vector<LevelBlock> coded; // coefficient 0 holds the DC difference
-    std::vector<std::int32_t> dc;  // the DC value the decoder arrives at
-    std::uint64_t bits = 0;
-};
-
-CodedPicture code_picture(const std::vector<Block>& blocks, const Quantisation& q)
-{
-    CodedPicture out{std::vector<LevelBlock>(kBlockCount), std::vector<std::int32_t>(kBlockCount), 0};
-    std::array<std::int32_t, 3> predictor{};
-    std::uint64_t bits = kPictureHeaderBits + kPictureEndCodeBits;
-    int last_row = -1;
-    for_each_block([&](int n, int r, const BlockPlace& at) {
-        if (r != last_row) {
-            predictor = {0, 0, 0};
-            bits += kRowMarkerBits;
-            last_row = r;
-        }
-        const auto& matrix = at.plane == Plane::Luma ? q.luma : q.chroma;
-        LevelBlock levels = quantise_block(blocks[n], matrix, q.scale);
-        std::int32_t& pred = predictor[static_cast<int>(at.plane)];
-        const std::int32_t difference = std::clamp(levels[0] - pred, kMinCodedLevel, kMaxCodedLevel);
-        out.dc[n] = pred + difference;
-        if (at.updates_predictor) {
-            pred = out.dc[n];
-        }
-        levels[0] = difference;
-        bits += static_cast<std::uint64_t>(block_bits(levels));
-        out.coded[n] = levels;
-    });
-    out.bits = bits;
-    return out;
-}
-
-std::vector<std::uint8_t> write_packet(const CodedPicture& coded, const Quantisation& q)
-{
-    BitWriter writer;
-    writer.put(kPictureStartCode, kPictureStartCodeBits);
-    writer.put(kPictureFormat, kPictureFormatBits);
-    writer.put(q.scale, kQuantiserScaleBits);
-    for (std::uint8_t v : q.luma) {
-        writer.put(v, 8);
-    }
-    for (std::uint8_t v : q.chroma) {
-        writer.put(v, 8);
-    }
-    int last_row = -1;
-    for_each_block([&](int n, int r, const BlockPlace&) {
-        if (r != last_row) {
-            writer.put(kFirstRowMarker + static_cast<std::uint32_t>(r), kRowMarkerBits);
-            last_row = r;
-        }
-        write_block(writer, coded.coded[n]);
-    });
-    writer.put(kPictureEndCode, kPictureEndCodeBits);
-    return writer.finish();
-}
-
-// The planes a player decodes from the packet, worked out from the levels with the player's own
-// inverse transform.
-DecodedPlanes reconstruct(const CodedPicture& coded, const Quantisation& q)
-{
-    DecodedPlanes planes;
-    for_each_block([&](int n, int, const BlockPlace& at) {
-        const auto& matrix = at.plane == Plane::Luma ? q.luma : q.chroma;
-        ak8000::ScaledBlock x{};
-        for (int k = 0; k < 16; ++k) {
-            const std::int64_t level = k == 0 ? coded.dc[n] : coded.coded[n][k];
-            x[k] = level * matrix[k] * q.scale;
-        }
-        const ak8000::SampleBlock samples = ak8000::inverse_transform(x);
-        std::vector<std::int32_t>& plane =
-            at.plane == Plane::Luma ? planes.luma : (at.plane == Plane::Cb ? planes.cb : planes.cr);
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                plane[(at.y + i) * stride_of(at.plane) + at.x + j] = samples[4 * i + j];
-            }
-        }
-    });
-    return planes;
-}
+constexpr std::uint8_t kLumaEntry = 16; // the luma matrix entry at a quality's own scale
+constexpr int kCoarsestScale = 255;
+constexpr int kLargestEntry = 255;
+// The finest step whose levels any picture's coefficients fit (DC differences and AC levels
+// within -512..511), and the coarsest the header can give (scale and entry 255), at which every
+// block of any picture is little more than its DC.
+constexpr int kFinestStep = 128;
+constexpr int kCoarsestStep = kLargestEntry * kCoarsestScale;
+// Chroma steps tried against the luma step, in eighths, when a byte budget binds: equal steps
+// first, then finer chroma, then coarser chroma where finer chroma did not win.
+constexpr int kEqualEighths = 8;
+constexpr int kFinerChromaEighths = 7;
+constexpr int kCoarserChromaEighths = 10;
 
 std::size_t packet_bytes(std::uint64_t bits)
 {
     return static_cast<std::size_t>((bits + 7) / 8);
 }
+
+std::array<std::uint8_t, 16> flat(int entry)
+{
+    std::array<std::uint8_t, 16> m{};
+    m.fill(static_cast<std::uint8_t>(std::clamp(entry, 1, kLargestEntry)));
+    return m;
+}
+
+// Flat matrices with steps as close to `luma_step` and `chroma_step` as the header's scale times
+// entry can come: the smallest scale that keeps both entries within a byte, so each step is met
+// within half a scale unit (below 1 % of the step).
+Quantisation quantisation_for_steps(int luma_step, int chroma_step)
+{
+    const int largest = std::max(luma_step, chroma_step);
+    const int scale = std::clamp((largest + kLargestEntry - 1) / kLargestEntry, 1, kCoarsestScale);
+    Quantisation q;
+    q.scale = static_cast<std::uint8_t>(scale);
+    q.luma = flat((luma_step + scale / 2) / scale);
+    q.chroma = flat((chroma_step + scale / 2) / scale);
+    return q;
+}
+
+// The storage a picture's search works in: a few megabytes of planes, coefficients, levels and
+// pixels. Fetching that afresh for every picture costs more than the search fills it in, so each
+// thread keeps one and every picture it encodes reuses it; no result depends on what it held.
+struct Workspace {
+    SourcePlanes source;
+    std::vector<Block> luma_blocks;
+    std::vector<Block> chroma_blocks;
+    CodedGroup luma;
+    CodedGroup chroma;
+    CodedGroup trial_luma;
+    CodedGroup trial_chroma;
+    DecodedPlanes trial_planes;
+    RgbImage shown{kLumaWidth, kLumaHeight, {}};
+};
+
+// One picture's encodes: the source's transform, the bits each group takes at each step (a flat
+// step is all that matters, so sizes are kept per step and shared between settings), and the
+// full-colour error of a setting as the player shows it.
+class PictureSearch {
+public:
+    PictureSearch(const RgbImage& image, std::size_t budget, Workspace& workspace)
+        : m_image(image), m_budget(budget), m_ws(workspace)
+    {
+        rgb_to_planes(image, m_ws.source);
+        fit_chroma(image, m_ws.source.luma, m_ws.source);
+        transform_group(m_ws.source, PlaneGroup::Luma, m_ws.luma_blocks);
+        transform_group(m_ws.source, PlaneGroup::Chroma, m_ws.chroma_blocks);
+    }
+
+    // The packet's bits with `q`.
+    std::uint64_t bits(const Quantisation& q)
+    {
+        return framing_bits() + known_bits(m_luma_bits, m_ws.luma_blocks, PlaneGroup::Luma, q.luma, q.scale) +
+               known_bits(m_chroma_bits, m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale);
+    }
+
+    bool fits(const Quantisation& q) { return packet_bytes(bits(q)) <= m_budget; }
+
+    // A luma step from `finest` up that fits with chroma steps `eighths` / 8 of it (each at least the
+    // finest step), within 1/StepBracket::kToleranceDivisor above the finest that does, if any step
+    // fits; looked for from `near` (the answer for a neighbouring split, rarely far off).
+    std::optional<Quantisation> finest_fitting(int finest, int eighths, int near)
+    {
+        const auto at = [&](int luma_step) {
+            const int chroma_step = std::clamp(luma_step * eighths / 8, kFinestStep, kCoarsestStep);
+            return quantisation_for_steps(luma_step, chroma_step);
+        };
+        StepBracket bracket(8 * static_cast<std::uint64_t>(m_budget), finest, kCoarsestStep);
+        for (int step = std::clamp(near, finest, kCoarsestStep); !bracket.settled(); step = bracket.next()) {
+            bracket.add(step, bits(at(step)));
+        }
+        return bracket.fitting() ? std::optional<Quantisation>(at(*bracket.fitting())) : std::nullopt;
+    }
+
+    // Encodes with `q`, then fits the chroma again to the luma the player will show and keeps that
+    // chroma when it fits the budget and lowers the full-colour error. The last use of the search.
+    EncodedPicture encode(const Quantisation& q)
+    {
+        code_group(m_ws.luma_blocks, PlaneGroup::Luma, q.luma, q.scale, m_ws.luma);
+        code_group(m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.chroma);
+        DecodedPlanes planes;
+        reconstruct_group(m_ws.luma, PlaneGroup::Luma, q.luma, q.scale, planes);
+        reconstruct_group(m_ws.chroma, PlaneGroup::Chroma, q.chroma, q.scale, planes);
+
+        fit_chroma(m_image, planes.luma, m_ws.source);
+        transform_group(m_ws.source, PlaneGroup::Chroma, m_ws.chroma_blocks);
+        code_group(m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_chroma);
+        if (packet_bytes(framing_bits() + m_ws.luma.bits + m_ws.trial_chroma.bits) <= m_budget) {
+            m_ws.trial_planes = planes;
+            reconstruct_group(m_ws.trial_chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_planes);
+            if (error_of(m_ws.trial_planes) < error_of(planes)) {
+                std::swap(m_ws.chroma, m_ws.trial_chroma);
+                std::swap(planes, m_ws.trial_planes);
+            }
+        }
+        return {write_packet(m_ws.luma, m_ws.chroma, q), std::move(planes), q};
+    }
+
+    // The full-colour error of the picture a player shows from `q`.
+    std::uint64_t error_at(const Quantisation& q)
+    {
+        code_group(m_ws.luma_blocks, PlaneGroup::Luma, q.luma, q.scale, m_ws.trial_luma);
+        code_group(m_ws.chroma_blocks, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_chroma);
+        reconstruct_group(m_ws.trial_luma, PlaneGroup::Luma, q.luma, q.scale, m_ws.trial_planes);
+        reconstruct_group(m_ws.trial_chroma, PlaneGroup::Chroma, q.chroma, q.scale, m_ws.trial_planes);
+        return error_of(m_ws.trial_planes);
+    }
+
+private:
+    using BitsByStep = std::map<int, std::uint64_t>;
+
+    static std::uint64_t known_bits(BitsByStep& known, const std::vector<Block>& blocks, PlaneGroup group,
+                                    const std::array<std::uint8_t, 16>& matrix, int scale)
+    {
+        const int step = matrix[0] * scale;
+        const auto it = known.find(step);
+        if (it != known.end()) {
+            return it->second;
+        }
+        const std::uint64_t bits = group_bits(blocks, group, matrix, scale);
+        known.emplace(step, bits);
+        return bits;
+    }
+
+    std::uint64_t error_of(const DecodedPlanes& planes)
+    {
+        to_rgb_frame(planes, m_ws.shown.rgb);
+        return rgb_squared_error(m_image, m_ws.shown);
+    }
+
+    const RgbImage& m_image;
+    std::size_t m_budget;
+    Workspace& m_ws;
+    BitsByStep m_luma_bits;
+    BitsByStep m_chroma_bits;
+};
 
 } // namespace
 
@@ -186,16 +192,22 @@ int scale_for_quality(int quality)
 Quantisation quantisation_for_scale(int scale)
 {
     Quantisation q;
-    q.scale = static_cast<std::uint8_t>(std::clamp(scale, 1, 255));
-    q.luma.fill(16);
-    q.chroma.fill(32);
+    q.scale = static_cast<std::uint8_t>(std::clamp(scale, 1, kCoarsestScale));
+    q.luma = flat(kLumaEntry);
+    q.chroma = flat(kDefaultChromaEntry);
     return q;
 }
 
 EncodedPicture encode_planes(const SourcePlanes& planes, const Quantisation& quantisation)
 {
-    const CodedPicture coded = code_picture(transform_picture(planes), quantisation);
-    return {write_packet(coded, quantisation), reconstruct(coded, quantisation), quantisation};
+    const CodedGroup luma =
+        code_group(transform_group(planes, PlaneGroup::Luma), PlaneGroup::Luma, quantisation.luma, quantisation.scale);
+    const CodedGroup chroma = code_group(transform_group(planes, PlaneGroup::Chroma), PlaneGroup::Chroma,
+                                         quantisation.chroma, quantisation.scale);
+    DecodedPlanes decoded;
+    reconstruct_group(luma, PlaneGroup::Luma, quantisation.luma, quantisation.scale, decoded);
+    reconstruct_group(chroma, PlaneGroup::Chroma, quantisation.chroma, quantisation.scale, decoded);
+    return {write_packet(luma, chroma, quantisation), std::move(decoded), quantisation};
 }
 
 Result<EncodedPicture, std::string> encode_picture(const RgbImage& image, const PictureSettings& settings)
@@ -204,29 +216,50 @@ Result<EncodedPicture, std::string> encode_picture(const RgbImage& image, const 
         image.rgb.size() != static_cast<std::size_t>(kLumaWidth * kLumaHeight * 3)) {
         return fail(fmt::format("picture is {} x {}, expected 248 x 216", image.width, image.height));
     }
-    const std::vector<Block> blocks = transform_picture(rgb_to_planes(image));
     const std::size_t budget =
         settings.max_bytes == 0 ? kMaxPacketBytes : std::min(settings.max_bytes, kMaxPacketBytes);
-    const auto fits = [&](int scale) {
-        return packet_bytes(code_picture(blocks, quantisation_for_scale(scale)).bits) <= budget;
-    };
-    int scale = scale_for_quality(settings.quality);
-    if (!fits(scale)) {
-        if (!fits(255)) {
-            return fail(fmt::format("picture does not fit in {} bytes even at the coarsest quantiser scale", budget));
-        }
-        // The size falls as the scale grows: find the smallest scale that fits.
-        int lo = scale; // does not fit
-        int hi = 255;   // fits
-        while (hi - lo > 1) {
-            const int mid = (lo + hi) / 2;
-            (fits(mid) ? hi : lo) = mid;
-        }
-        scale = hi;
+    thread_local Workspace workspace;
+    PictureSearch search(image, budget, workspace);
+    const int finest = scale_for_quality(settings.quality);
+    if (search.fits(quantisation_for_scale(finest))) {
+        return search.encode(quantisation_for_scale(finest));
     }
-    const Quantisation q = quantisation_for_scale(scale);
-    const CodedPicture coded = code_picture(blocks, q);
-    return EncodedPicture{write_packet(coded, q), reconstruct(coded, q), q};
+    if (!search.fits(quantisation_for_steps(kCoarsestStep, kCoarsestStep))) {
+        return fail(fmt::format("picture does not fit in {} bytes even at the coarsest quantiser steps", budget));
+    }
+    // The budget binds: for a few splits of steps between luma and chroma, the finest steps that
+    // fit; of those, the one a viewer sees least error in. The error falls, then rises as the
+    // chroma steps grow against luma's, so coarser chroma is tried only when finer chroma did not
+    // beat equal steps.
+    std::optional<Quantisation> best;
+    std::uint64_t best_error = std::numeric_limits<std::uint64_t>::max();
+    int near = kLumaEntry * finest; // each split's search starts from the equal split's answer
+    const auto try_split = [&](int eighths) {
+        const std::optional<Quantisation> q = search.finest_fitting(kLumaEntry * finest, eighths, near);
+        if (!q) {
+            return false;
+        }
+        const std::uint64_t error = search.error_at(*q);
+        if (error >= best_error) {
+            return false;
+        }
+        best_error = error;
+        best = q;
+        return true;
+    };
+    if (try_split(kEqualEighths)) {
+        near = best->luma[0] * best->scale;
+    }
+    // Near the finest steps the finer split's chroma is held at the finest step: then its winning
+    // says nothing of coarser chroma.
+    const bool finer_won = try_split(kFinerChromaEighths) && best->chroma[0] * best->scale > kFinestStep;
+    if (!finer_won) {
+        try_split(kCoarserChromaEighths);
+    }
+    if (!best) {
+        return fail(fmt::format("picture does not fit in {} bytes even at the coarsest quantiser steps", budget));
+    }
+    return search.encode(*best);
 }
 
 } // namespace marvex::author

@@ -93,6 +93,13 @@ Outcome check_given_outputs(const RoleFile& input, std::initializer_list<RoleFil
     return {};
 }
 
+// The quality fields of `picture` and `compare`: luma PSNR, full-colour PSNR and luma SSIM.
+std::string quality_fields(const RgbImage& reference, const RgbImage& decoded)
+{
+    return fmt::format("psnr_y={:.2f} psnr_rgb={:.2f} ssim_y={:.4f}", luma_psnr(reference, decoded),
+                       rgb_psnr(reference, decoded), luma_ssim(reference, decoded));
+}
+
 } // namespace
 
 std::string format_error(const ToolError& error)
@@ -146,8 +153,9 @@ Outcome run_picture(const PictureOptions& options)
         return fail(wrap("failed to encode picture", encoded.error()));
     }
     const RgbImage decoded = planes_to_rgb(encoded->reconstruction);
-    std::printf("bytes=%zu scale=%d psnr_y=%.2f encode_ms=%.2f\n", encoded->packet.size(), encoded->quantisation.scale,
-                luma_psnr(source, decoded), ms);
+    const Quantisation& q = encoded->quantisation;
+    std::printf("bytes=%zu scale=%d luma_step=%d chroma_step=%d %s encode_ms=%.2f\n", encoded->packet.size(), q.scale,
+                q.luma[0] * q.scale, q.chroma[0] * q.scale, quality_fields(source, decoded).c_str(), ms);
     const std::array<std::pair<const fs::path*, std::vector<std::uint8_t>>, 3> outputs{{
         {&options.packet, encoded->packet},
         {&options.decoded, options.decoded.empty() ? std::vector<std::uint8_t>{} : ppm_bytes(decoded)},
@@ -208,7 +216,7 @@ Outcome run_compare(const CompareOptions& options)
                                           reference->height, decoded->width, decoded->height),
                               {}});
     }
-    std::printf("psnr_y=%.2f\n", luma_psnr(*reference, *decoded));
+    std::printf("%s\n", quality_fields(*reference, *decoded).c_str());
     return {};
 }
 

@@ -82,7 +82,8 @@ Command add_demo(CLI::App& app, DemoOptions& o)
 
 Command add_picture(CLI::App& app, PictureOptions& o)
 {
-    auto* cmd = app.add_subcommand("picture", "Encode one picture and report its size and quality");
+    auto* cmd = app.add_subcommand(
+        "picture", "Encode one picture and report its size, quantisation and quality (luma PSNR, RGB PSNR, luma SSIM)");
     add_path_option(cmd, "IMAGE", o.image, "A PNG or binary PPM (scaled to 248 x 216)")->required();
     cmd->add_option("-q,--quality", o.quality, "1 (coarsest) to 100 (finest)")
         ->check(CLI::Range(1, 100))
@@ -106,7 +107,8 @@ Command add_sound(CLI::App& app, SoundOptions& o)
 
 Command add_compare(CLI::App& app, CompareOptions& o)
 {
-    auto* cmd = app.add_subcommand("compare", "Print the luma PSNR of a picture against a reference");
+    auto* cmd = app.add_subcommand(
+        "compare", "Print the luma PSNR, full-colour (RGB) PSNR and luma SSIM of a picture against a reference");
     add_path_option(cmd, "REFERENCE", o.reference, "PNG or PPM")->required();
     add_path_option(cmd, "DECODED", o.decoded, "PNG or PPM of the same size")->required();
     return {cmd, [&o] { return run_compare(o); }};

@@ -78,6 +78,8 @@ public:
     std::vector<std::uint8_t> save_state() const;
     // Takes a snapshot of the loaded disc. A refused one leaves the player exactly as it was.
     Result<void, SnapshotError> restore_state(std::span<const std::uint8_t> bytes);
+    // What a snapshot records to recognise the loaded disc; none before a disc is loaded.
+    const std::optional<DiscIdentity>& disc_identity() const { return m_disc_identity; }
 
     // Moves the decoded audio out (stereo interleaved, 44,100 Hz), leaving the buffer empty.
     std::vector<std::int16_t> take_audio_samples();

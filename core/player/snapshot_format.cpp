@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
 namespace marvex {
 namespace {
@@ -15,6 +16,23 @@ constexpr std::array<std::uint8_t, 8> kMagic{'M', 'A', 'R', 'V', 'E', 'X', 'S', 
 constexpr std::size_t kVersionOffset = 8;
 constexpr std::size_t kPayloadLengthOffset = 24;
 constexpr std::size_t kFrameBufferBytes = kPicturePixels * 3; // R, G, B per pixel
+
+// Whether every byte is zero, a word at a time: frontends pass a padded buffer on every frame of
+// run-ahead, most of it padding.
+bool all_zero(std::span<const std::uint8_t> bytes)
+{
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof(word));
+        any |= word;
+    }
+    for (; i < bytes.size(); ++i) {
+        any |= bytes[i];
+    }
+    return any == 0;
+}
 
 std::uint32_t load_u32(const std::uint8_t* bytes)
 {
@@ -146,6 +164,9 @@ private:
 // Payload, part by part, in this order: step, counters, stream, commands, sound decoder, video
 // decoder, frame buffer, samples not taken.
 
+// Read toggle, held and pressed buttons, six counters.
+constexpr std::size_t kStepAndCountersBytes = 1 + 1 + 1 + 6 * 8;
+
 void write_step_and_counters(Writer& w, const StepState& step, const PlayerCounters& c)
 {
     w.flag(step.read_toggle);
@@ -167,6 +188,12 @@ void read_step_and_counters(Reader& r, StepState& step, PlayerCounters& c)
         *value = r.u64("counters");
     }
 }
+
+// Read position, track, end flag, time-out destination, choice flag and destinations, waiting
+// frames, loop exit; a destination is a flag and an address.
+constexpr std::size_t kDestinationBytes = 1 + 4;
+constexpr std::size_t kPositionAndCommandsBytes =
+    4 + 4 + 1 + kDestinationBytes + 1 + kDestinationCount * kDestinationBytes + 4 + 1;
 
 void write_position_and_commands(Writer& w, const StreamState& stream, const CommandState& commands)
 {
@@ -197,6 +224,11 @@ void read_position_and_commands(Reader& r, StreamState& stream, CommandState& co
     commands.wait_frames = r.u32("wait frames");
     commands.loop_exit_requested = r.flag("loop exit");
 }
+
+// Two history samples per sound channel, failed pictures, overflow flag, the packet's length and
+// the queue's length; then the packet's bytes and each queued picture as its length and bytes.
+constexpr std::size_t kDecodersFixedBytes = std::tuple_size_v<decltype(AdpcmHistory::channels)> * 2 * 4 + 8 + 1 + 4 + 4;
+constexpr std::size_t kQueuedPictureBytes = 4 + kRgbFrameBytes;
 
 void write_decoders(Writer& w, const AdpcmHistory& adpcm, const VideoState& video)
 {
@@ -242,6 +274,9 @@ void read_decoders(Reader& r, AdpcmHistory& adpcm, VideoState& video)
         video.queue.emplace_back(frame.begin(), frame.end());
     }
 }
+
+// The frame buffer and the samples' count; then two bytes per sample.
+constexpr std::size_t kOutputFixedBytes = kFrameBufferBytes + 4;
 
 void write_output(Writer& w, const FrameBuffer& fb, const std::vector<std::int16_t>& samples)
 {
@@ -342,6 +377,30 @@ std::vector<std::uint8_t> encode_snapshot(const PlayerState& state)
     write_output(w, state.fb, state.audio_samples);
     finish(out);
     return out;
+}
+
+std::size_t max_snapshot_bytes(std::size_t queued_frames, std::size_t audio_values)
+{
+    return kSnapshotHeaderBytes + kStepAndCountersBytes + kPositionAndCommandsBytes + kDecodersFixedBytes +
+           kMaxPacketBytes + queued_frames * kQueuedPictureBytes + kOutputFixedBytes + 2 * audio_values +
+           kSnapshotTrailerBytes;
+}
+
+Result<std::span<const std::uint8_t>, SnapshotError> unpad_snapshot(std::span<const std::uint8_t> padded)
+{
+    if (padded.size() < kSnapshotHeaderBytes + kSnapshotTrailerBytes ||
+        std::memcmp(padded.data(), kMagic.data(), kMagic.size()) != 0) {
+        return padded;
+    }
+    const std::uint32_t payload = load_u32(&padded[kPayloadLengthOffset]);
+    if (payload > padded.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes) {
+        return padded;
+    }
+    const std::size_t length = kSnapshotHeaderBytes + payload + kSnapshotTrailerBytes;
+    if (!all_zero(padded.subspan(length))) {
+        return fail(SnapshotError::bad_field("padding"));
+    }
+    return padded.first(length);
 }
 
 std::vector<std::uint8_t> seal_snapshot(const DiscIdentity& disc, std::span<const std::uint8_t> payload)

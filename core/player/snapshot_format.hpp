@@ -67,6 +67,15 @@ private:
 };
 
 std::vector<std::uint8_t> encode_snapshot(const PlayerState& state);
+// The largest snapshot of a player holding at most `queued_frames` decoded pictures and
+// `audio_values` samples not taken: every fixed field, a full picture packet (kMaxPacketBytes),
+// that many whole pictures and samples.
+std::size_t max_snapshot_bytes(std::size_t queued_frames, std::size_t audio_values);
+// The snapshot at the start of `padded`, a buffer of a fixed size filled up with zero bytes: its own
+// bytes by the payload length in its header. A buffer whose header cannot tell (too short, not a
+// snapshot, a length beyond the buffer) comes back whole, for decode_snapshot to say why; bytes
+// after the snapshot that are not zero are refused as damaged.
+Result<std::span<const std::uint8_t>, SnapshotError> unpad_snapshot(std::span<const std::uint8_t> padded);
 // A snapshot of `disc` around any payload bytes, with a correct length and CRC-32: for tests and
 // fuzzing of the payload reader.
 std::vector<std::uint8_t> seal_snapshot(const DiscIdentity& disc, std::span<const std::uint8_t> payload);

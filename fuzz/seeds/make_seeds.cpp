@@ -4,6 +4,9 @@
 #include "author/demo/demo_content.hpp"
 #include "author/disc/build_disc.hpp"
 #include "author/image/image_io.hpp"
+#include "core/common/crc32.hpp"
+#include "core/player/player.hpp"
+#include "fuzz/restore_state_disc.hpp"
 #include "fuzz/seeds/seed_media.hpp"
 #include "tests/support/disc_audio.hpp"
 #include "tests/support/test_sound.hpp"
@@ -50,15 +53,21 @@ void pad_to_frame(std::vector<SectorSpec>& sectors)
     }
 }
 
-const Bytes& packet(const std::string& name)
+// The bytes of the seed called `name` in `seeds`; there is always one.
+const Bytes& seed_bytes(const std::vector<Seed>& seeds, std::string_view name)
 {
-    static const std::vector<Seed> packets = picture_packets();
-    for (const Seed& seed : packets) {
+    for (const Seed& seed : seeds) {
         if (seed.name == name) {
             return seed.bytes;
         }
     }
     std::abort();
+}
+
+const Bytes& packet(const std::string& name)
+{
+    static const std::vector<Seed> packets = picture_packets();
+    return seed_bytes(packets, name);
 }
 
 // Three small discs: a picture looping on itself; a picture with sound of two kinds; a menu (choice
@@ -213,6 +222,83 @@ std::vector<Seed> zip_seeds()
     };
 }
 
+// The CUE seeds' sheets inside archives with the tracks they name, so that the sheet parser and the
+// matching of its FILE names against members (folders, backslashes, Latin-1 names) are reached here too.
+std::vector<Seed> sheet_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::vector<Seed> sheets = cue_seeds();
+    const auto sheet = [&](std::string_view name) {
+        const Bytes& bytes = seed_bytes(sheets, name);
+        return test::text_member(std::string(name), std::string(bytes.begin(), bytes.end()));
+    };
+    // The sheet is read as UTF-8 with bad bytes replaced, so its Latin-1 name matches this one.
+    test::ZipMember latin1_track = test::deflated_member("Disque \uFFFDt\uFFFD.bin", track);
+    latin1_track.utf8_flag = true;
+    return {
+        {"sheet_multi_file.zip",
+         test::build_zip({sheet("multi.cue"), test::deflated_member("Game (Track 1).bin", track),
+                          test::deflated_member("Game (Track 2).bin", track)})},
+        {"sheet_windows.zip",
+         test::build_zip({sheet("windows.cue"), test::deflated_member("Tracks/disc_01.bin", track),
+                          test::stored_member("Tracks/disc 02.bin", Bytes(2 * kRawSectorSize, 0))})},
+        {"sheet_latin1.zip", test::build_zip({sheet("latin1.cue"), latin1_track})},
+    };
+}
+
+void put_le(Bytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// Archives as other writers make them: a self-extractor's stub in front (every offset counts it), an
+// archive comment holding a false end-record signature, extra fields (an extended timestamp, an
+// Info-ZIP Unicode Path giving the UTF-8 name of a member whose own name is in code page 437, WinZip
+// AES), and a name flagged UTF-8 that is not.
+std::vector<Seed> writer_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::string sheet = author::cue_sheet_text("disc.bin");
+    test::ZipLayout stub;
+    stub.prefix = text_bytes("MZ\x90 this program needs an archive tool\r\n$");
+    stub.prefix.resize(512, 0);
+    test::ZipLayout false_end;
+    false_end.comment = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
+    const std::string cp437_name = "disc\x82.bin"; // "disc\u00E9.bin" in code page 437
+    test::ZipMember unicode = test::deflated_member(cp437_name, track);
+    put_le(unicode.extra, 0x5455, 2); // extended timestamp: modification time
+    put_le(unicode.extra, 5, 2);
+    put_le(unicode.extra, 1, 1);
+    put_le(unicode.extra, 946684800, 4);
+    const std::string utf8_name = "disc\u00E9.bin";
+    put_le(unicode.extra, 0x7075, 2); // Unicode Path: version 1, CRC-32 of the name it replaces
+    put_le(unicode.extra, static_cast<std::uint32_t>(5 + utf8_name.size()), 2);
+    put_le(unicode.extra, 1, 1);
+    put_le(unicode.extra, crc32(text_bytes(cp437_name)), 4);
+    unicode.extra.insert(unicode.extra.end(), utf8_name.begin(), utf8_name.end());
+    // WinZip AES: method 99, the encrypted flag, and its extra field (version, vendor "AE", strength,
+    // the real method); refused as encrypted, but its header is parsed first.
+    test::ZipMember aes = test::stored_member("disc.bin", track);
+    aes.method = 99;
+    aes.encrypted = true;
+    aes.extra = {0x01, 0x99, 7, 0, 2, 0, 'A', 'E', 3, 8, 0};
+    // The UTF-8 flag on a name that is not UTF-8.
+    test::ZipMember false_utf8 = test::deflated_member("disc\xFF\xFE.bin", track);
+    false_utf8.utf8_flag = true;
+    return {
+        {"writer_aes.zip", test::build_zip({aes})},
+        {"writer_false_utf8.zip", test::build_zip({false_utf8})},
+        {"writer_stub.zip",
+         test::build_zip({test::text_member("disc.cue", sheet), test::deflated_member("disc.bin", track)}, stub)},
+        {"writer_false_end.zip", test::build_zip({test::deflated_member("disc.bin", track)}, false_end)},
+        {"writer_unicode_path.zip",
+         test::build_zip({test::text_member("disc.cue", author::cue_sheet_text(utf8_name)), unicode})},
+    };
+}
+
 // Archives the route must refuse, one fault each, so that its checks are reached from the start:
 // encryption, a wrong CRC-32, sizes that do not match or pass the caps, an unknown method, damaged
 // local headers, sheets that name a missing member, a bad track or none, a track or image of no
@@ -330,10 +416,27 @@ std::vector<Seed> author_seeds()
     };
 }
 
-std::vector<Seed> concat_seeds(std::vector<Seed> first, const std::vector<Seed>& second)
+// fuzz_restore_state: byte 0 even, then a whole snapshot; odd, then a payload that the target seals.
+// A snapshot is mostly its frame buffer (160 KB), so there is one seed: the whole state the target
+// takes as its baseline (it reached more than a sealed payload, and a payload is one byte flip and
+// an erased header away); the dictionary gives the header's magic.
+std::vector<Seed> restore_state_seeds()
 {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
+    Player player;
+    player.load_image(restore_state_disc());
+    for (int i = 0; i < kRestoreStateLeadFrames; ++i) {
+        player.step_frame();
+    }
+    return {{"state_lead.bin", concat({Bytes{0}, player.save_state()})}};
+}
+
+std::vector<Seed> joined(std::initializer_list<std::vector<Seed>> lists)
+{
+    std::vector<Seed> all;
+    for (const std::vector<Seed>& list : lists) {
+        all.insert(all.end(), list.begin(), list.end());
+    }
+    return all;
 }
 
 bool write_corpus(const std::filesystem::path& dir, const std::vector<Seed>& seeds)
@@ -369,8 +472,10 @@ int main(int argc, char** argv)
         {"fuzz_video_sectors", video_sector_seeds()},
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
-        {"fuzz_zip_load", concat_seeds(concat_seeds(zip_seeds(), refused_zip_seeds()), deflate_zip_seeds())},
+        {"fuzz_zip_load",
+         joined({zip_seeds(), sheet_zip_seeds(), writer_zip_seeds(), refused_zip_seeds(), deflate_zip_seeds()})},
         {"fuzz_author_inputs", author_seeds()},
+        {"fuzz_restore_state", restore_state_seeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!write_corpus(root / target, seeds)) {

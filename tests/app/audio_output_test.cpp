@@ -1,9 +1,9 @@
 #include "app/audio_output.hpp"
 
 #include "tests/app/simulated_audio.hpp"
+#include "tests/app/window_test_support.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_sound.hpp"
-#include "tests/app/window_test_support.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ public:
     }
     void append(std::vector<float> samples) override { m_sink.push_back(std::move(samples)); }
     void set_playing(bool) override {}
+    void clear() override { m_sink.clear(); }
 
 private:
     std::vector<std::vector<float>>& m_sink;

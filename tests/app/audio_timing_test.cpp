@@ -3,14 +3,15 @@
 // sector's sound, device clocks off the system clock, and a stall.
 #include "app/audio_output.hpp"
 #include "app/frame_pacer.hpp"
+#include "app/window.hpp"
 #include "tests/app/simulated_audio.hpp"
 #include "tests/support/stream_compare.hpp"
 #include "tests/support/test_sound.hpp"
-#include "app/window.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace marvex {
 namespace {
@@ -206,6 +207,101 @@ TEST(AudioSteadyPlay, StallGivesOneGapAndLosesNothing)
         EXPECT_EQ(run.stream.repeated_frames, 0u);
         EXPECT_EQ(run.stream.unmatched_frames, 0u);
     }
+}
+
+} // namespace
+} // namespace marvex
+
+namespace marvex {
+namespace {
+
+// Pause keeps the queued sound and restarts it where it stopped; fast-forward and a loaded state
+// drop it, and the next sound waits the latency target again, as at the start.
+TEST(AudioPause, SuspendKeepsTheQueueAndResumePlaysItOnWithoutAGap)
+{
+    Harness h(100ms);
+    const std::vector<std::int16_t> sound = test::wandering_sound(1470 * 40);
+    std::size_t frame = 0;
+    const auto one_frame = [&] {
+        h.output->submit(std::span(sound).subspan(frame * 2940 % (sound.size() - 2940), 2940));
+        ++frame;
+        h.clock.advance(kFrame);
+    };
+    for (int i = 0; i < 10; ++i) {
+        one_frame();
+    }
+    ASSERT_TRUE(h.device->playing());
+    h.output->suspend();
+    const std::size_t queued = h.device->queued_frames();
+    ASSERT_GT(queued, 0u);
+    h.clock.advance(5s);
+    EXPECT_FALSE(h.device->playing());
+    EXPECT_EQ(h.device->queued_frames(), queued) << "paused, nothing is taken or dropped";
+    one_frame(); // a frame advance while paused queues its sound but starts nothing
+    EXPECT_FALSE(h.device->playing());
+    h.output->resume();
+    EXPECT_TRUE(h.device->playing());
+    for (int i = 0; i < 30; ++i) {
+        one_frame();
+    }
+    EXPECT_EQ(h.output->counters().underruns, 0u);
+    EXPECT_EQ(h.output->counters().dropped_buffers, 0u);
+    EXPECT_EQ(h.device->short_periods(), 0u);
+}
+
+TEST(AudioPause, FlushDropsTheQueueAndTheNextSoundWaitsTheTarget)
+{
+    Harness h(100ms);
+    const std::vector<std::int16_t> sound = test::wandering_sound(1470 * 20);
+    for (std::size_t f = 0; f < 8; ++f) {
+        h.output->submit(std::span(sound).subspan(f * 2940, 2940));
+        h.clock.advance(kFrame);
+    }
+    ASSERT_TRUE(h.device->playing());
+    h.output->flush();
+    EXPECT_FALSE(h.device->playing());
+    EXPECT_EQ(h.device->queued_frames(), 0u);
+    EXPECT_EQ(h.output->queue().pending_buffers(), 0u);
+    // As at the start: 100 ms is passed at the fourth frame after the restart (frame 3).
+    std::optional<std::size_t> started;
+    for (std::size_t f = 0; f < 8 && !started; ++f) {
+        h.output->submit(std::span(sound).subspan(f * 2940, 2940));
+        if (h.device->playing()) {
+            started = f;
+        }
+        h.clock.advance(kFrame);
+    }
+    EXPECT_EQ(started, std::optional<std::size_t>(3));
+    EXPECT_EQ(h.output->counters().underruns, 0u);
+}
+
+// After a flush the sound rises from silence over kFadeInFrames instead of jumping to its level
+// (a click): on a steady level, no step between two frames is larger than one step of the ramp.
+TEST(AudioPause, SoundAfterAFlushFadesIn)
+{
+    constexpr std::int16_t kLevel = 16000;
+    const float level = static_cast<float>(kLevel / 32767.0);
+    const std::vector<std::int16_t> sound(2940, kLevel);
+    Harness h(100ms);
+    const auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f) {
+            h.output->submit(sound);
+            h.clock.advance(kFrame);
+        }
+    };
+    frames(8);
+    h.output->flush();
+    const std::size_t from = h.device->played().size();
+    frames(12);
+    const std::vector<float> after(h.device->played().begin() + static_cast<std::ptrdiff_t>(from),
+                                   h.device->played().end());
+    ASSERT_GT(after.size(), 2 * (AudioOutput::kFadeInFrames + 1000));
+    float largest_step = 0.0f;
+    for (std::size_t i = 2; i < after.size(); ++i) {
+        largest_step = std::max(largest_step, std::abs(after[i] - after[i - 2]));
+    }
+    EXPECT_LE(largest_step, level / AudioOutput::kFadeInFrames * 1.001f);
+    EXPECT_FLOAT_EQ(after.back(), level) << "the sound comes back to its level";
 }
 
 } // namespace

@@ -47,6 +47,8 @@ TEST(CommandLine, DefaultsWithNoArguments)
     EXPECT_FALSE(cli.dump_every.has_value());
     EXPECT_EQ(cli.dump_dir, std::filesystem::path("tmp/out"));
     EXPECT_TRUE(cli.press_at.empty());
+    EXPECT_FALSE(cli.state_dir || cli.screenshot_dir);
+    EXPECT_EQ(cli.fast_forward, 0u);
     EXPECT_TRUE(p.out.empty() && p.err.empty());
 }
 
@@ -59,6 +61,7 @@ TEST(CommandLine, EveryOptionReachesItsField)
                             "--frames", "+12", "-S", "shot.jpg", "--screenshot-frames", "0", "--dump-every", "0",
                             "--dump-dir", "", "--press-at", "3:a", "--press-at", "1:up",
                             "--save-state", "9:b.state", "--save-state", "2:a.state", "--load-state", "c.state",
+                            "--state-dir", "st", "--screenshot-dir", "sh", "--fast-forward", "100",
                             "disc.cue"});
     // clang-format on
     ASSERT_TRUE(p.outcome.cli.has_value()) << p.err;
@@ -77,6 +80,9 @@ TEST(CommandLine, EveryOptionReachesItsField)
     EXPECT_EQ(cli.screenshot_frames, 0u);
     EXPECT_EQ(cli.dump_every, 0u);
     EXPECT_EQ(cli.dump_dir, std::filesystem::path(""));
+    EXPECT_EQ(cli.state_dir, std::filesystem::path("st"));
+    EXPECT_EQ(cli.screenshot_dir, std::filesystem::path("sh"));
+    EXPECT_EQ(cli.fast_forward, 100u);
     ASSERT_EQ(cli.press_at.size(), 2u); // command-line order, not sorted
     EXPECT_EQ(cli.press_at[0].frame, 3u);
     EXPECT_EQ(cli.press_at[1].frame, 1u);
@@ -129,6 +135,8 @@ TEST(CommandLine, ErrorsGoToStandardErrorWithStatusTwo)
         {{"--press-at", "\xff:a"}, "invalid UTF-8"},
         {{"--save-state", "s"}, "invalid value 's' for '--save-state <FRAME:PATH>': expected FRAME:PATH"},
         {{"--save-state", "5:"}, "invalid value '5:' for '--save-state <FRAME:PATH>': path must not be empty"},
+        {{"--fast-forward", "101"}, "invalid value '101' for '--fast-forward <N>': 101 is not in 0..=100"},
+        {{"--fast-forward", "2x"}, "invalid value '2x' for '--fast-forward <N>': invalid digit found in string"},
         {{"--bogus"}, "--bogus"},
         {{"--frames"}, "--frames"},
         {{"a.cue", "b.cue"}, "b.cue"},
@@ -175,6 +183,10 @@ TEST(CommandLine, HelpListsEveryOptionWithItsText)
                  "Press a button at a host frame, e.g. --press-at 120:a (headless)",
                  "<FRAME:PATH>",
                  "--load-state <PATH>",
+                 "--state-dir <DIR>",
+                 "--screenshot-dir <DIR>",
+                 "--fast-forward <N>=0",
+                 "Fast-forward (Tab held) speed cap as a multiple of --fps, 0 for no cap (0-100)",
                  "<SCREENSHOT_FRAMES>",
                  "<BUTTON:KEY>",
                  "<PRESS_AT>",

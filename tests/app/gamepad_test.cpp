@@ -17,10 +17,23 @@ using B = PlaydiaButton;
 // Virtual pad layout: buttons 0..7 and axes 0..3, wired up by a mapping given through
 // SDL_GAMECONTROLLERCONFIG. South is deliberately button 3 and east button 2, so that a mapping
 // that was not honoured shows up as wrong buttons.
-enum VirtualButton { Back = 0, Start = 1, East = 2, South = 3, DUp = 4, DDown = 5, DLeft = 6, DRight = 7 };
-enum VirtualAxis { LeftX = 0, LeftY = 1, RightX = 2, RightY = 3 };
-constexpr int kButtons = 8;
-constexpr int kAxes = 4;
+// Guide, the shoulders and the right trigger are the window's hotkeys, not console buttons.
+enum VirtualButton {
+    Back = 0,
+    Start = 1,
+    East = 2,
+    South = 3,
+    DUp = 4,
+    DDown = 5,
+    DLeft = 6,
+    DRight = 7,
+    Guide = 8,
+    LeftShoulder = 9,
+    RightShoulder = 10
+};
+enum VirtualAxis { LeftX = 0, LeftY = 1, RightX = 2, RightY = 3, RightTrigger = 4 };
+constexpr int kButtons = 11;
+constexpr int kAxes = 5;
 constexpr const char* kPadName = "Marvex Test Pad";
 
 int attach_virtual_pad()
@@ -54,7 +67,8 @@ protected:
     {
         const std::string mapping = virtual_pad_guid() + "," + kPadName +
                                     ",back:b0,start:b1,b:b2,a:b3,dpup:b4,dpdown:b5,dpleft:b6,dpright:b7,"
-                                    "leftx:a0,lefty:a1,rightx:a2,righty:a3,platform:Linux,";
+                                    "leftx:a0,lefty:a1,rightx:a2,righty:a3,guide:b8,leftshoulder:b9,rightshoulder:b10,"
+                                    "righttrigger:+a4,platform:Linux,";
         m_config = std::make_unique<test::ScopedEnv>("SDL_GAMECONTROLLERCONFIG", mapping);
         m_log = std::make_unique<test::LogCapture>();
         m_state = init_gamepad();
@@ -104,14 +118,22 @@ const PadCase kPadCases[] = {
     {"dpad_up_left", {{DUp, 1}, {DLeft, 1}}, {}, SwapAb::Off, test::button_set({B::Up, B::Left})},
     {"dpad_down_right", {{DDown, 1}, {DRight, 1}}, {}, SwapAb::Off, test::button_set({B::Down, B::Right})},
     {"left_stick_up_right_08", {}, {{LeftX, 26214}, {LeftY, -26214}}, SwapAb::Off, test::button_set({B::Up, B::Right})},
-    {"right_stick_down_left_08", {}, {{RightX, -26214}, {RightY, 26214}}, SwapAb::Off, test::button_set({B::Down, B::Left})},
+    {"right_stick_down_left_08",
+     {},
+     {{RightX, -26214}, {RightY, 26214}},
+     SwapAb::Off,
+     test::button_set({B::Down, B::Left})},
     // 16383 / 32767 is just below one half, 16384 / 32767 just above: only the latter counts.
     {"sticks_at_half_do_not_count",
      {},
      {{LeftX, 16383}, {LeftY, -16383}, {RightX, -16383}, {RightY, 16383}},
      SwapAb::Off,
      {}},
-    {"sticks_just_beyond_half", {}, {{LeftX, 16384}, {RightY, -16384}}, SwapAb::Off, test::button_set({B::Right, B::Up})},
+    {"sticks_just_beyond_half",
+     {},
+     {{LeftX, 16384}, {RightY, -16384}},
+     SwapAb::Off,
+     test::button_set({B::Right, B::Up})},
     {"east_is_a", {{East, 1}}, {}, SwapAb::Off, test::button_set({B::A})},
     {"south_is_b", {{South, 1}}, {}, SwapAb::Off, test::button_set({B::B})},
     {"swap_east_is_b", {{East, 1}}, {}, SwapAb::On, test::button_set({B::B})},
@@ -161,6 +183,30 @@ TEST_F(VirtualGamepad, SecondPadIsIgnoredWhileTheFirstIsConnected)
     EXPECT_EQ(read(), test::button_set({B::A}));
     SDL_JoystickDetachVirtual(0); // the first pad goes away: the second takes over
     EXPECT_EQ(read(), test::button_set({B::B}));
+}
+
+TEST_F(VirtualGamepad, HotkeyControlsAreReadApartFromTheButtons)
+{
+    SDL_Joystick* pad = connect();
+    ASSERT_NE(pad, nullptr);
+    const auto hotkeys = [&] {
+        poll_gamepad_events(*m_state);
+        return gamepad_hotkeys(*m_state);
+    };
+    PadHotkeys idle = hotkeys();
+    EXPECT_FALSE(idle.guide || idle.left_shoulder || idle.right_shoulder);
+    EXPECT_LE(idle.right_trigger, 0.0);
+    SDL_JoystickSetVirtualButton(pad, Guide, 1);
+    SDL_JoystickSetVirtualButton(pad, LeftShoulder, 1);
+    SDL_JoystickSetVirtualButton(pad, RightShoulder, 1);
+    SDL_JoystickSetVirtualAxis(pad, RightTrigger, 32767);
+    SDL_JoystickUpdate();
+    const PadHotkeys held = hotkeys();
+    EXPECT_TRUE(held.guide);
+    EXPECT_TRUE(held.left_shoulder);
+    EXPECT_TRUE(held.right_shoulder);
+    EXPECT_GT(held.right_trigger, 0.9);
+    EXPECT_EQ(read(), ButtonSet{}) << "none of them is a console button";
 }
 
 } // namespace

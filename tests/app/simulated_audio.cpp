@@ -35,6 +35,14 @@ void SimulatedDevice::set_playing(bool playing)
     m_playing = playing;
 }
 
+void SimulatedDevice::clear()
+{
+    catch_up();
+    m_buffers.clear();
+    m_front_taken = 0;
+    m_queued_samples = 0;
+}
+
 void SimulatedDevice::catch_up()
 {
     const double elapsed = static_cast<double>((m_clock.now() - m_start).count());

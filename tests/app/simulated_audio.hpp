@@ -32,6 +32,7 @@ public:
     std::size_t queued_frames() override;
     void append(std::vector<float> samples) override;
     void set_playing(bool playing) override;
+    void clear() override;
 
     bool playing() const { return m_playing; }
     const std::vector<float>& played() const { return m_played; }

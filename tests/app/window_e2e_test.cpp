@@ -4,13 +4,17 @@
 
 #include "core/common/path_names.hpp"
 #include "tests/app/headless_discs.hpp"
+#include "tests/support/png_read.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 
 #include <chrono>
 #include <fstream>
@@ -77,6 +81,36 @@ public:
         return finished() ? std::stoi(read_text(m_dir / "status")) : -1;
     }
     std::string err() const { return read_text(m_dir / "err"); }
+    // Waits (at most 30 s) until the log holds `text` `count` times.
+    bool wait_for_count(const std::string& text, std::size_t count) const
+    {
+        for (int i = 0; i < 600; ++i) {
+            const std::string log = err();
+            std::size_t found = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+                ++found;
+            }
+            if (found >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Waits (at most 30 s) until the log holds `text`; the rest of the log line after it, or none.
+    std::optional<std::string> wait_for_log(const std::string& text) const
+    {
+        for (int i = 0; i < 600; ++i) {
+            const std::string log = err();
+            if (const std::size_t at = log.find(text); at != std::string::npos) {
+                const std::size_t end = log.find('\n', at);
+                return log.substr(at + text.size(),
+                                  end == std::string::npos ? std::string::npos : end - at - text.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
 
 private:
     test::TempDir m_dir;
@@ -195,6 +229,164 @@ TEST(WindowProgram, TappedEscapeQuits)
     EXPECT_EQ(run.wait(200), 0) << run.err();
     EXPECT_NE(run.err().find("exit frames="), std::string::npos) << run.err();
     EXPECT_EQ(run.err().find("end of disc"), std::string::npos) << run.err();
+}
+
+// The window's picture, read back until `good` holds (at most 10 s); the last one read.
+std::optional<test::Screenshot> capture_until(const WindowRun& run,
+                                              const std::function<bool(const test::Screenshot&)>& good)
+{
+    std::optional<test::Screenshot> shot;
+    for (int i = 0; i < 100; ++i) {
+        shot = test::capture_window(run.id());
+        if (shot && shot->width == 288 && good(*shot)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return shot;
+}
+
+bool has_white(const test::Screenshot& shot)
+{
+    return std::find(shot.pixels.begin(), shot.pixels.end(), 0xFFFFFFu) != shot.pixels.end();
+}
+
+// Paused on a flat picture: no host frame runs, the "Paused" message shows over the picture and
+// goes, the picture stays the same, and F12 writes the picture alone.
+TEST(WindowHotkeysProgram, PauseHoldsThePictureAndTheScreenshotHasNoMessage)
+{
+    test::TempDir dir;
+    WindowRun run("--no-gamepad --volume 0 --screenshot-dir " + (dir / "shots").string(), choice_disc(dir));
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    const std::uint32_t flat = test::flat_frame(5).pixels[0];
+    ASSERT_TRUE(capture_until(run, [&](const test::Screenshot& s) { return s.at(144, 108) == flat; }));
+    run.xdotool("windowfocus --sync " + run.id() + " key p");
+    const auto paused = run.wait_for_log("paused at host frame ");
+    ASSERT_TRUE(paused) << run.err();
+    const auto with_message = capture_until(run, has_white);
+    ASSERT_TRUE(with_message && has_white(*with_message)) << "the message shows over the picture";
+    // The message goes after about 2 s; then two pictures a second apart are the same.
+    const auto first = capture_until(run, [](const test::Screenshot& s) { return !has_white(s); });
+    ASSERT_TRUE(first && !has_white(*first));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto second = test::capture_window(run.id());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->pixels, second->pixels);
+    EXPECT_TRUE(std::all_of(first->pixels.begin(), first->pixels.end(), [&](std::uint32_t p) { return p == flat; }));
+
+    run.xdotool("windowfocus --sync " + run.id() + " key F12");
+    const auto saved = run.wait_for_log("screenshot saved: ");
+    ASSERT_TRUE(saved) << run.err();
+    ASSERT_TRUE(capture_until(run, has_white)) << "the message of F12 shows";
+    const auto png = test::read_png(*saved);
+    ASSERT_TRUE(png.has_value()) << *saved;
+    ASSERT_EQ(png->width, 288u);
+    for (std::size_t i = 0; i < png->rgba.size(); i += 4) {
+        const std::uint32_t rgb =
+            static_cast<std::uint32_t>(png->rgba[i] << 16 | png->rgba[i + 1] << 8 | png->rgba[i + 2]);
+        ASSERT_EQ(rgb, flat) << "pixel " << i / 4;
+    }
+    run.xdotool("windowfocus --sync " + run.id() + " key Pause");
+    const auto resumed = run.wait_for_log("resumed at host frame ");
+    ASSERT_TRUE(resumed) << run.err();
+    EXPECT_EQ(*resumed, *paused) << "no host frame ran while paused";
+    EXPECT_EQ(run.quit(), 0) << run.err();
+}
+
+TEST(WindowHotkeysProgram, F11TogglesTheScreenSizeAndBack)
+{
+    WindowRun run("--no-gamepad --volume 0 --scale 2");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    const auto size_becomes = [&](int width, int height) {
+        for (int i = 0; i < 200; ++i) {
+            const auto g = test::window_geometry(run.id());
+            if (g && g->width == width && g->height == height) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_TRUE(size_becomes(576, 432));
+    run.xdotool("windowfocus --sync " + run.id() + " key F11");
+    EXPECT_TRUE(size_becomes(1024, 768)) << run.err(); // the Xvfb screen
+    run.xdotool("windowfocus --sync " + run.id() + " key F11");
+    EXPECT_TRUE(size_becomes(576, 432)) << run.err();
+    EXPECT_EQ(run.quit(), 0) << run.err();
+    EXPECT_NE(run.err().find("fullscreen on"), std::string::npos);
+    EXPECT_NE(run.err().find("fullscreen off"), std::string::npos);
+}
+
+// Tab held runs host frames at several times --fps, up to the --fast-forward cap.
+TEST(WindowHotkeysProgram, FastForwardRunsSeveralTimesFasterUpToItsCap)
+{
+    // A low rate, so that a loaded machine running the sanitizer build still reaches several times it.
+    WindowRun run("--no-gamepad --fps 5 --fast-forward 8");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    run.xdotool("windowfocus --sync " + run.id() + " keydown Tab");
+    ASSERT_TRUE(run.wait_for_log("fast-forward on at host frame ")) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    run.xdotool("keyup Tab");
+    const auto off = run.wait_for_log("fast-forward off: ");
+    ASSERT_TRUE(off) << run.err();
+    // "N host frames in S s (R per second)"
+    const std::size_t open = off->find('(');
+    ASSERT_NE(open, std::string::npos) << *off;
+    const double rate = std::stod(off->substr(open + 1));
+    EXPECT_GT(rate, 3 * 5.0) << *off;
+    EXPECT_LT(rate, 8 * 5.0 * 1.05) << *off;
+    EXPECT_EQ(run.quit(), 0) << run.err();
+}
+
+// A key bound by --remap drives its button only.
+TEST(WindowHotkeysProgram, RemappedKeyDoesNotFireItsHotkey)
+{
+    WindowRun run("--no-gamepad --volume 0 --remap a:p");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    ASSERT_TRUE(run.wait_for_log("hotkeys off (their keys drive console buttons through --remap): P (pause)"))
+        << run.err();
+    run.xdotool("windowfocus --sync " + run.id() + " key p");
+    run.xdotool("key Pause");
+    ASSERT_TRUE(run.wait_for_log("paused at host frame ")) << run.err();
+    EXPECT_EQ(run.quit(), 0) << run.err();
+    const std::string err = run.err();
+    EXPECT_EQ(err.find("paused at host frame "), err.rfind("paused at host frame ")) << "only Pause paused";
+    EXPECT_EQ(err.find("resumed at host frame "), std::string::npos) << "P did not pause or resume";
+}
+
+// F5, play on, F9: the window shows again the picture it showed at F5 (all read while paused, once
+// the messages have gone).
+TEST(WindowHotkeysProgram, QuickLoadShowsThePictureOfTheQuickSave)
+{
+    test::TempDir dir;
+    WindowRun run("--no-gamepad --volume 0 --state-dir " + (dir / "states").string());
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    // A message lasts about 2 s; the pictures are read 2.5 s after the last one showed.
+    const auto key = [&](const char* k) { run.xdotool("windowfocus --sync " + run.id() + " key " + k); };
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    key("p");
+    ASSERT_TRUE(run.wait_for_count("paused at host frame ", 1)) << run.err();
+    key("F5");
+    ASSERT_TRUE(run.wait_for_log("saved state to slot 0: ")) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto saved = test::capture_window(run.id());
+    ASSERT_TRUE(saved.has_value());
+    key("p");
+    ASSERT_TRUE(run.wait_for_count("resumed at host frame ", 1)) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    key("p");
+    ASSERT_TRUE(run.wait_for_count("paused at host frame ", 2)) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto later = test::capture_window(run.id());
+    ASSERT_TRUE(later.has_value());
+    EXPECT_NE(later->pixels, saved->pixels) << "the slideshow moved on";
+    key("F9");
+    ASSERT_TRUE(run.wait_for_log("loaded state from slot 0: ")) << run.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto loaded = test::capture_window(run.id());
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->pixels, saved->pixels);
+    EXPECT_EQ(run.quit(), 0) << run.err();
 }
 
 } // namespace

@@ -47,6 +47,11 @@ public:
         m_s.presented.emplace_back(pixels.begin(), pixels.end());
         return {};
     }
+    void wait_events(std::chrono::milliseconds /*timeout*/) override {}
+    void set_message(std::string /*text*/) override {}
+    std::vector<HostKey> take_presses() override { return {}; }
+    Result<void, std::string> redraw() override { return {}; }
+    Result<void, std::string> set_fullscreen(bool /*on*/, ClientSize /*windowed*/) override { return {}; }
 
 private:
     Script& m_s;
@@ -313,6 +318,7 @@ public:
             ++m_polls;
             return {};
         }
+        PadHotkeys hotkeys() const override { return {}; }
 
     private:
         int& m_polls;

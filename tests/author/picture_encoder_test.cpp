@@ -1,5 +1,6 @@
 // Pictures encoded by the author library, decoded by the player's own decoder.
 #include "author/picture/code_table.hpp"
+#include "author/picture/colour.hpp"
 #include "author/picture/picture_encoder.hpp"
 #include "author/quality/measure.hpp"
 #include "tests/author/synthetic_images.hpp"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace marvex::test {
 namespace {
@@ -38,7 +40,8 @@ Decoded decode(const std::vector<std::uint8_t>& packet)
 // encoder's own reconstruction (worked out from its levels) sample for sample.
 TEST(PictureEncoder, DecoderAgreesExactlyWithTheEncodersReconstruction)
 {
-    const std::vector<PictureSettings> settings{{1, 0}, {50, 0}, {100, 0}, {50, 20000}, {80, 30000}};
+    const std::vector<PictureSettings> settings{{1, 0},      {50, 0},      {100, 0},   {50, 20000},
+                                                {80, 30000}, {100, 10240}, {100, 3000}};
     for (const SyntheticImage& source : synthetic_images()) {
         for (const PictureSettings& s : settings) {
             SCOPED_TRACE(source.name + " quality " + std::to_string(s.quality) + " budget " +
@@ -95,16 +98,97 @@ TEST(PictureEncoder, RateControlMeetsTheBudget)
     }
 }
 
+// The finest picture that fits `budget` with chroma steps twice luma's (luma steps first), if any
+// scale up to 255 makes one.
+std::optional<author::EncodedPicture> luma_first(const author::RgbImage& image, std::size_t budget)
+{
+    const author::SourcePlanes planes = author::rgb_to_planes(image);
+    const auto at = [&](int scale) {
+        author::Quantisation q;
+        q.scale = static_cast<std::uint8_t>(scale);
+        q.luma.fill(16);
+        q.chroma.fill(32);
+        return author::encode_planes(planes, q);
+    };
+    if (at(255).packet.size() > budget) {
+        return std::nullopt;
+    }
+    int lo = 7;   // too fine
+    int hi = 255; // fits
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (at(mid).packet.size() <= budget ? hi : lo) = mid;
+    }
+    return at(hi);
+}
+
+// At a budget that binds, the encoder's split of steps between luma and chroma, chosen by the
+// full-colour error, shows a picture at least as close in R, G and B as luma-first steps do, and
+// never exceeds the budget, also where luma-first steps cannot meet it at all.
+TEST(PictureEncoder, SplitChosenByFullColourErrorBeatsLumaFirst)
+{
+    for (const SyntheticImage& source : synthetic_images()) {
+        if (source.name == "flat_grey") {
+            continue; // fits any budget at the finest steps
+        }
+        for (std::size_t budget : {5000u, 12000u}) {
+            SCOPED_TRACE(source.name + " budget " + std::to_string(budget));
+            auto encoded = encode_picture(source.image, {100, budget});
+            ASSERT_TRUE(encoded.has_value()) << encoded.error();
+            EXPECT_LE(encoded->packet.size(), budget);
+            const auto baseline = luma_first(source.image, budget);
+            if (baseline) {
+                EXPECT_GE(author::rgb_psnr(source.image, decode(encoded->packet).rgb),
+                          author::rgb_psnr(source.image, author::planes_to_rgb(baseline->reconstruction)));
+            }
+        }
+    }
+}
+
+// Pictures encoded one after another on a thread share its storage: a picture's encode is the
+// same whatever was encoded before it, at a budget that binds or not.
+TEST(PictureEncoder, EncodesDoNotDependOnTheOnesBefore)
+{
+    const auto images = synthetic_images();
+    const std::vector<PictureSettings> settings{{100, 6000}, {50, 0}, {100, 12000}};
+    std::vector<author::EncodedPicture> first;
+    for (const SyntheticImage& source : images) {
+        for (const PictureSettings& s : settings) {
+            auto encoded = encode_picture(source.image, s);
+            ASSERT_TRUE(encoded.has_value()) << encoded.error();
+            first.push_back(std::move(*encoded));
+        }
+    }
+    std::size_t i = first.size();
+    for (auto source = images.rbegin(); source != images.rend(); ++source) {
+        for (auto s = settings.rbegin(); s != settings.rend(); ++s) {
+            SCOPED_TRACE(source->name + " budget " + std::to_string(s->max_bytes));
+            auto again = encode_picture(source->image, *s);
+            ASSERT_TRUE(again.has_value());
+            --i;
+            EXPECT_EQ(again->packet, first[i].packet);
+            EXPECT_EQ(again->reconstruction.luma, first[i].reconstruction.luma);
+            EXPECT_EQ(again->reconstruction.cb, first[i].reconstruction.cb);
+        }
+    }
+}
+
 TEST(PictureEncoder, RefusesWhatCannotBeEncoded)
 {
     auto wrong_size = encode_picture(author::RgbImage{100, 100, std::vector<std::uint8_t>(100 * 100 * 3)}, {});
     ASSERT_FALSE(wrong_size.has_value());
     EXPECT_EQ(wrong_size.error(), "picture is 100 x 100, expected 248 x 216");
 
-    // The smallest picture is 1,358 bytes; no scale brings noise under 1,400 bytes.
+    // The smallest picture is 1,358 bytes: no steps bring any picture under that.
     const auto images = synthetic_images();
     const auto& noise = *std::find_if(images.begin(), images.end(), [](const auto& i) { return i.name == "noise"; });
-    EXPECT_FALSE(encode_picture(noise.image, {50, 1400}).has_value());
+    const auto too_small = encode_picture(noise.image, {50, 1357});
+    ASSERT_FALSE(too_small.has_value());
+    EXPECT_EQ(too_small.error(), "picture does not fit in 1357 bytes even at the coarsest quantiser steps");
+    // Just above it, the coarsest steps the header can carry still make a picture of fine noise.
+    const auto coarse = encode_picture(noise.image, {50, 1500});
+    ASSERT_TRUE(coarse.has_value());
+    EXPECT_LE(coarse->packet.size(), 1500u);
 }
 
 // A flat mid-grey picture is every block as a lone end-of-block code: the smallest picture.

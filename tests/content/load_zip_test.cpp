@@ -1,4 +1,5 @@
 // Loading from ZIP archives: choice of sheet or image, member matching, and the reader's failures.
+#include "core/common/crc32.hpp"
 #include "core/content/loader.hpp"
 #include "core/content/zip_route.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -276,9 +277,9 @@ TEST(LoadZip, DamagedLocalHeaderIsAnEntryError)
               "zip: entry a.bin: invalid Zip archive: bad local file header");
 }
 
-ZipLayout layout(bool zip64, std::string comment = {}, std::size_t trailing_zeros = 0)
+ZipLayout layout(bool zip64, std::string comment = {}, std::size_t trailing_zeros = 0, std::size_t prefix = 0)
 {
-    return ZipLayout{zip64, std::move(comment), trailing_zeros};
+    return ZipLayout{zip64, std::move(comment), trailing_zeros, std::vector<std::uint8_t>(prefix, 0x4D)};
 }
 
 // A sheet with a stored and a DEFLATE track loads in every layout that writers use around its members.
@@ -297,6 +298,8 @@ TEST(LoadZip, LayoutsThatWritersUseLoad)
         {"end record in the comment", layout(false, "x" + fake_end), false},
         {"zip64, end record in the comment", layout(true, fake_end), false},
         {"padded to a block", layout(false, {}, 10240), false},
+        {"a self-extractor's stub in front", layout(false, {}, 0, 512), false},
+        {"zip64, a stub in front", layout(true, {}, 0, 4096), false},
         {"data descriptors", layout(false), true},
         {"zip64 with data descriptors", layout(true), true},
     };
@@ -318,6 +321,26 @@ TEST(LoadZip, LayoutsThatWritersUseLoad)
             EXPECT_EQ(image->tracks()[1].data, marked(2, 2));
         }
     }
+}
+
+// Info-ZIP writes a name that is not ASCII in code page 437 and gives its UTF-8 form in a Unicode
+// Path extra field (0x7075, checked by the CRC-32 of the name it stands for): the sheet's UTF-8 name
+// finds it.
+TEST(LoadZip, UnicodePathExtraFieldNamesTheMember)
+{
+    const std::string cp437 = "disc\x82.bin";
+    const std::string utf8 = "disc\u00E9.bin";
+    ZipMember track = stored_member(cp437, marked(2, 5));
+    const std::uint32_t name_crc = crc32(std::span(reinterpret_cast<const std::uint8_t*>(cp437.data()), cp437.size()));
+    track.extra = {0x75, 0x70, static_cast<std::uint8_t>(5 + utf8.size()), 0, 1};
+    for (int shift = 0; shift < 32; shift += 8) {
+        track.extra.push_back(static_cast<std::uint8_t>(name_crc >> shift));
+    }
+    track.extra.insert(track.extra.end(), utf8.begin(), utf8.end());
+    const std::vector<std::uint8_t> bytes = test::build_zip({text_member("d.cue", "FILE \"" + utf8 + "\"\n"), track});
+    auto image = load_zip_image_from_bytes(bytes, "u.zip");
+    ASSERT_TRUE(image) << image.error().to_string();
+    EXPECT_EQ(image->tracks().at(0).data, marked(2, 5));
 }
 
 TEST(LoadZip, OnlyMembersThatAreReadAreChecked)

@@ -34,14 +34,18 @@ TEST(LocalHeaderOffsets, ComeFromTheDirectoryThatMatchesTheListing)
     };
     const Case cases[] = {
         {"plain", ZipLayout{}, {a, bb}, true},
-        {"zip64", ZipLayout{true, {}, 0}, {a, bb}, true},
-        {"an empty directory's end record after the real one", ZipLayout{false, fake_end, 0}, {a, bb}, true},
-        {"padded", ZipLayout{false, {}, 4096}, {a, bb}, true},
+        {"zip64", ZipLayout{true, {}, 0, {}}, {a, bb}, true},
+        {"an empty directory's end record after the real one", ZipLayout{false, fake_end, 0, {}}, {a, bb}, true},
+        {"padded", ZipLayout{false, {}, 4096, {}}, {a, bb}, true},
+        {"a self-extractor's stub in front",
+         ZipLayout{false, {}, 0, std::vector<std::uint8_t>(700, 0x90)},
+         {a, bb},
+         true},
         {"fewer entries listed", ZipLayout{}, {a}, false},
         {"more entries listed", ZipLayout{}, {a, bb, bb}, false},
         {"another CRC-32", ZipLayout{}, {a, ListedEntry{bb.crc ^ 1, 3}}, false},
-        {"another compressed size", ZipLayout{true, {}, 0}, {a, ListedEntry{bb.crc, 4}}, false},
-        {"nothing listed: the empty directory in the comment", ZipLayout{false, fake_end, 0}, {}, true},
+        {"another compressed size", ZipLayout{true, {}, 0, {}}, {a, ListedEntry{bb.crc, 4}}, false},
+        {"nothing listed: the empty directory in the comment", ZipLayout{false, fake_end, 0, {}}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +53,8 @@ TEST(LocalHeaderOffsets, ComeFromTheDirectoryThatMatchesTheListing)
         const auto found = find_local_header_offsets(ArchiveBytes(bytes), c.listed);
         ASSERT_EQ(found.has_value(), c.found);
         if (c.found) {
-            const std::vector<std::uint64_t> offsets = {0, c.layout.zip64 ? 56u : 36u};
+            const std::uint64_t first = c.layout.prefix.size();
+            const std::vector<std::uint64_t> offsets = {first, first + (c.layout.zip64 ? 56u : 36u)};
             EXPECT_EQ(*found, std::vector<std::uint64_t>(offsets.begin(), offsets.begin() + c.listed.size()));
         }
     }

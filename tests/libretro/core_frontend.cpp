@@ -156,7 +156,12 @@ std::size_t CoreFrontend::serialize_size()
 bool CoreFrontend::serialize(std::vector<std::uint8_t>& state)
 {
     state.assign(m_api->serialize_size(), 0);
-    return m_api->serialize(state.data(), state.size());
+    return serialize_into(state);
+}
+
+bool CoreFrontend::serialize_into(std::vector<std::uint8_t>& buffer)
+{
+    return m_api->serialize(buffer.data(), buffer.size());
 }
 
 bool CoreFrontend::unserialize(const std::vector<std::uint8_t>& state)
@@ -211,6 +216,7 @@ void CoreFrontend::video_refresh(const void* data, unsigned width, unsigned heig
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(self.m_pixel_format, RETRO_PIXEL_FORMAT_XRGB8888);
     ASSERT_GE(pitch, width * sizeof(std::uint32_t));
+    self.m_frame_address = static_cast<const std::uint32_t*>(data);
     self.m_frame.resize(std::size_t{width} * height);
     for (unsigned y = 0; y < height; ++y) {
         std::memcpy(self.m_frame.data() + std::size_t{y} * width, static_cast<const std::uint8_t*>(data) + y * pitch,

@@ -12,6 +12,24 @@
 
 namespace marvex::test {
 
+// A press as the headless runner's --press-at makes it: held for five host frames.
+struct Press {
+    std::uint32_t frame;
+    PlaydiaButton button;
+};
+
+// The buttons `presses` hold at host frame `i`.
+inline ButtonSet held_at(const std::vector<Press>& presses, std::uint32_t i)
+{
+    ButtonSet held;
+    for (const Press& p : presses) {
+        if (p.frame <= i && i - p.frame < 5) {
+            held[p.button] = true;
+        }
+    }
+    return held;
+}
+
 struct LogRecord {
     retro_log_level level;
     std::string text;
@@ -33,13 +51,18 @@ public:
     void run(ButtonSet held);
     void reset();
     std::size_t serialize_size();
+    // A buffer of retro_serialize_size zeros, filled by retro_serialize.
     bool serialize(std::vector<std::uint8_t>& state);
+    // retro_serialize into `buffer` as it is (its size and bytes).
+    bool serialize_into(std::vector<std::uint8_t>& buffer);
     bool unserialize(const std::vector<std::uint8_t>& state);
     retro_system_info system_info();
     retro_system_av_info av_info();
 
     // The last picture the core showed (0x00RRGGBB, row-major), its size and pitch.
     const std::vector<std::uint32_t>& frame() const { return m_frame; }
+    // Where the core's last picture was, as it handed it over: frontends draw it again from there.
+    const std::uint32_t* frame_address() const { return m_frame_address; }
     // Sound of the last retro_run (stereo interleaved).
     const std::vector<std::int16_t>& frame_sound() const { return m_frame_sound; }
     const std::vector<LogRecord>& log() const { return m_log; }
@@ -68,6 +91,7 @@ private:
     std::vector<std::string> m_descriptor_names;
     retro_pixel_format m_pixel_format = RETRO_PIXEL_FORMAT_0RGB1555;
     unsigned m_video_calls = 0;
+    const std::uint32_t* m_frame_address = nullptr;
 };
 
 } // namespace marvex::test

@@ -21,23 +21,6 @@ namespace {
 const std::filesystem::path kSlideshow = std::filesystem::path(MARVEX_TEST_DATA_DIR) / "slideshow" / "slideshow.cue";
 const std::filesystem::path kDemo = std::filesystem::path(MARVEX_DEMO_DIR) / "demo.cue";
 
-// A press as the headless runner's --press-at makes it: held for five host frames.
-struct Press {
-    std::uint32_t frame;
-    PlaydiaButton button;
-};
-
-ButtonSet held_at(const std::vector<Press>& presses, std::uint32_t i)
-{
-    ButtonSet held;
-    for (const Press& p : presses) {
-        if (p.frame <= i && i - p.frame < 5) {
-            held[p.button] = true;
-        }
-    }
-    return held;
-}
-
 // The first host frame at which the disc waits for a choice.
 std::uint32_t first_waiting_frame(const std::filesystem::path& disc)
 {
@@ -217,9 +200,8 @@ TEST(LibretroCore, InformationFileAgreesWithTheCore)
     EXPECT_TRUE(has(fmt::format("corename = \"{}\"", info.library_name)));
     EXPECT_TRUE(has("needs_fullpath = \"true\""));
     EXPECT_TRUE(has("block_extract = \"true\""));
-    // No save states yet: the core offers none.
-    EXPECT_TRUE(has("savestate = \"false\""));
-    EXPECT_EQ(core.serialize_size(), 0u);
+    EXPECT_TRUE(has("savestate = \"true\""));
+    EXPECT_TRUE(has("savestate_features = \"deterministic\""));
     EXPECT_TRUE(has("systemname = \"Playdia\""));
 }
 

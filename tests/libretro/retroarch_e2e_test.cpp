@@ -9,6 +9,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace marvex::test {
 namespace {
 
@@ -44,14 +48,19 @@ FrameBuffer from_png(const RgbaImage& image)
     return fb;
 }
 
-class RetroArchRun : public ::testing::TestWithParam<std::uint32_t> {};
+const std::filesystem::path kSlideshow = std::filesystem::path(MARVEX_TEST_DATA_DIR) / "slideshow" / "slideshow.cue";
 
-TEST_P(RetroArchRun, ScreenshotIsTheHeadlessFrameBuffer)
+// What RetroArch printed, and the screenshot it wrote after `frames` host frames of the sample disc
+// with `core` and `config` appended to the test configuration.
+struct RetroArchResult {
+    ProcessResult run;
+    std::optional<RgbaImage> shot;
+};
+
+RetroArchResult run_retroarch(const std::filesystem::path& core, std::uint32_t frames, std::string_view config)
 {
-    const std::uint32_t frames = GetParam();
-    const std::filesystem::path disc = std::filesystem::path(MARVEX_TEST_DATA_DIR) / "slideshow" / "slideshow.cue";
     TempDir home;
-    write_file(home / "test.cfg", kConfig);
+    write_file(home / "test.cfg", std::string(kConfig) + std::string(config));
     const std::filesystem::path shot = home / "shot.png";
     std::vector<std::pair<std::string, std::string>> env{{"HOME", home.path().string()},
                                                          {"XDG_CONFIG_HOME", (home / ".config").string()}};
@@ -61,11 +70,20 @@ TEST_P(RetroArchRun, ScreenshotIsTheHeadlessFrameBuffer)
     env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
 #endif
     const ProcessResult run = run_process({"retroarch", "--appendconfig", (home / "test.cfg").string(), "-L",
-                                           MARVEX_LIBRETRO_CORE, disc.string(), fmt::format("--max-frames={}", frames),
+                                           core.string(), kSlideshow.string(), fmt::format("--max-frames={}", frames),
                                            "--max-frames-ss", "--max-frames-ss-path=" + shot.string()},
                                           env);
+    return {run, read_png(shot)};
+}
+
+class RetroArchRun : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(RetroArchRun, ScreenshotIsTheHeadlessFrameBuffer)
+{
+    const std::uint32_t frames = GetParam();
+    const std::filesystem::path& disc = kSlideshow;
+    const auto [run, image] = run_retroarch(MARVEX_LIBRETRO_CORE, frames, "");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const auto image = read_png(shot);
     ASSERT_TRUE(image.has_value()) << "no screenshot\n" << run.out << run.err;
     ASSERT_EQ(image->width, 248u);
     ASSERT_EQ(image->height, 216u);
@@ -80,6 +98,40 @@ TEST_P(RetroArchRun, ScreenshotIsTheHeadlessFrameBuffer)
 
 // A black start, then two host frames at which a new picture comes, early on and well into the disc.
 INSTANTIATE_TEST_SUITE_P(Frames, RetroArchRun, ::testing::Values(1u, 44u, 400u));
+
+// With rewind (a save state after every frame) and run-ahead (save, run, restore, run, every frame)
+// on, RetroArch takes the core's states without a refusal and still shows the disc's pictures.
+// RetroArch reads what a core supports from its information file, so the core and its .info sit
+// together in the cores folder the configuration names.
+TEST(RetroArchSaveStates, RewindAndRunAheadWork)
+{
+    TempDir cores;
+    std::filesystem::copy_file(MARVEX_LIBRETRO_CORE, cores / "marvex_libretro.so");
+    std::filesystem::copy_file(MARVEX_LIBRETRO_INFO, cores / "marvex_libretro.info");
+    const std::string config = fmt::format(R"(libretro_directory = "{0}"
+libretro_info_path = "{0}"
+rewind_enable = "true"
+run_ahead_enabled = "true"
+run_ahead_frames = "1"
+run_ahead_secondary_instance = "false"
+log_verbosity = "true"
+)",
+                                           cores.path().string());
+    // The picture changes between host frames 399 and 400.
+    const std::uint32_t frames = 399;
+    const auto [run, image] = run_retroarch(cores / "marvex_libretro.so", frames, config);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string log = run.out + run.err;
+    EXPECT_NE(log.find("Initializing rewind buffer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Rewind unavailable"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Run-Ahead unavailable"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[libretro ERROR]"), std::string::npos) << log;
+    ASSERT_TRUE(image.has_value()) << "no screenshot\n" << log;
+    // Run-ahead shows the picture one host frame ahead of the frames run: a state that did not
+    // restore would leave the disc two frames further on every frame.
+    EXPECT_EQ(frame_crc(from_png(*image)), frame_crc(headless_frame(kSlideshow, frames + 1)));
+    EXPECT_NE(frame_crc(headless_frame(kSlideshow, frames)), frame_crc(headless_frame(kSlideshow, frames + 1)));
+}
 
 } // namespace
 } // namespace marvex::test

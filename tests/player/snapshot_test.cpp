@@ -4,6 +4,8 @@
 
 #include "core/common/crc32.hpp"
 #include "core/player/snapshot_format.hpp"
+#include "core/video/structure/payload_framing.hpp"
+#include "tests/support/picture_disc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,78 @@ TEST(Snapshot, CountsAreCheckedAgainstTheBytesLeft)
     const auto restored = player.restore_state(with_crc(bytes));
     ASSERT_FALSE(restored);
     EXPECT_EQ(restored.error().to_string(), "the snapshot is damaged: invalid audio samples");
+}
+
+// A player whose samples are taken every host frame (as a frontend takes them) never saves more
+// than max_snapshot_bytes(Q, 0) while Q pictures wait, however fast the pictures come and however
+// long the packet being gathered grows; and the bound is no looser than one full packet.
+TEST(Snapshot, EveryStateStaysWithinTheBoundForItsQueue)
+{
+    Player player = player_with(fast_pictures_disc(40, 20));
+    std::size_t least_slack = kMaxPacketBytes;
+    std::size_t most_queued = 0;
+    std::size_t longest_packet = 0;
+    bool overflowed = false;
+    for (bool more = true; more;) {
+        more = player.step_frame() == StopReason::Ok;
+        player.take_audio_samples();
+        const std::size_t size = player.save_state().size();
+        const std::size_t bound = max_snapshot_bytes(player.queued_frames(), 0);
+        ASSERT_LE(size, bound) << "host frame " << player.host_frames();
+        least_slack = std::min(least_slack, bound - size);
+        most_queued = std::max(most_queued, player.queued_frames());
+        longest_packet = std::max(longest_packet, player.video().packet_size());
+        overflowed = overflowed || player.video().overflowed();
+    }
+    // Pictures come faster than one per host frame, so they pile up; none is dropped.
+    EXPECT_GT(most_queued, 4u);
+    EXPECT_GT(longest_packet, kMaxPacketBytes - kConsideredPayloadBytes);
+    EXPECT_TRUE(overflowed);
+    EXPECT_EQ(player.failed_pictures(), 1u) << "only the overflowing packet fails";
+    EXPECT_EQ(player.frames(), 40u) << "every picture is shown";
+    EXPECT_LE(least_slack, kConsideredPayloadBytes);
+}
+
+// The bound counts every byte of the format: an empty state is the bound without its packet,
+// pictures and samples, and each picture and sample adds its own bytes.
+TEST(Snapshot, BoundIsMadeOfTheFormatsOwnFields)
+{
+    const std::size_t empty = encode_snapshot(PlayerState{}).size();
+    EXPECT_EQ(max_snapshot_bytes(0, 0), empty + kMaxPacketBytes);
+    PlayerState full;
+    full.video.intake.packet.assign(kMaxPacketBytes, 1);
+    full.video.queue.assign(4, RgbFrame(kRgbFrameBytes, 2));
+    full.audio_samples.assign(1000, 3);
+    EXPECT_EQ(encode_snapshot(full).size(), max_snapshot_bytes(4, 1000));
+}
+
+// A snapshot at the start of a zero-filled buffer is found by its own length; anything else after
+// it is refused, and a buffer whose header cannot tell is left for the decoder to refuse.
+TEST(Snapshot, PaddedSnapshotIsFoundByItsLength)
+{
+    Player player = player_with(menu_disc());
+    step(player, {});
+    const auto good = player.save_state();
+    auto padded = good;
+    padded.resize(good.size() + 1000, 0);
+    const auto found = unpad_snapshot(padded);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::vector<std::uint8_t>(found->begin(), found->end()), good);
+    EXPECT_TRUE(player.restore_state(*found));
+
+    padded[good.size() + 500] = 1;
+    ASSERT_FALSE(unpad_snapshot(padded));
+    EXPECT_EQ(unpad_snapshot(padded).error().to_string(), "the snapshot is damaged: invalid padding");
+
+    const std::vector<std::vector<std::uint8_t>> unclear = {{},
+                                                            std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
+                                                            std::vector<std::uint8_t>(good.begin(), good.end() - 1),
+                                                            std::vector<std::uint8_t>(5000, 0)};
+    for (const auto& bytes : unclear) {
+        const auto whole = unpad_snapshot(bytes);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->size(), bytes.size());
+    }
 }
 
 } // namespace

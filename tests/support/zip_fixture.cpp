@@ -81,7 +81,7 @@ void put_local_header(std::vector<std::uint8_t>& out, const ZipMember& member, c
     put32(out, zip64 ? kInZip64Extra : (member.data_descriptor ? 0 : written.compressed_size));
     put32(out, zip64 ? kInZip64Extra : recorded_size(member));
     put16(out, static_cast<std::uint32_t>(member.name.size()));
-    put16(out, member.local_extra_length.value_or(zip64 ? 20 : 0));
+    put16(out, member.local_extra_length.value_or(static_cast<std::uint16_t>((zip64 ? 20 : 0) + member.extra.size())));
     out.insert(out.end(), member.name.begin(), member.name.end());
     if (zip64) {
         put16(out, 0x0001);
@@ -89,6 +89,7 @@ void put_local_header(std::vector<std::uint8_t>& out, const ZipMember& member, c
         put64(out, recorded_size(member));
         put64(out, written.compressed_size);
     }
+    out.insert(out.end(), member.extra.begin(), member.extra.end());
 }
 
 void put_data_descriptor(std::vector<std::uint8_t>& out, const ZipMember& member, const Written& written, bool zip64)
@@ -118,11 +119,11 @@ void put_central_record(std::vector<std::uint8_t>& out, const ZipMember& member,
     put32(out, zip64 ? kInZip64Extra : written.compressed_size);
     put32(out, zip64 ? kInZip64Extra : recorded_size(member));
     put16(out, static_cast<std::uint32_t>(member.name.size()));
-    put16(out, zip64 ? 28 : 0); // extra field length
-    put16(out, 0);              // comment length
-    put16(out, 0);              // disk number
-    put16(out, 0);              // internal attributes
-    put32(out, 0);              // external attributes
+    put16(out, static_cast<std::uint32_t>((zip64 ? 28 : 0) + member.extra.size())); // extra field length
+    put16(out, 0);                                                                  // comment length
+    put16(out, 0);                                                                  // disk number
+    put16(out, 0);                                                                  // internal attributes
+    put32(out, 0);                                                                  // external attributes
     put32(out, zip64 ? kInZip64Extra : static_cast<std::uint32_t>(offset));
     out.insert(out.end(), member.name.begin(), member.name.end());
     if (zip64) {
@@ -132,6 +133,7 @@ void put_central_record(std::vector<std::uint8_t>& out, const ZipMember& member,
         put64(out, written.compressed_size);
         put64(out, offset);
     }
+    out.insert(out.end(), member.extra.begin(), member.extra.end());
 }
 
 void put_zip64_end(std::vector<std::uint8_t>& out, std::uint64_t count, std::uint64_t directory_offset)
@@ -178,7 +180,7 @@ ZipMember text_member(std::string name, std::string_view text)
 
 std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members, const ZipLayout& layout)
 {
-    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> out = layout.prefix;
     std::vector<Written> written;
     for (const ZipMember& member : members) {
         const std::vector<std::uint8_t> payload = member.method == 8 ? raw_deflate(member.data) : member.data;

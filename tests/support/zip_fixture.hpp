@@ -26,13 +26,16 @@ struct ZipMember {
     std::optional<std::uint32_t> local_signature;
     std::optional<std::uint16_t> local_extra_length;
     std::optional<std::uint64_t> recorded_offset;
+    // Further extra fields (id, length, data each), written after any Zip64 field in both headers.
+    std::vector<std::uint8_t> extra;
 };
 
 // How the archive around the members is laid out.
 struct ZipLayout {
-    bool zip64 = false;             // Zip64 records: sizes and offsets in extra fields, a Zip64 end record
-    std::string comment;            // the archive comment after the end record
-    std::size_t trailing_zeros = 0; // zero bytes after everything (as tar-like writers pad their output)
+    bool zip64 = false;               // Zip64 records: sizes and offsets in extra fields, a Zip64 end record
+    std::string comment;              // the archive comment after the end record
+    std::size_t trailing_zeros = 0;   // zero bytes after everything (as tar-like writers pad their output)
+    std::vector<std::uint8_t> prefix; // bytes before the first member, counted in the offsets (a self-extractor's stub)
 };
 
 ZipMember stored_member(std::string name, std::vector<std::uint8_t> data);

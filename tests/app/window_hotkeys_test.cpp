@@ -1,0 +1,411 @@
+// The window's hotkeys over a scripted window and pad: pause and frame advance, fast-forward and its
+// pacing, quick save and load with slots, failures that only warn, the keys `--remap` takes over,
+// and the pad's hotkeys, with a real player on small mastered discs.
+#include "app/hotkey_files.hpp"
+#include "app/window.hpp"
+
+#include "core/common/log.hpp"
+#include "tests/app/headless_discs.hpp"
+#include "tests/app/simulated_audio.hpp"
+#include "tests/app/window_test_support.hpp"
+#include "tests/support/png_read.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace marvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A window whose keys follow a script by event round (every present or wait takes the events once:
+// a key held in a round and not in the one before is a press), recording what it was asked to do.
+struct Script {
+    std::map<std::size_t, std::set<HostKey>> keys; // held during the given rounds
+    std::map<std::size_t, PadHotkeys> pad;         // pad hotkeys during the given rounds
+    std::size_t close_after = 40;                  // the user closes the window after this many rounds
+    std::size_t rounds = 0;
+    std::vector<PresentationImage> presented;
+    std::vector<std::size_t> presented_at; // round of each present
+    std::vector<std::string> messages;     // every non-empty message set
+    std::vector<bool> fullscreen;
+    std::size_t waits = 0;
+};
+
+class ScriptedWindow final : public Window {
+public:
+    explicit ScriptedWindow(Script& s) : m_s(s) {}
+    bool is_open() const override { return m_s.rounds < m_s.close_after; }
+    bool is_key_down(HostKey key) const override
+    {
+        const auto held = m_s.keys.find(m_s.rounds);
+        return held != m_s.keys.end() && held->second.contains(key);
+    }
+    void set_update_interval(std::chrono::duration<double> /*interval*/) override {}
+    void make_topmost_at_origin() override {}
+    Result<void, std::string> present(std::span<const std::uint32_t> pixels) override
+    {
+        m_s.presented.emplace_back(pixels.begin(), pixels.end());
+        m_s.presented_at.push_back(m_s.rounds);
+        next_round();
+        return {};
+    }
+    void wait_events(std::chrono::milliseconds /*timeout*/) override
+    {
+        ++m_s.waits;
+        next_round();
+    }
+    std::vector<HostKey> take_presses() override { return std::exchange(m_presses, {}); }
+    void set_message(std::string text) override
+    {
+        if (!text.empty()) {
+            m_s.messages.push_back(std::move(text));
+        }
+    }
+    Result<void, std::string> redraw() override { return {}; }
+    Result<void, std::string> set_fullscreen(bool on, ClientSize /*windowed*/) override
+    {
+        m_s.fullscreen.push_back(on);
+        return {};
+    }
+
+private:
+    void next_round()
+    {
+        const std::set<HostKey> before = held(m_s.rounds);
+        ++m_s.rounds;
+        for (const HostKey key : held(m_s.rounds)) {
+            if (!before.contains(key)) {
+                m_presses.push_back(key);
+            }
+        }
+    }
+    std::set<HostKey> held(std::size_t round) const
+    {
+        const auto keys = m_s.keys.find(round);
+        return keys == m_s.keys.end() ? std::set<HostKey>{} : keys->second;
+    }
+
+    Script& m_s;
+    std::vector<HostKey> m_presses;
+};
+
+class ScriptedPlatform final : public WindowPlatform {
+public:
+    explicit ScriptedPlatform(Script& s) : m_s(s) {}
+    Result<ClientSize, std::string> primary_screen_size() override { return ClientSize{1600, 1200}; }
+    Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec&) override
+    {
+        return std::unique_ptr<Window>(std::make_unique<ScriptedWindow>(m_s));
+    }
+
+private:
+    Script& m_s;
+};
+
+// No sound; a pad whose hotkeys follow the script.
+class ScriptedDevices final : public FrontendDevices {
+public:
+    explicit ScriptedDevices(Script& s) : m_s(s) {}
+    class Pad final : public Gamepad {
+    public:
+        explicit Pad(Script& s) : m_s(s) {}
+        ButtonSet poll(SwapAb /*swap*/) override { return {}; }
+        PadHotkeys hotkeys() const override
+        {
+            const auto h = m_s.pad.find(m_s.rounds);
+            return h == m_s.pad.end() ? PadHotkeys{} : h->second;
+        }
+
+    private:
+        Script& m_s;
+    };
+    std::optional<AudioOutput> open_audio(std::uint8_t, std::chrono::milliseconds) override { return std::nullopt; }
+    std::unique_ptr<Gamepad> open_gamepad() override { return std::make_unique<Pad>(m_s); }
+
+private:
+    Script& m_s;
+};
+
+// Twelve flat pictures of rising luma, then a jump back to the first: the picture changes every
+// host frame or two, and the disc never ends.
+Player changing_disc()
+{
+    std::vector<test::SectorSpec> disc;
+    for (int luma = 5; luma <= 60; luma += 5) {
+        test::append(disc, test::flat_picture(luma));
+    }
+    disc.push_back(test::blank_sector());
+    disc.push_back(test::command_sector(0x40, test::msf_for(0)));
+    disc.insert(disc.end(), 3, test::blank_sector());
+    Player player;
+    player.load_image(test::raw_image(disc));
+    return player;
+}
+
+struct HotkeyRun {
+    test::TempDir dir;
+    Cli cli;
+    Script s;
+    test::SimulatedClock clock;
+    Player player = changing_disc();
+
+    HotkeyRun()
+    {
+        cli.fps = 30;
+        cli.disc = "/discs/changing.bin";
+        cli.state_dir = dir / "states";
+        cli.screenshot_dir = dir / "shots";
+    }
+    bool go()
+    {
+        ScriptedPlatform platform(s);
+        ScriptedDevices devices(s);
+        return run_window_on(cli, player, platform, devices, clock).has_value();
+    }
+    std::filesystem::path slot_file(int slot) const
+    {
+        return *cli.state_dir / disc_state_folder(*cli.disc, *player.disc_identity()) / slot_file_name(slot);
+    }
+};
+
+// The host frame a log line "<prefix>N" names.
+std::optional<std::uint64_t> frame_after(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::stoull(line.substr(prefix.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(WindowHotkeys, PauseRunsNoHostFrameAndFrameAdvanceRunsOneEach)
+{
+    test::LogCapture log;
+    HotkeyRun r;
+    // P at round 3; N at round 6, and held through rounds 10 to 12 (one press); Pause at round 14.
+    r.s.keys = {{3, {HostKey::P}},  {6, {HostKey::N}},  {10, {HostKey::N}},
+                {11, {HostKey::N}}, {12, {HostKey::N}}, {14, {HostKey::Pause}}};
+    r.s.close_after = 18;
+    ASSERT_TRUE(r.go());
+    const auto lines = log.messages(kLogMain);
+    const auto paused = frame_after(lines, "paused at host frame ");
+    const auto resumed = frame_after(lines, "resumed at host frame ");
+    ASSERT_TRUE(paused && resumed) << fmt::format("{}", fmt::join(lines, "\n"));
+    EXPECT_EQ(*resumed, *paused + 2) << "two presses of N, two host frames";
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("frame advance"); }),
+        2);
+    EXPECT_GT(r.s.waits, 4u) << "paused, the loop waits for events instead of presenting";
+    // From the pause (read after round 2's present) to the resume (read in round 14) only the two
+    // frame advances presented.
+    const auto during = std::count_if(r.s.presented_at.begin(), r.s.presented_at.end(),
+                                      [](std::size_t round) { return round > 2 && round < 14; });
+    EXPECT_EQ(during, 2);
+    EXPECT_EQ(r.s.messages.front(), "Paused");
+    EXPECT_NE(std::find(r.s.messages.begin(), r.s.messages.end(), "Resumed"), r.s.messages.end());
+}
+
+TEST(WindowHotkeys, QuickLoadBringsBackThePictureOfTheQuickSave)
+{
+    test::LogCapture log;
+    HotkeyRun r;
+    r.s.keys = {{3, {HostKey::F5}}, {9, {HostKey::F9}}};
+    r.s.close_after = 12;
+    ASSERT_TRUE(r.go());
+    ASSERT_TRUE(std::filesystem::is_regular_file(r.slot_file(0)));
+    // F5 is read after the present of round 2, so that picture is the saved state's; F9 is read after
+    // round 8's and the loaded state is presented at once, in round 9.
+    const auto before_save = std::find(r.s.presented_at.begin(), r.s.presented_at.end(), 2u);
+    const auto after_load = std::find(r.s.presented_at.begin(), r.s.presented_at.end(), 9u);
+    ASSERT_NE(before_save, r.s.presented_at.end());
+    ASSERT_NE(after_load, r.s.presented_at.end());
+    const auto& saved = r.s.presented[static_cast<std::size_t>(before_save - r.s.presented_at.begin())];
+    const auto& loaded = r.s.presented[static_cast<std::size_t>(after_load - r.s.presented_at.begin())];
+    const auto& between = r.s.presented[static_cast<std::size_t>(after_load - r.s.presented_at.begin()) - 1];
+    EXPECT_NE(between, saved) << "the disc played on between save and load";
+    EXPECT_EQ(loaded, saved);
+    const auto lines = log.messages(kLogMain);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "saved state to slot 0: " + r.slot_file(0).string()), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "loaded state from slot 0: " + r.slot_file(0).string()),
+              lines.end());
+    EXPECT_EQ(r.s.messages, (std::vector<std::string>{"Saved slot 0", "Loaded slot 0"}));
+}
+
+TEST(WindowHotkeys, SlotsAreChosenWrappingAndAnEmptyOneLoadsNothing)
+{
+    test::LogCapture log;
+    HotkeyRun r;
+    // F7, F5 (slot 1), F6 twice (slot 9), F9 on the empty slot 9, F7 twice (slot 1, which holds one).
+    r.s.keys = {{2, {HostKey::F7}}, {3, {HostKey::F5}}, {4, {HostKey::F6}}, {6, {HostKey::F6}},
+                {7, {HostKey::F9}}, {8, {HostKey::F7}}, {10, {HostKey::F7}}};
+    r.s.close_after = 12;
+    ASSERT_TRUE(r.go());
+    EXPECT_EQ(r.s.messages, (std::vector<std::string>{"Slot 1: empty", "Saved slot 1", "Slot 0: empty", "Slot 9: empty",
+                                                      "Slot 9 is empty", "Slot 0: empty", "Slot 1: saved state"}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(r.slot_file(1)));
+    EXPECT_FALSE(std::filesystem::exists(r.slot_file(9)));
+}
+
+TEST(WindowHotkeys, FailuresWarnAndTheRunGoesOn)
+{
+    struct Case {
+        const char* name;
+        HostKey key;
+        std::function<void(HotkeyRun&)> prepare;
+        std::string message;
+        std::string warning_start;
+    };
+    const std::vector<Case> cases{
+        {"state folder is a file", HostKey::F5,
+         [](HotkeyRun& r) { test::write_file(*r.cli.state_dir, std::vector<std::uint8_t>{1}); },
+         "Save to slot 0 failed", "quick save to slot 0 failed: cannot create folder "},
+        {"damaged state", HostKey::F9,
+         [](HotkeyRun& r) {
+             std::filesystem::create_directories(r.slot_file(0).parent_path());
+             test::write_file(r.slot_file(0), std::vector<std::uint8_t>(64, 0x5A));
+         },
+         "Load from slot 0 failed", "quick load from slot 0 failed: "},
+        {"screenshot folder is a file", HostKey::F12,
+         [](HotkeyRun& r) { test::write_file(*r.cli.screenshot_dir, std::vector<std::uint8_t>{1}); },
+         "Screenshot failed", "screenshot failed: cannot create folder "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        HotkeyRun r;
+        c.prepare(r);
+        r.s.keys = {{3, {c.key}}};
+        r.s.close_after = 8;
+        ASSERT_TRUE(r.go());
+        EXPECT_EQ(r.s.presented.size(), 8u) << "every round ran a host frame";
+        EXPECT_EQ(r.s.messages, std::vector<std::string>{c.message});
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with("warning marvex: " + c.warning_start);
+        })) << fmt::format("{}", fmt::join(lines, "\n"));
+    }
+}
+
+TEST(WindowHotkeys, ScreenshotWritesThePictureWithoutMessageOrOverlay)
+{
+    test::LogCapture log;
+    HotkeyRun r;
+    r.cli.show_gamepad = true;
+    r.s.keys = {{2, {HostKey::P}}, {4, {HostKey::F12}}, {6, {HostKey::F12}}};
+    r.s.close_after = 8;
+    ASSERT_TRUE(r.go());
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(*r.cli.screenshot_dir)) {
+        shots.push_back(entry.path().filename());
+    }
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 2u) << "two in the same second get different names";
+    EXPECT_TRUE(shots[0].string().starts_with("changing-")) << shots[0];
+    EXPECT_EQ(shots[0].extension(), ".png");
+    // Paused since round 2: both hold the stretched frame buffer, without the button squares that the
+    // window shows.
+    PresentationImage expected;
+    stretch_to_presentation(r.player.frame_buffer(), expected);
+    ASSERT_NE(r.s.presented.back(), expected) << "the window shows the squares";
+    for (const auto& name : shots) {
+        const auto png = test::read_png(*r.cli.screenshot_dir / name);
+        ASSERT_TRUE(png.has_value());
+        ASSERT_EQ(png->width * png->height, expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::uint32_t rgb =
+                static_cast<std::uint32_t>(png->rgba[4 * i] << 16 | png->rgba[4 * i + 1] << 8 | png->rgba[4 * i + 2]);
+            ASSERT_EQ(rgb, expected[i]) << name << " pixel " << i;
+        }
+    }
+}
+
+TEST(WindowHotkeys, FastForwardRunsUnpacedOrAtItsCapAndPresentsAtMostPerRefresh)
+{
+    for (const std::uint32_t cap : {0u, 4u}) {
+        SCOPED_TRACE(cap);
+        test::LogCapture log;
+        HotkeyRun r;
+        r.cli.fast_forward = cap;
+        for (std::size_t round = 5; round < 25; ++round) {
+            r.s.keys[round] = {HostKey::Tab};
+        }
+        r.s.close_after = 30;
+        const auto start = r.clock.now();
+        ASSERT_TRUE(r.go());
+        const auto elapsed = r.clock.now() - start;
+        // 10 host frames at 1/30 s, 20 fast-forwarded ones, each round one host frame.
+        const auto normal = 10 * frame_duration(30);
+        const auto fast = cap == 0 ? 0ns : 20 * frame_duration(30) / cap;
+        EXPECT_GE(elapsed, normal + fast - frame_duration(30));
+        EXPECT_LE(elapsed, normal + fast + frame_duration(30));
+        const auto lines = log.messages(kLogMain);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("fast-forward off: 20 host frames");
+        })) << fmt::format("{}", fmt::join(lines, "\n"));
+        if (cap == 0) {
+            // The simulated clock stands still while unpaced: one present for the 20 host frames.
+            EXPECT_EQ(r.s.presented.size(), 30u - 19u);
+        }
+    }
+}
+
+TEST(WindowHotkeys, RemappedKeysDriveOnlyTheirButton)
+{
+    test::LogCapture log;
+    HotkeyRun r;
+    r.cli.remappings = {{PlaydiaButton::A, HostKey::P}, {PlaydiaButton::B, HostKey::F5}};
+    r.s.keys = {{3, {HostKey::P}}, {5, {HostKey::F5}}};
+    r.s.close_after = 8;
+    ASSERT_TRUE(r.go());
+    EXPECT_TRUE(r.s.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(*r.cli.state_dir));
+    const auto lines = log.messages(kLogMain);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "hotkeys off (their keys drive console buttons through --remap): P (pause), F5 (quick save)");
+}
+
+TEST(WindowHotkeys, AltEnterAndF11ToggleFullscreen)
+{
+    HotkeyRun r;
+    r.s.keys = {{2, {HostKey::LeftAlt, HostKey::Enter}}, {5, {HostKey::F11}}};
+    r.s.close_after = 8;
+    ASSERT_TRUE(r.go());
+    EXPECT_EQ(r.s.fullscreen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(r.s.messages, (std::vector<std::string>{"Fullscreen on", "Fullscreen off"}));
+}
+
+TEST(WindowHotkeys, PadGuideShouldersAndTrigger)
+{
+    test::LogCapture log;
+    HotkeyRun r;
+    PadHotkeys guide;
+    guide.guide = true;
+    PadHotkeys save;
+    save.right_shoulder = true;
+    PadHotkeys load;
+    load.left_shoulder = true;
+    PadHotkeys trigger;
+    trigger.right_trigger = 0.8;
+    PadHotkeys half;
+    half.right_trigger = 0.5;
+    r.s.pad = {{2, guide}, {4, guide}, {6, save}, {8, load}, {10, half}, {12, trigger}, {13, trigger}};
+    r.s.close_after = 16;
+    ASSERT_TRUE(r.go());
+    EXPECT_EQ(r.s.messages,
+              (std::vector<std::string>{"Paused", "Resumed", "Saved slot 0", "Loaded slot 0", "Fast-forward"}));
+    const auto lines = log.messages(kLogMain);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("fast-forward off: 2 host frames"); }));
+}
+
+} // namespace
+} // namespace marvex
