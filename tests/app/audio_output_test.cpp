@@ -106,6 +106,10 @@ protected:
     }
 
     test::TempDir m_dir;
+    // SDL's disk driver on Windows writes to a file named by the delay's value when a delay is set (its
+    // getenv hands out one shared buffer, and the delay is read after the file name): such a file then
+    // lands in the test's own folder.
+    test::ScopedCurrentDir m_current{m_dir.path()};
     std::vector<std::unique_ptr<test::ScopedEnv>> m_env;
 };
 
@@ -130,7 +134,9 @@ TEST_F(DiskAudio, UnknownDriverWarnsOnceAndContinuesWithout)
 
 TEST_F(DiskAudio, CapturedStreamHoldsTheSamplesAtTheVolume)
 {
-    set_delay_ms(2);
+#if !defined(_WIN32)
+    set_delay_ms(2); // on Windows the stream would go to a file named "2" (see the fixture)
+#endif
     {
         std::optional<AudioOutput> out = init_audio(50, 20ms);
         ASSERT_TRUE(out.has_value());

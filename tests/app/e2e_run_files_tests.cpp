@@ -3,6 +3,7 @@
 #include "tests/app/headless_discs.hpp"
 #include "tests/support/export_files.hpp"
 #include "tests/support/run_process.hpp"
+#include "tests/support/shown_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_fixture.hpp"
 
@@ -97,11 +98,7 @@ TEST(RunFilesEndToEnd, OutputsThatClashAreRefusedBeforeAnythingIsWritten)
         SCOPED_TRACE(c.name);
         const auto r = run_marvex(c.args, {}, dir.path().string());
         EXPECT_EQ(r.status, 1);
-        std::string error = c.error;
-#if defined(_WIN32)
-        std::replace(error.begin(), error.end(), '/', '\\'); // paths are shown the Windows way
-#endif
-        EXPECT_EQ(r.err, "Error: " + error + "\n");
+        EXPECT_EQ(r.err, "Error: " + test::shown_paths(c.error) + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(snapshot(dir.path()) == before) << "the run wrote or changed a file";
     }

@@ -41,7 +41,8 @@ std::string read_text(const std::filesystem::path& path)
     return s.str();
 }
 
-// One marvex process in window mode, started in the background with its output in files.
+// One marvex process in window mode, started in the background with its output in files. `args` goes
+// into a shell command line: paths in it are quoted (Windows paths hold backslashes).
 class WindowRun {
 public:
     explicit WindowRun(const std::string& args, const std::string& disc = kDisc)
@@ -256,7 +257,7 @@ bool has_white(const test::Screenshot& shot)
 TEST(WindowHotkeysProgram, PauseHoldsThePictureAndTheScreenshotHasNoMessage)
 {
     test::TempDir dir;
-    WindowRun run("--no-gamepad --volume 0 --screenshot-dir " + (dir / "shots").string(), choice_disc(dir));
+    WindowRun run("--no-gamepad --volume 0 --screenshot-dir '" + (dir / "shots").string() + "'", choice_disc(dir));
     ASSERT_FALSE(run.id().empty()) << run.err();
     const std::uint32_t flat = test::flat_frame(5).pixels[0];
     ASSERT_TRUE(capture_until(run, [&](const test::Screenshot& s) { return s.at(144, 108) == flat; }));
@@ -359,7 +360,7 @@ TEST(WindowHotkeysProgram, RemappedKeyDoesNotFireItsHotkey)
 TEST(WindowHotkeysProgram, QuickLoadShowsThePictureOfTheQuickSave)
 {
     test::TempDir dir;
-    WindowRun run("--no-gamepad --volume 0 --state-dir " + (dir / "states").string());
+    WindowRun run("--no-gamepad --volume 0 --state-dir '" + (dir / "states").string() + "'");
     ASSERT_FALSE(run.id().empty()) << run.err();
     // A message lasts about 2 s; the pictures are read 2.5 s after the last one showed.
     const auto key = [&](const char* k) { run.xdotool("windowfocus --sync " + run.id() + " key " + k); };

@@ -1,7 +1,9 @@
 // The marvex-author executable: help, exit statuses, error reports, and nothing half-written.
 #include "author/audio/wav.hpp"
 #include "author/image/image_io.hpp"
+#include "core/common/path_names.hpp"
 #include "tests/support/run_process.hpp"
+#include "tests/support/shown_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/author/synthetic_images.hpp"
 
@@ -140,25 +142,28 @@ TEST_F(AuthorToolBuild, RefusesOutputsThatOverwriteInputsOrEachOther)
     // A real sound, so that nothing but the check stops the build.
     write_file(dir / "tune.zip", author::wav_bytes({37800, 1, std::vector<std::int16_t>(3780, 1000)}));
     fs::create_directory(dir / "sub");
-    fs::create_symlink(dir / "disc.json", dir / "link.cue");
-    fs::create_directory_symlink(dir, dir / "sub" / "up");
-    const std::string d = dir.string();
+    const std::string d = path_utf8(dir);
     struct Case {
         std::vector<std::string> args; // after "build disc.json", run in the folder
         std::string cause;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"-o", "disc.json"}, "disc.json: the .cue would overwrite the disc script disc.json"},
         {{"-o", "./disc.json"}, "./disc.json: the .cue would overwrite the disc script disc.json"},
         {{"-o", d + "/sub/../disc.json"}, d + "/sub/../disc.json: the .cue would overwrite the disc script disc.json"},
-        {{"-o", "link.cue"}, "link.cue: the .cue would overwrite the disc script disc.json"},
-        {{"-o", "sub/up/disc.json"}, "sub/up/disc.json: the .cue would overwrite the disc script disc.json"},
         {{"-o", "grey.png"}, "grey.png: the .cue would overwrite the picture grey.png"},
         {{"-o", "art.cue"}, "art.bin: the .bin would overwrite the picture art.bin"},
         {{"-o", "tune.cue", "--zip"}, "tune.zip: the .zip would overwrite the sound tune.zip"},
         {{"-o", "out.bin"}, "out.bin: the .bin would overwrite the .cue out.bin"},
         {{"-o", "out.zip", "--zip"}, "out.zip: the .zip would overwrite the .cue out.zip"},
     };
+#if !defined(_WIN32)
+    // Symbolic links, which Windows lets few users make.
+    fs::create_symlink(dir / "disc.json", dir / "link.cue");
+    fs::create_directory_symlink(dir, dir / "sub" / "up");
+    cases.push_back({{"-o", "link.cue"}, "link.cue: the .cue would overwrite the disc script disc.json"});
+    cases.push_back({{"-o", "sub/up/disc.json"}, "sub/up/disc.json: the .cue would overwrite the disc script disc.json"});
+#endif
     const auto before = snapshot(dir);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cause);
@@ -166,7 +171,7 @@ TEST_F(AuthorToolBuild, RefusesOutputsThatOverwriteInputsOrEachOther)
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const ProcessResult run = run_process(argv, {}, d);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "Error: failed to write disc\n\nCaused by:\n    " + c.cause + "\n");
+        EXPECT_EQ(run.err, "Error: failed to write disc\n\nCaused by:\n    " + shown_paths(c.cause) + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(snapshot(dir), before);
     }
@@ -178,12 +183,11 @@ TEST(AuthorTool, EncodeCommandsRefuseOutputsThatOverwriteInputsOrEachOther)
     TempDir dir;
     ASSERT_TRUE(author::write_png(dir / "grey.png", solid_image(100, 100, 100)));
     write_file(dir / "tune.wav", author::wav_bytes({37800, 1, std::vector<std::int16_t>(3780, 1000)}));
-    fs::create_directory_symlink(dir.path(), dir / "up");
     struct Case {
         std::vector<std::string> args;
         std::string cause;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"picture", "grey.png", "-o", "grey.png"}, "grey.png: the packet would overwrite the picture grey.png"},
         {{"picture", "grey.png", "--decoded", "./grey.png"},
          "./grey.png: the decoded picture would overwrite the picture grey.png"},
@@ -191,19 +195,22 @@ TEST(AuthorTool, EncodeCommandsRefuseOutputsThatOverwriteInputsOrEachOther)
          "./a.pkt: the source picture would overwrite the packet a.pkt"},
         {{"picture", "grey.png", "--decoded", "b.ppm", "--source", "b.ppm"},
          "b.ppm: the source picture would overwrite the decoded picture b.ppm"},
-        {{"picture", "grey.png", "-o", "up/c.pkt", "--decoded", "c.pkt"},
-         "c.pkt: the decoded picture would overwrite the packet up/c.pkt"},
         {{"sound", "tune.wav", "--decoded", "tune.wav"},
          "tune.wav: the decoded sound would overwrite the sound tune.wav"},
     };
+#if !defined(_WIN32)
+    fs::create_directory_symlink(dir.path(), dir / "up");
+    cases.push_back({{"picture", "grey.png", "-o", "up/c.pkt", "--decoded", "c.pkt"},
+                     "c.pkt: the decoded picture would overwrite the packet up/c.pkt"});
+#endif
     const auto before = snapshot(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cause);
         std::vector<std::string> argv{MARVEX_AUTHOR_BINARY};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const ProcessResult run = run_process(argv, {}, dir.path().string());
+        const ProcessResult run = run_process(argv, {}, path_utf8(dir.path()));
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "Error: failed to write output\n\nCaused by:\n    " + c.cause + "\n");
+        EXPECT_EQ(run.err, "Error: failed to write output\n\nCaused by:\n    " + shown_paths(c.cause) + "\n");
         EXPECT_EQ(snapshot(dir.path()), before);
     }
 }

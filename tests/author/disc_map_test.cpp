@@ -1,5 +1,6 @@
 // `marvex --map` on mastered discs: the demo disc and the menu disc of the tests give the maps
 // written down by hand from their scripts, and the DOT form renders with Graphviz.
+#include "core/common/path_names.hpp"
 #include "tests/author/colour_disc.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -21,7 +22,7 @@ Json expected_map(const std::string& name, const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     Json expected = Json::parse(text.str());
-    expected["disc"]["path"] = path;
+    expected["disc"]["path"] = display_path(path_from_utf8(path));
     return expected;
 }
 
@@ -48,7 +49,7 @@ void expect_renders(const std::string& disc, const TempDir& dir)
     EXPECT_EQ(dot.out.rfind("digraph disc_map {", 0), 0u);
     write_file(dir / "map.dot", dot.out);
     const ProcessResult svg =
-        run_process({"dot", "-Tsvg", (dir / "map.dot").string(), "-o", (dir / "map.svg").string()});
+        run_host_program({"dot", "-Tsvg", host_path(dir / "map.dot"), "-o", host_path(dir / "map.svg")});
     EXPECT_EQ(svg.status, 0);
     EXPECT_EQ(svg.err, "");
     EXPECT_TRUE(std::filesystem::file_size(dir / "map.svg") > 0);

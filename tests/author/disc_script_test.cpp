@@ -1,6 +1,8 @@
 // Disc scripts: what they accept, and the file and position named for what they refuse.
 #include "author/image/image_io.hpp"
 #include "author/script/disc_script.hpp"
+#include "core/common/path_names.hpp"
+#include "tests/support/shown_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/author/synthetic_images.hpp"
 
@@ -132,8 +134,8 @@ TEST_F(DiscScriptTest, NamesTheFileAndThePositionOfEachProblem)
         auto script = parse(c.script);
         ASSERT_FALSE(script.has_value());
         std::string expected = c.error;
-        if (const auto at = expected.find("{dir}"); at != std::string::npos) {
-            expected.replace(at, 5, m_dir.path().string());
+        if (const auto at = expected.find("{dir}/"); at != std::string::npos) {
+            expected.replace(at, 6, display_path(m_dir.path() / ""));
         }
         EXPECT_EQ(script.error(), expected);
     }
@@ -143,7 +145,7 @@ TEST(DiscScript, MissingScriptFileIsAnError)
 {
     auto script = load_disc_script("/nonexistent/disc.json");
     ASSERT_FALSE(script.has_value());
-    EXPECT_EQ(script.error().rfind("/nonexistent/disc.json: cannot open", 0), 0u) << script.error();
+    EXPECT_EQ(script.error().rfind(shown_paths("/nonexistent/disc.json: cannot open"), 0), 0u) << script.error();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Loading from the file system: the choice of route, raw images and CUE sheets with their track files.
+#include "core/common/path_names.hpp"
 #include "core/content/loader.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_fixture.hpp"
@@ -133,7 +134,7 @@ struct CueFailure {
     const char* name;
     std::string sheet;
     std::vector<std::pair<std::string, std::size_t>> files; // name, length
-    std::string expected;                                   // "{dir}" stands for the folder
+    std::string expected; // "{dir}/NAME" at its end stands for the path of NAME in the folder
 };
 
 void PrintTo(const CueFailure& c, std::ostream* os)
@@ -142,6 +143,13 @@ void PrintTo(const CueFailure& c, std::ostream* os)
 }
 
 class LoadCueFailure : public testing::TestWithParam<CueFailure> {};
+
+// A device named as a track file: Windows knows NUL in every folder.
+#if defined(_WIN32)
+const CueFailure kTrackIsADevice{"track_is_a_device", "FILE NUL\n", {}, "io: not a regular file: {dir}/NUL"};
+#else
+const CueFailure kTrackIsADevice{"track_is_a_device", "FILE /dev/zero\n", {}, "io: not a regular file: /dev/zero"};
+#endif
 
 TEST_P(LoadCueFailure, GivesItsMessage)
 {
@@ -152,8 +160,9 @@ TEST_P(LoadCueFailure, GivesItsMessage)
         write_file(dir / name, std::vector<std::uint8_t>(length, 0));
     }
     std::string expected = c.expected;
-    if (const auto at = expected.find("{dir}"); at != std::string::npos) {
-        expected.replace(at, 5, dir.path().string());
+    if (const auto at = expected.find("{dir}/"); at != std::string::npos) {
+        // Shown as the system shows paths (backslashes on Windows).
+        expected = expected.substr(0, at) + display_path(dir.path() / path_from_utf8(expected.substr(at + 6)));
     }
     EXPECT_EQ(load_error(dir / "disc.cue"), expected);
 }
@@ -194,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         CueFailure{
             "bad_track", "FILE a.bin\nTRACK 300 AUDIO\n", {{"a.bin", 2352}}, "cue parse: bad TRACK: TRACK 300 AUDIO"},
         CueFailure{"track_is_a_directory", "FILE .\n", {}, "io: not a regular file: {dir}/."},
-        CueFailure{"track_is_a_device", "FILE /dev/zero\n", {}, "io: not a regular file: /dev/zero"}),
+        kTrackIsADevice),
     [](const testing::TestParamInfo<CueFailure>& param_info) { return std::string(param_info.param.name); });
 
 TEST(LoadCue, BackslashesAndLetterCaseFindTheFile)

@@ -63,7 +63,10 @@ TEST(PathNames, TrackFilesNamedWithBackslashesAndWideNames)
     const std::optional<std::filesystem::path> found = find_track_file(dir.path(), "Ça VA\\piste ♪.BIN");
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(std::filesystem::exists(*found));
+#if !defined(_WIN32)
+    // Windows finds the file by the name as written: its own lookup ignores letter case.
     EXPECT_EQ(path_utf8(found->filename()), "Piste ♪.bin");
+#endif
 #if defined(_WIN32)
     // An absolute name with its drive, and one relative to the drive's folder, which for a sheet means
     // the sheet's folder.
