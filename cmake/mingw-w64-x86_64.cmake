@@ -34,7 +34,10 @@ set(ENV{PKG_CONFIG_LIBDIR} "${MARVEX_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${MARVEX
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
+# Programs and the libretro core carry GCC's runtime, libstdc++ and winpthreads inside them: they
+# need no DLL that Windows does not ship.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # Test programs (and the demo mastering at build time) run under wine, in a wine prefix of the build
 # folder's own.

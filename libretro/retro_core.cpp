@@ -27,15 +27,17 @@ RetroCore::RetroCore(retro_log_printf_t log) : m_log(frontend_logger("marvex", l
 bool RetroCore::load(const char* path)
 {
     unload();
+    // Frontends hand over paths as UTF-8 on every system.
+    const std::filesystem::path disc = path_from_utf8(path);
     Player fresh;
-    if (auto loaded = fresh.load_disc(path); !loaded) {
+    if (auto loaded = fresh.load_disc(disc); !loaded) {
         // The same report as the program's on standard error.
         report_error("load disc\n\nCaused by:\n    " + loaded.error().to_string());
         return false;
     }
     m_player = std::move(fresh);
     m_loaded = true;
-    m_log->info("Loaded {}", display_path(path));
+    m_log->info("Loaded {}", display_path(disc));
     return true;
 }
 

@@ -1,28 +1,71 @@
 #include "tests/libretro/core_frontend.hpp"
 
+#include "core/common/path_names.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace marvex::test {
 namespace {
 
 CoreFrontend* s_current = nullptr;
 
-template <class F> F entry(void* library, const char* name)
+// The system's shared-library loader: the core is a .dll on Windows, a .so elsewhere.
+#if defined(_WIN32)
+using Library = HMODULE;
+
+Library open_library(const char* path)
 {
-    void* symbol = dlsym(library, name);
+    return LoadLibraryW(path_from_utf8(path).make_preferred().c_str());
+}
+
+void* library_symbol(Library library, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(library, name));
+}
+
+std::string library_error()
+{
+    return "Windows error " + std::to_string(GetLastError());
+}
+#else
+using Library = void*;
+
+Library open_library(const char* path)
+{
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* library_symbol(Library library, const char* name)
+{
+    return dlsym(library, name);
+}
+
+std::string library_error()
+{
+    return dlerror();
+}
+#endif
+
+template <class F> F entry(Library library, const char* name)
+{
+    void* symbol = library_symbol(library, name);
     EXPECT_NE(symbol, nullptr) << "the core has no " << name;
     return reinterpret_cast<F>(symbol);
 }
 
 // The core stays loaded for the whole test program, as a frontend keeps it between games.
-void* core_library()
+Library core_library()
 {
-    static void* library = dlopen(MARVEX_LIBRETRO_CORE, RTLD_NOW | RTLD_LOCAL);
+    static Library library = open_library(MARVEX_LIBRETRO_CORE);
     return library;
 }
 
@@ -74,9 +117,9 @@ struct CoreFrontend::Api {
 
 CoreFrontend::CoreFrontend()
 {
-    void* library = core_library();
+    Library library = core_library();
     if (library == nullptr) {
-        ADD_FAILURE() << "cannot open " << MARVEX_LIBRETRO_CORE << ": " << dlerror();
+        ADD_FAILURE() << "cannot open " << MARVEX_LIBRETRO_CORE << ": " << library_error();
         return;
     }
     m_api = new Api{
@@ -124,7 +167,8 @@ CoreFrontend::~CoreFrontend()
 
 bool CoreFrontend::load(const std::filesystem::path& disc)
 {
-    const std::string path = disc.string();
+    // Frontends hand the core UTF-8 paths.
+    const std::string path = path_utf8(disc);
     const retro_game_info game{path.c_str(), nullptr, 0, nullptr};
     m_loaded = m_api->load_game(&game);
     return m_loaded;

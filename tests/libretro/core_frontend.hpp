@@ -1,6 +1,6 @@
 #pragma once
-// A minimal libretro frontend for tests: it loads the core with dlopen and drives it through the
-// libretro API only, recording what the core hands back.
+// A minimal libretro frontend for tests: it loads the core (dlopen, or LoadLibrary on Windows) and
+// drives it through the libretro API only, recording what the core hands back.
 #include "core/player/buttons.hpp"
 
 #include <libretro.h>

@@ -1,5 +1,6 @@
 // The core driven through the libretro API only, by the in-tree test frontend, against the player
 // stepped as the headless runner steps it and against the marvex program itself.
+#include "core/common/path_names.hpp"
 #include "core/player/player.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/author/colour_disc.hpp"
@@ -264,6 +265,20 @@ TEST(LibretroCore, BadDiscFailsWithTheProgramsReportInTheLog)
     const ProcessResult program = run_marvex({"--headless", (dir / "bad.cue").string()});
     EXPECT_EQ(program.status, 1);
     EXPECT_EQ(record.text, program.err);
+}
+
+// Frontends hand over UTF-8 paths; on Windows the core opens them by their wide names.
+TEST(LibretroCore, LoadsADiscWhoseFolderNameIsNotAscii)
+{
+    TempDir dir;
+    const std::filesystem::path folder = dir.path() / path_from_utf8("Zoë ♪");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"slideshow.cue", "slideshow.bin"}) {
+        std::filesystem::copy_file(kSlideshow.parent_path() / name, folder / name);
+    }
+    CoreFrontend core;
+    ASSERT_TRUE(core.load(folder / "slideshow.cue"));
+    EXPECT_EQ(core.log().back().text, "Loaded " + display_path(folder / "slideshow.cue") + "\n");
 }
 
 TEST(LibretroCore, NoContentIsRefused)
