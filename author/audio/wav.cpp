@@ -1,7 +1,7 @@
 #include "author/audio/wav.hpp"
-#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
+#include "core/common/path_names.hpp"
 
 #include <cstring>
 #include <utility>

@@ -1,9 +1,9 @@
 #include "author/demo/demo_content.hpp"
-#include "core/common/path_names.hpp"
 
 #include "author/audio/wav.hpp"
 #include "author/image/image_io.hpp"
 #include "author/io/files.hpp"
+#include "core/common/path_names.hpp"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
 #include "author/disc/build_disc.hpp"
-#include "core/common/path_names.hpp"
 
 #include "author/audio/wav.hpp"
 #include "author/disc/zip_writer.hpp"
 #include "author/image/image_io.hpp"
 #include "author/io/files.hpp"
 #include "author/picture/picture_encoder.hpp"
+#include "core/common/path_names.hpp"
 
 #include <cmath>
 

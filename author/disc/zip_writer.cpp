@@ -1,7 +1,7 @@
 #include "author/disc/zip_writer.hpp"
-#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
+#include "core/common/path_names.hpp"
 
 #include <fmt/format.h>
 #include <zip.h>

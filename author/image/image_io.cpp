@@ -1,7 +1,7 @@
 #include "author/image/image_io.hpp"
-#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
+#include "core/common/path_names.hpp"
 
 #include <algorithm>
 #include <cctype>

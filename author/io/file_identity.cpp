@@ -1,4 +1,5 @@
 #include "author/io/file_identity.hpp"
+
 #include "core/common/path_names.hpp"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "author/io/files.hpp"
+
 #include "core/common/path_names.hpp"
 
 #include <cerrno>

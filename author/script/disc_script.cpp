@@ -1,8 +1,8 @@
 #include "author/script/disc_script.hpp"
-#include "core/common/path_names.hpp"
 
 #include "author/io/files.hpp"
 #include "author/script/json_reader.hpp"
+#include "core/common/path_names.hpp"
 
 #include <algorithm>
 #include <set>
@@ -169,7 +169,8 @@ Result<SequenceItem, std::string> sequence_item(const Context& ctx, const Json& 
         seq.audio = ctx.base_dir / path_from_utf8(audio->get<std::string>());
         std::error_code error;
         if (!fs::is_regular_file(*seq.audio, error)) {
-            return fail(ctx.error(pointer + "/audio", fmt::format("sound file {} not found", seq.audio->string())));
+            return fail(
+                ctx.error(pointer + "/audio", fmt::format("sound file {} not found", display_path(*seq.audio))));
         }
     }
     return seq;

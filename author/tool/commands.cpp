@@ -1,5 +1,4 @@
 #include "author/tool/commands.hpp"
-#include "core/common/path_names.hpp"
 
 #include "author/audio/wav.hpp"
 #include "author/audio/xa_encoder.hpp"
@@ -11,6 +10,7 @@
 #include "author/picture/colour.hpp"
 #include "author/picture/picture_encoder.hpp"
 #include "author/quality/measure.hpp"
+#include "core/common/path_names.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -162,7 +162,8 @@ TEST_F(AuthorToolBuild, RefusesOutputsThatOverwriteInputsOrEachOther)
     fs::create_symlink(dir / "disc.json", dir / "link.cue");
     fs::create_directory_symlink(dir, dir / "sub" / "up");
     cases.push_back({{"-o", "link.cue"}, "link.cue: the .cue would overwrite the disc script disc.json"});
-    cases.push_back({{"-o", "sub/up/disc.json"}, "sub/up/disc.json: the .cue would overwrite the disc script disc.json"});
+    cases.push_back(
+        {{"-o", "sub/up/disc.json"}, "sub/up/disc.json: the .cue would overwrite the disc script disc.json"});
 #endif
     const auto before = snapshot(dir);
     for (const Case& c : cases) {
