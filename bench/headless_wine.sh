@@ -20,7 +20,7 @@ trap 'rm -rf "$work"; wineserver -k 2>/dev/null || true' EXIT
 python3 bench/make_long_disc.py "$work/long.bin" 10
 cmake/wine-run.sh "$WINEPREFIX" "$windows" --version >/dev/null # boots the prefix, starts the server
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. bench/lib/median.sh
 
 # time_run OUT PROGRAM ARGS...: prints "WALL CPU" in seconds (CPU: user and system time of the
 # program and its children; on a busy machine it varies less than the wall time); standard output

@@ -130,7 +130,7 @@ run() {
   grep '^DONE' "$work/$1.out" > "$work/$1.done"
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. bench/lib/median.sh
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 run disc > /dev/null # the files into the page cache
 run broken > /dev/null
