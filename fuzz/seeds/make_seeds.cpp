@@ -19,6 +19,8 @@
 #include <map>
 #include <random>
 
+#include <zlib.h>
+
 namespace marvex::fuzz {
 
 namespace {
@@ -389,6 +391,205 @@ std::vector<Seed> deflate_zip_seeds()
     };
 }
 
+// DEFLATE bytes written bit by bit, as the format packs them: fields from the low bit up, Huffman
+// codes from their first bit.
+class BitWriter {
+public:
+    void put(std::uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            put_bit((value >> i) & 1);
+        }
+    }
+    void put_code(std::uint32_t code, int length)
+    {
+        for (int i = length - 1; i >= 0; --i) {
+            put_bit((code >> i) & 1);
+        }
+    }
+    // The fixed code of a literal byte below 144, and of the length and end symbols 256-279.
+    void put_fixed_literal(std::uint8_t byte) { put_code(0x30 + byte, 8); }
+    void put_fixed_symbol(std::uint32_t symbol) { put_code(symbol - 256, 7); }
+    Bytes bytes() const { return m_bytes; }
+
+private:
+    void put_bit(std::uint32_t bit)
+    {
+        if (m_used == 8) {
+            m_bytes.push_back(0);
+            m_used = 0;
+        }
+        m_bytes.back() |= static_cast<std::uint8_t>(bit << m_used);
+        ++m_used;
+    }
+    Bytes m_bytes;
+    int m_used = 8;
+};
+
+// A raw DEFLATE stream from zlib at `level` with `strategy`, flushed with `flush` after every
+// `chunk` bytes (0: one piece).
+Bytes zlib_deflate(std::span<const std::uint8_t> data, int level, int strategy, int flush = Z_NO_FLUSH,
+                   std::size_t chunk = 0)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
+        std::abort();
+    }
+    const std::size_t pieces = chunk == 0 ? 1 : data.size() / chunk + 1;
+    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())) + pieces * 16);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    std::size_t at = 0;
+    do {
+        const std::size_t size = chunk == 0 ? data.size() : std::min(chunk, data.size() - at);
+        stream.next_in = const_cast<std::uint8_t*>(data.data() + at);
+        stream.avail_in = static_cast<uInt>(size);
+        at += size;
+        const int mode = at == data.size() ? Z_FINISH : flush;
+        const int status = deflate(&stream, mode);
+        if (status != (mode == Z_FINISH ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) {
+            std::abort();
+        }
+    } while (at < data.size());
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Members whose DEFLATE streams come from other encoder settings (fixed codes, codes without
+// matches, runs of one byte, the slowest level, flushes that leave empty and partial blocks), and
+// streams broken in each way the decoder names: a reserved block type, stored lengths that disagree,
+// too many symbols, a distance before the start, codes the format leaves unused, a stream cut short,
+// and an empty one.
+std::vector<Seed> encoder_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const auto member = [](std::string name, Bytes data, Bytes deflated) {
+        test::ZipMember m = test::deflated_member(std::move(name), std::move(data));
+        m.deflated = std::move(deflated);
+        return test::build_zip({m});
+    };
+    const auto encoded = [&](std::string name, int level, int strategy, int flush = Z_NO_FLUSH,
+                             std::size_t chunk = 0) {
+        return Seed{std::move(name), member("disc.bin", track, zlib_deflate(track, level, strategy, flush, chunk))};
+    };
+    const auto broken = [&](std::string name, const BitWriter& bits) {
+        return Seed{std::move(name), member("disc.bin", track, bits.bytes())};
+    };
+
+    BitWriter bad_type;
+    bad_type.put(1, 1); // last block
+    bad_type.put(3, 2); // block type 3 is reserved
+    BitWriter bad_stored;
+    bad_stored.put(1, 1);
+    bad_stored.put(0, 2); // stored
+    bad_stored.put(0, 5); // to the byte boundary
+    bad_stored.put(5, 16);
+    bad_stored.put(5, 16); // should be the complement of the length
+    BitWriter too_many;
+    too_many.put(1, 1);
+    too_many.put(2, 2);  // dynamic codes
+    too_many.put(31, 5); // 288 literal/length codes: more than the 286 there are
+    too_many.put(0, 5);
+    too_many.put(0, 4);
+    const auto fixed_block = [](BitWriter& bits) {
+        bits.put(1, 1);
+        bits.put(1, 2); // fixed codes
+        bits.put_fixed_literal('P');
+    };
+    BitWriter too_far;
+    fixed_block(too_far);
+    too_far.put_fixed_symbol(257); // length 3
+    too_far.put_code(1, 5);        // distance 2, with one byte written
+    too_far.put_fixed_symbol(256);
+    BitWriter bad_distance;
+    fixed_block(bad_distance);
+    bad_distance.put_fixed_symbol(257);
+    bad_distance.put_code(30, 5); // distance codes 30 and 31 are unused
+    BitWriter bad_length;
+    fixed_block(bad_length);
+    bad_length.put_code(0xC0 + 286 - 280, 8); // literal/length codes 286 and 287 are unused
+    BitWriter empty;
+    empty.put(1, 1);
+    empty.put(1, 2);
+    empty.put_fixed_symbol(256);
+
+    Bytes cut = zlib_deflate(track, 6, Z_DEFAULT_STRATEGY);
+    cut.resize(cut.size() / 2);
+    return {
+        encoded("deflate_fixed.zip", 6, Z_FIXED),
+        encoded("deflate_huffman_only.zip", 6, Z_HUFFMAN_ONLY),
+        encoded("deflate_rle.zip", 9, Z_RLE),
+        encoded("deflate_best.zip", 9, Z_FILTERED),
+        encoded("deflate_full_flush.zip", 6, Z_DEFAULT_STRATEGY, Z_FULL_FLUSH, 1000),
+        encoded("deflate_partial_flush.zip", 1, Z_FIXED, Z_PARTIAL_FLUSH, 700),
+        broken("deflate_bad_type.zip", bad_type),
+        broken("deflate_bad_stored.zip", bad_stored),
+        broken("deflate_too_many_codes.zip", too_many),
+        broken("deflate_too_far.zip", too_far),
+        broken("deflate_bad_distance_code.zip", bad_distance),
+        broken("deflate_bad_length_code.zip", bad_length),
+        {"deflate_cut.zip", member("disc.bin", track, cut)},
+        {"deflate_empty.zip", member("disc.bin", {}, empty.bytes())},
+    };
+}
+
+// Archives whose records disagree with themselves, and further extra fields: no members at all, a
+// second disk, more members counted than listed, a directory offset one byte off, a Zip64 member
+// streamed with a data descriptor, NTFS and Unix extra fields, and an extra field longer than its room.
+std::vector<Seed> record_zip_seeds()
+{
+    const Bytes track = test::master_sectors(small_discs().at("loop"));
+    const std::vector<test::ZipMember> members{test::text_member("disc.cue", author::cue_sheet_text("disc.bin")),
+                                               test::deflated_member("disc.bin", track)};
+    // The end record is the last 22 bytes when there is no comment.
+    const auto with_end_field = [&](std::size_t field, std::uint32_t value, int bytes) {
+        Bytes zip = test::build_zip(members);
+        for (int i = 0; i < bytes; ++i) {
+            zip[zip.size() - 22 + field + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+        return zip;
+    };
+    Bytes offset_off = test::build_zip(members);
+    ++offset_off[offset_off.size() - 22 + 16];
+
+    test::ZipLayout zip64;
+    zip64.zip64 = true;
+    test::ZipMember streamed = test::deflated_member("disc.bin", track);
+    streamed.data_descriptor = true;
+
+    test::ZipMember extras = test::deflated_member("disc.bin", track);
+    put_le(extras.extra, 0x000A, 2); // NTFS: reserved, then tag 1 with three 64-bit times
+    put_le(extras.extra, 32, 2);
+    put_le(extras.extra, 0, 4);
+    put_le(extras.extra, 1, 2);
+    put_le(extras.extra, 24, 2);
+    for (int i = 0; i < 3; ++i) {
+        put_le(extras.extra, 0xD53E8000, 4);
+        put_le(extras.extra, 0x019DB1DE, 4);
+    }
+    put_le(extras.extra, 0x7875, 2); // Info-ZIP Unix: version 1, 4-byte user and group
+    put_le(extras.extra, 11, 2);
+    put_le(extras.extra, 1, 1);
+    put_le(extras.extra, 4, 1);
+    put_le(extras.extra, 1000, 4);
+    put_le(extras.extra, 4, 1);
+    put_le(extras.extra, 1000, 4);
+    test::ZipMember overlong = test::deflated_member("disc.bin", track);
+    put_le(overlong.extra, 0x5455, 2);
+    put_le(overlong.extra, 40, 2); // 40 bytes announced, 1 there
+    put_le(overlong.extra, 1, 1);
+    return {
+        {"records_empty.zip", test::build_zip({})},
+        {"records_second_disk.zip", with_end_field(4, 1, 2)},
+        {"records_count.zip", with_end_field(8, 3, 4)},
+        {"records_directory_offset.zip", offset_off},
+        {"records_zip64_streamed.zip", test::build_zip({streamed}, zip64)},
+        {"records_ntfs_unix.zip", test::build_zip({members[0], extras})},
+        {"records_overlong_extra.zip", test::build_zip({members[0], overlong})},
+    };
+}
+
 std::vector<Seed> author_seeds()
 {
     // Byte 0 picks the parser: 0 disc script, 1 WAV, 2 PPM.
@@ -473,7 +674,8 @@ int main(int argc, char** argv)
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
         {"fuzz_zip_load",
-         joined({zip_seeds(), sheet_zip_seeds(), writer_zip_seeds(), refused_zip_seeds(), deflate_zip_seeds()})},
+         joined({zip_seeds(), sheet_zip_seeds(), writer_zip_seeds(), refused_zip_seeds(), deflate_zip_seeds(),
+                 encoder_zip_seeds(), record_zip_seeds()})},
         {"fuzz_author_inputs", author_seeds()},
         {"fuzz_restore_state", restore_state_seeds()},
     };

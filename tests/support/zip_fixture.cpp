@@ -183,7 +183,8 @@ std::vector<std::uint8_t> build_zip(const std::vector<ZipMember>& members, const
     std::vector<std::uint8_t> out = layout.prefix;
     std::vector<Written> written;
     for (const ZipMember& member : members) {
-        const std::vector<std::uint8_t> payload = member.method == 8 ? raw_deflate(member.data) : member.data;
+        const std::vector<std::uint8_t> payload =
+            member.method != 8 ? member.data : (member.deflated ? *member.deflated : raw_deflate(member.data));
         std::uint32_t crc =
             static_cast<std::uint32_t>(crc32(0, member.data.data(), static_cast<uInt>(member.data.size())));
         if (member.bad_crc) {

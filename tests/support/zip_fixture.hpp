@@ -28,6 +28,9 @@ struct ZipMember {
     std::optional<std::uint64_t> recorded_offset;
     // Further extra fields (id, length, data each), written after any Zip64 field in both headers.
     std::vector<std::uint8_t> extra;
+    // With method 8: these DEFLATE bytes are stored instead of compressing `data` (another encoder's
+    // stream, or a broken one); the CRC-32 and size still describe `data`.
+    std::optional<std::vector<std::uint8_t>> deflated;
 };
 
 // How the archive around the members is laid out.
