@@ -146,6 +146,21 @@ void BM_ColourConversionOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ColourConversionOnly);
 
+// Presenting a frame: its R, G, B bytes into the frame buffer's 32-bit pixels (Arg 0 portable, 1 AVX2).
+void BM_BlitFrame(benchmark::State& state)
+{
+    const auto planes = decode_picture(sample_packets().at(0));
+    const RgbFrame frame = to_rgb_frame(*planes);
+    const InstructionSet isa = state.range(0) == 0 ? InstructionSet::Portable : InstructionSet::Avx2;
+    FrameBuffer fb;
+    for (auto _ : state) {
+        blit_frame(fb, frame, isa);
+        benchmark::DoNotOptimize(fb.pixels.data());
+    }
+    set_counters(state, 0);
+}
+BENCHMARK(BM_BlitFrame)->Arg(0)->Arg(1);
+
 // A packet already in the cache: assembly from its sectors, one CRC-32 pass, a frame copy.
 void BM_CacheHit(benchmark::State& state)
 {

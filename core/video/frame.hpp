@@ -1,4 +1,6 @@
 #pragma once
+#include "core/video/instruction_set.hpp"
+
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -20,6 +22,8 @@ struct FrameBuffer {
 };
 
 // Copies a frame of exactly 160,704 bytes into the frame buffer; any other length changes nothing.
+// Every instruction set writes the same pixels; the first form takes the best one available.
 void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame);
+void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame, InstructionSet isa);
 
 } // namespace marvex

@@ -130,18 +130,23 @@ TEST(ToRgbFrame, EachChromaSampleServesItsTwoByTwoPixels)
     }
 }
 
+// Every pixel, on each instruction set: the vector path's lanes, its last whole step and the pixels
+// it leaves to the scalar loop all land where they belong.
 TEST(BlitFrame, WritesPixelsFromRgbBytes)
 {
     RgbFrame frame(kRgbFrameBytes);
     for (std::size_t i = 0; i < frame.size(); ++i) {
-        frame[i] = static_cast<std::uint8_t>(i * 7);
+        frame[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
-    FrameBuffer fb;
-    blit_frame(fb, frame);
-    for (std::size_t i : {std::size_t{0}, std::size_t{1}, kPicturePixels / 2, kPicturePixels - 1}) {
-        const std::uint32_t expected = std::uint32_t{frame[3 * i]} << 16 | std::uint32_t{frame[3 * i + 1]} << 8 |
-                                       frame[3 * i + 2];
-        EXPECT_EQ(fb.pixels[i], expected) << i;
+    for (const InstructionSet isa : {InstructionSet::Portable, InstructionSet::Avx2}) {
+        FrameBuffer fb;
+        std::fill(fb.pixels.begin(), fb.pixels.end(), 0xFF000000u);
+        blit_frame(fb, frame, isa);
+        for (std::size_t i = 0; i < kPicturePixels; ++i) {
+            const std::uint32_t expected = std::uint32_t{frame[3 * i]} << 16 | std::uint32_t{frame[3 * i + 1]} << 8 |
+                                           frame[3 * i + 2];
+            ASSERT_EQ(fb.pixels[i], expected) << "pixel " << i << ", instruction set " << static_cast<int>(isa);
+        }
     }
     EXPECT_EQ(to_rgb_frame(Planes{}).size(), kRgbFrameBytes);
 }
