@@ -426,36 +426,6 @@ private:
     int m_used = 8;
 };
 
-// A raw DEFLATE stream from zlib at `level` with `strategy`, flushed with `flush` after every
-// `chunk` bytes (0: one piece).
-Bytes zlib_deflate(std::span<const std::uint8_t> data, int level, int strategy, int flush = Z_NO_FLUSH,
-                   std::size_t chunk = 0)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
-        std::abort();
-    }
-    const std::size_t pieces = chunk == 0 ? 1 : data.size() / chunk + 1;
-    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())) + pieces * 16);
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    std::size_t at = 0;
-    do {
-        const std::size_t size = chunk == 0 ? data.size() : std::min(chunk, data.size() - at);
-        stream.next_in = const_cast<std::uint8_t*>(data.data() + at);
-        stream.avail_in = static_cast<uInt>(size);
-        at += size;
-        const int mode = at == data.size() ? Z_FINISH : flush;
-        const int status = deflate(&stream, mode);
-        if (status != (mode == Z_FINISH ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) {
-            std::abort();
-        }
-    } while (at < data.size());
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 // Members whose DEFLATE streams come from other encoder settings (fixed codes, codes without
 // matches, runs of one byte, the slowest level, flushes that leave empty and partial blocks), and
 // streams broken in each way the decoder names: a reserved block type, stored lengths that disagree,
@@ -471,7 +441,7 @@ std::vector<Seed> encoder_zip_seeds()
     };
     const auto encoded = [&](std::string name, int level, int strategy, int flush = Z_NO_FLUSH,
                              std::size_t chunk = 0) {
-        return Seed{std::move(name), member("disc.bin", track, zlib_deflate(track, level, strategy, flush, chunk))};
+        return Seed{std::move(name), member("disc.bin", track, test::raw_deflate(track, level, strategy, flush, chunk))};
     };
     const auto broken = [&](std::string name, const BitWriter& bits) {
         return Seed{std::move(name), member("disc.bin", track, bits.bytes())};
@@ -495,26 +465,28 @@ std::vector<Seed> encoder_zip_seeds()
     const auto fixed_block = [](BitWriter& bits) {
         bits.put(1, 1);
         bits.put(1, 2); // fixed codes
+    };
+    const auto fixed_block_with_literal = [&](BitWriter& bits) {
+        fixed_block(bits);
         bits.put_fixed_literal('P');
     };
     BitWriter too_far;
-    fixed_block(too_far);
+    fixed_block_with_literal(too_far);
     too_far.put_fixed_symbol(257); // length 3
     too_far.put_code(1, 5);        // distance 2, with one byte written
     too_far.put_fixed_symbol(256);
     BitWriter bad_distance;
-    fixed_block(bad_distance);
+    fixed_block_with_literal(bad_distance);
     bad_distance.put_fixed_symbol(257);
     bad_distance.put_code(30, 5); // distance codes 30 and 31 are unused
     BitWriter bad_length;
-    fixed_block(bad_length);
+    fixed_block_with_literal(bad_length);
     bad_length.put_code(0xC0 + 286 - 280, 8); // literal/length codes 286 and 287 are unused
     BitWriter empty;
-    empty.put(1, 1);
-    empty.put(1, 2);
+    fixed_block(empty);
     empty.put_fixed_symbol(256);
 
-    Bytes cut = zlib_deflate(track, 6, Z_DEFAULT_STRATEGY);
+    Bytes cut = test::raw_deflate(track, 6, Z_DEFAULT_STRATEGY);
     cut.resize(cut.size() / 2);
     return {
         encoded("deflate_fixed.zip", 6, Z_FIXED),

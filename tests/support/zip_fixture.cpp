@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace marvex::test {
@@ -20,25 +21,6 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
-}
-
-std::vector<std::uint8_t> raw_deflate(const std::vector<std::uint8_t>& data)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        std::abort();
-    }
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
-        std::abort();
-    }
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 void put64(std::vector<std::uint8_t>& out, std::uint64_t value)
@@ -157,6 +139,33 @@ void put_zip64_end(std::vector<std::uint8_t>& out, std::uint64_t count, std::uin
 }
 
 } // namespace
+
+std::vector<std::uint8_t> raw_deflate(std::span<const std::uint8_t> data, int level, int strategy, int flush,
+                                      std::size_t chunk)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
+        std::abort();
+    }
+    const std::size_t pieces = chunk == 0 ? 1 : data.size() / chunk + 1;
+    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())) + pieces * 16);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    std::size_t at = 0;
+    do {
+        const std::size_t size = chunk == 0 ? data.size() : std::min(chunk, data.size() - at);
+        stream.next_in = const_cast<Bytef*>(data.data() + at);
+        stream.avail_in = static_cast<uInt>(size);
+        at += size;
+        const int mode = at == data.size() ? Z_FINISH : flush;
+        if (deflate(&stream, mode) != (mode == Z_FINISH ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) {
+            std::abort();
+        }
+    } while (at < data.size());
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
 
 ZipMember stored_member(std::string name, std::vector<std::uint8_t> data)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,12 @@ struct ZipLayout {
     std::size_t trailing_zeros = 0;   // zero bytes after everything (as tar-like writers pad their output)
     std::vector<std::uint8_t> prefix; // bytes before the first member, counted in the offsets (a self-extractor's stub)
 };
+
+// A raw DEFLATE stream of `data` from zlib at `level` with `strategy` (zlib's numbers), flushed with
+// `flush` after every `chunk` bytes (0: in one piece). The defaults are those of deflated members:
+// the fastest level, the default strategy.
+std::vector<std::uint8_t> raw_deflate(std::span<const std::uint8_t> data, int level = 1, int strategy = 0,
+                                      int flush = 0, std::size_t chunk = 0);
 
 ZipMember stored_member(std::string name, std::vector<std::uint8_t> data);
 ZipMember deflated_member(std::string name, std::vector<std::uint8_t> data);
