@@ -13,7 +13,7 @@ namespace marvex::x86 {
                                            2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
     std::size_t i = 0;
     // The second lane's load reads bytes 3i + 12 up to 3i + 28.
-    for (; i + 8 <= pixels && 3 * i + 28 <= 3 * pixels; i += 8) {
+    for (; 3 * i + 28 <= 3 * pixels; i += 8) {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i + 12));
         const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
