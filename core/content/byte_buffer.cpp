@@ -6,7 +6,7 @@ namespace marvex {
 
 std::vector<std::uint8_t> make_byte_buffer(std::size_t size)
 {
-    constexpr std::size_t kHugePageWorthwhile = std::size_t{8} << 20;
+    constexpr std::size_t kHugePageWorthwhile = std::size_t{2} << 20; // one huge page
     std::vector<std::uint8_t> bytes;
     bytes.reserve(size); // allocated, not yet touched
     if (size >= kHugePageWorthwhile) {
