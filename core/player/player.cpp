@@ -55,6 +55,7 @@ void Player::reset_playback()
 
     m_fb = FrameBuffer{};
     m_video = VideoDecoder{};
+    m_lookahead.forget();
     m_audio_samples = {};
     m_adpcm_history = AdpcmHistory{};
 
@@ -91,6 +92,7 @@ StopReason Player::step_frame()
 
     read_and_route(count);
     present_oldest_frame();
+    m_lookahead.follow(m_stream, m_video);
 
     m_step.pressed = ButtonSet{};
     ++m_counters.host_frames;
@@ -116,7 +118,8 @@ CommandOutcome Player::route_sector(const SectorPacket& packet)
     if (ends_stream(packet)) {
         m_stream.mark_end_reached();
     }
-    switch (classify_sector(packet)) {
+    const SectorClass sector_class = classify_sector(packet);
+    switch (sector_class) {
     case SectorClass::Audio:
         ++m_counters.audio_sec;
         if (packet.payload.size() >= kXaSoundBytes) {
@@ -127,21 +130,21 @@ CommandOutcome Player::route_sector(const SectorPacket& packet)
         return CommandOutcome::Continue;
     case SectorClass::PictureData:
         ++m_counters.video_sec;
-        m_video.push_video_sector(VideoSectorKind::Continue, packet.payload);
-        return CommandOutcome::Continue;
-    case SectorClass::PictureEnd:
-        m_video.push_video_sector(VideoSectorKind::End, packet.payload);
-        return CommandOutcome::Continue;
-    case SectorClass::VideoReset:
-        m_video.push_video_sector(VideoSectorKind::Reset, {});
-        return CommandOutcome::Continue;
+        break;
     case SectorClass::Command:
         ++m_counters.interactive;
-        m_video.push_video_sector(VideoSectorKind::End, packet.payload);
+        break;
+    case SectorClass::PictureEnd:
+    case SectorClass::VideoReset:
+    case SectorClass::Dropped:
+        break;
+    }
+    if (const auto kind = video_sector_kind(sector_class)) {
+        m_video.push_video_sector(*kind, packet.payload);
+    }
+    if (sector_class == SectorClass::Command) {
         present_newest_frame();
         return m_commands.execute(packet, command_target());
-    case SectorClass::Dropped:
-        return CommandOutcome::Continue;
     }
     return CommandOutcome::Continue;
 }
@@ -153,9 +156,9 @@ void Player::present_newest_frame()
     if (queue.empty()) {
         return;
     }
-    RgbFrame newest = std::move(queue.back());
+    const SharedFrame newest = std::move(queue.back());
     queue.clear();
-    blit_frame(m_fb, newest);
+    blit_frame(m_fb, *newest);
     ++m_counters.frames;
 }
 
@@ -165,7 +168,7 @@ void Player::present_oldest_frame()
     if (queue.empty()) {
         return;
     }
-    blit_frame(m_fb, queue.front());
+    blit_frame(m_fb, *queue.front());
     queue.pop_front();
     ++m_counters.frames;
 }
@@ -219,6 +222,7 @@ Result<void, SnapshotError> Player::restore_state(std::span<const std::uint8_t> 
     m_step = state->step;
     m_counters = state->counters;
     m_video.restore(std::move(state->video));
+    m_lookahead.forget();
     m_fb = std::move(state->fb);
     m_adpcm_history = state->adpcm;
     m_audio_samples = std::move(state->audio_samples);

@@ -5,6 +5,7 @@
 #include "core/content/disc_image.hpp"
 #include "core/player/buttons.hpp"
 #include "core/player/command_interpreter.hpp"
+#include "core/player/picture_lookahead.hpp"
 #include "core/player/player_state.hpp"
 #include "core/player/sector_stream.hpp"
 #include "core/player/snapshot_format.hpp"
@@ -84,6 +85,11 @@ public:
     // Moves the decoded audio out (stereo interleaved, 44,100 Hz), leaving the buffer empty.
     std::vector<std::int16_t> take_audio_samples();
 
+    // Whether pictures are decoded ahead on a second thread (on by default where the machine has
+    // two hardware threads; see core/video/picture_ahead.hpp). Either way the same pictures show.
+    bool decodes_ahead() const { return m_video.ahead().enabled(); }
+    void set_decode_ahead(bool on) { m_video.ahead().set_enabled(on); }
+
     const SectorStream& stream() const { return m_stream; }
     const CommandInterpreter& commands() const { return m_commands; }
     const VideoDecoder& video() const { return m_video; }
@@ -101,6 +107,7 @@ private:
 
     FrameBuffer m_fb;
     VideoDecoder m_video;
+    PictureLookahead m_lookahead;
     std::vector<std::int16_t> m_audio_samples;
     AdpcmHistory m_adpcm_history;
 

@@ -44,6 +44,23 @@ SectorClass classify_sector(const SectorPacket& packet)
     return SectorClass::Dropped;
 }
 
+std::optional<VideoSectorKind> video_sector_kind(SectorClass sector_class)
+{
+    switch (sector_class) {
+    case SectorClass::PictureData:
+        return VideoSectorKind::Continue;
+    case SectorClass::PictureEnd:
+    case SectorClass::Command:
+        return VideoSectorKind::End;
+    case SectorClass::VideoReset:
+        return VideoSectorKind::Reset;
+    case SectorClass::Audio:
+    case SectorClass::Dropped:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool ends_stream(const SectorPacket& packet)
 {
     return (packet.submode & kSubmodeEndOfFile) != 0 && packet.file != 0;

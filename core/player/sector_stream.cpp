@@ -58,32 +58,41 @@ bool SectorStream::has_stream() const
 
 std::size_t SectorStream::read(std::uint32_t count, ReadBatch& batch)
 {
+    return read_from(m_state, count, batch);
+}
+
+std::size_t SectorStream::read_from(StreamState& state, std::uint32_t count, ReadBatch& batch) const
+{
     std::size_t read = 0;
     const bool cue = is_cue();
-    if (cue && m_state.track_index == 0) {
-        m_state.track_index = m_stream->first_file1;
+    if (cue && state.track_index == 0) {
+        state.track_index = m_stream->first_file1;
     }
     for (std::uint32_t n = 0; n < count && read < batch.size(); ++n) {
         if (cue) {
-            if (m_state.track_index >= m_stream->sector_count) {
-                m_state.end_reached = true;
+            if (state.track_index >= m_stream->sector_count) {
+                state.end_reached = true;
                 break;
             }
             const DiscTrack& track = m_disc->tracks()[m_stream->data_track];
-            batch[read++] = {m_stream->start + m_state.track_index,
-                             DiscImage::track_sector(track, m_state.track_index)};
-            ++m_state.track_index;
+            batch[read++] = {m_stream->start + state.track_index, DiscImage::track_sector(track, state.track_index)};
+            ++state.track_index;
         } else {
-            if (m_state.read_lba >= m_disc->sector_count()) {
-                m_state.end_reached = true;
+            if (state.read_lba >= m_disc->sector_count()) {
+                state.end_reached = true;
                 break;
             }
             // A sector missing from the buffer still moves the position; routing skips it.
-            batch[read++] = {m_state.read_lba, m_disc->sector(m_state.read_lba)};
-            ++m_state.read_lba;
+            batch[read++] = {state.read_lba, m_disc->sector(state.read_lba)};
+            ++state.read_lba;
         }
     }
     return read;
+}
+
+std::uint32_t SectorStream::linear_position(const StreamState& state) const
+{
+    return m_disc && is_cue() ? state.track_index : state.read_lba;
 }
 
 std::optional<SectorPacket> SectorStream::packet(const ReadSector& read) const

@@ -49,6 +49,12 @@ public:
     // one per sector; reaching the end sets `end_reached`. Returns how many entries were filled.
     // Only called when `has_stream()`.
     std::size_t read(std::uint32_t count, ReadBatch& batch);
+    // The same from another read position, which it advances; the stream's own stays where it is.
+    // Lets the player look ahead along the sectors it will read.
+    std::size_t read_from(StreamState& state, std::uint32_t count, ReadBatch& batch) const;
+    // The read position as a count of sectors along the stream: `track_index` for a CUE disc,
+    // `read_lba` for a single buffer. Reading moves it by one per sector.
+    std::uint32_t linear_position(const StreamState& state) const;
     // The packet a read sector carries, or none when its bytes cannot hold one.
     std::optional<SectorPacket> packet(const ReadSector& sector) const;
 

@@ -241,9 +241,9 @@ void write_decoders(Writer& w, const AdpcmHistory& adpcm, const VideoState& vide
     w.u32(static_cast<std::uint32_t>(video.intake.packet.size()));
     w.bytes(video.intake.packet);
     w.u32(static_cast<std::uint32_t>(video.queue.size()));
-    for (const RgbFrame& frame : video.queue) {
-        w.u32(static_cast<std::uint32_t>(frame.size()));
-        w.bytes(frame);
+    for (const SharedFrame& frame : video.queue) {
+        w.u32(static_cast<std::uint32_t>(frame->size()));
+        w.bytes(*frame);
     }
 }
 
@@ -271,7 +271,7 @@ void read_decoders(Reader& r, AdpcmHistory& adpcm, VideoState& video)
     for (std::size_t i = 0; i < queued && r.ok(); ++i) {
         const std::size_t size = r.count(kRgbFrameBytes, 1, "queued picture");
         const auto frame = r.bytes(size, "queued picture");
-        video.queue.emplace_back(frame.begin(), frame.end());
+        video.queue.emplace_back(RgbFrame(frame.begin(), frame.end()));
     }
 }
 
@@ -364,8 +364,8 @@ std::vector<std::uint8_t> encode_snapshot(const PlayerState& state)
 {
     std::vector<std::uint8_t> out;
     std::size_t frames = 0;
-    for (const RgbFrame& frame : state.video.queue) {
-        frames += 4 + frame.size();
+    for (const SharedFrame& frame : state.video.queue) {
+        frames += 4 + frame->size();
     }
     out.reserve(kSnapshotHeaderBytes + 256 + state.video.intake.packet.size() + frames + kFrameBufferBytes +
                 2 * state.audio_samples.size() + kSnapshotTrailerBytes);

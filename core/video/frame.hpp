@@ -2,8 +2,10 @@
 #include "core/video/instruction_set.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace marvex {
@@ -15,6 +17,22 @@ inline constexpr std::size_t kRgbFrameBytes = kPicturePixels * 3;   // 160,704
 
 // One decoded picture: 248 x 216 pixels, row-major from the top, bytes R, G, B per pixel.
 using RgbFrame = std::vector<std::uint8_t>;
+
+// A decoded picture that the frame queue, the picture cache and saved states hold without copying
+// it: it never changes once made, so sharing it is safe.
+class SharedFrame {
+public:
+    explicit SharedFrame(RgbFrame frame) : m_frame(std::make_shared<const RgbFrame>(std::move(frame))) {}
+
+    const RgbFrame& operator*() const { return *m_frame; }
+    const RgbFrame* operator->() const { return m_frame.get(); }
+
+    // Equal pictures, whether or not they share storage.
+    friend bool operator==(const SharedFrame& a, const SharedFrame& b) { return *a.m_frame == *b.m_frame; }
+
+private:
+    std::shared_ptr<const RgbFrame> m_frame; // never null
+};
 
 // The player's output picture: 248 x 216 pixels 0x00RRGGBB, row-major from the top; black at first.
 struct FrameBuffer {

@@ -1,7 +1,6 @@
 #include "core/video/video_decoder.hpp"
 
 #include "core/common/crc32.hpp"
-#include "core/video/colour.hpp"
 #include "core/video/structure/payload_framing.hpp"
 
 namespace marvex {
@@ -17,56 +16,79 @@ bool worth_decoding(std::span<const std::uint8_t> packet)
            (std::uint32_t{packet[0]} << 16 | std::uint32_t{packet[1]} << 8 | packet[2]) == kPacketStart;
 }
 
+void append_piece(VideoIntake& intake, std::span<const std::uint8_t> piece)
+{
+    if (piece.empty()) {
+        return;
+    }
+    // Both sizes are bounded (packet <= 262,144, piece <= 2,048), so the sum cannot wrap.
+    if (intake.overflowed || intake.packet.size() + piece.size() > kMaxPacketBytes) {
+        intake.overflowed = true;
+        return;
+    }
+    intake.packet.insert(intake.packet.end(), piece.begin(), piece.end());
+}
+
 } // namespace
 
-void VideoDecoder::push_video_sector(VideoSectorKind kind, std::span<const std::uint8_t> payload)
+IntakeEvent take_video_sector(VideoIntake& intake, VideoSectorKind kind, std::span<const std::uint8_t> payload)
 {
     switch (kind) {
     case VideoSectorKind::Reset:
-        reset();
-        return;
+        clear_packet(intake);
+        return IntakeEvent::Reset;
     case VideoSectorKind::Continue:
-        append_piece(picture_piece(payload));
-        return;
+        append_piece(intake, picture_piece(payload));
+        return IntakeEvent::None;
     case VideoSectorKind::End:
-        if (m_state.intake.packet.empty()) {
-            return; // nothing collected: not a picture, not a failure
+        if (intake.packet.empty()) {
+            return IntakeEvent::None; // nothing collected: not a picture, not a failure
         }
-        append_piece(picture_piece(payload));
+        append_piece(intake, picture_piece(payload));
+        return IntakeEvent::Completed;
+    }
+    return IntakeEvent::None;
+}
+
+bool decodable(const VideoIntake& intake)
+{
+    return !intake.overflowed && worth_decoding(intake.packet);
+}
+
+void clear_packet(VideoIntake& intake)
+{
+    intake.packet.clear(); // keeps its capacity for the next packet
+    intake.overflowed = false;
+}
+
+void VideoDecoder::push_video_sector(VideoSectorKind kind, std::span<const std::uint8_t> payload)
+{
+    switch (take_video_sector(m_state.intake, kind, payload)) {
+    case IntakeEvent::Reset:
+        m_state.queue.clear();
+        return;
+    case IntakeEvent::Completed:
         finish_packet();
+        return;
+    case IntakeEvent::None:
         return;
     }
 }
 
 void VideoDecoder::reset()
 {
-    m_state.intake.packet.clear();
-    m_state.intake.overflowed = false;
+    clear_packet(m_state.intake);
     m_state.queue.clear();
-}
-
-void VideoDecoder::append_piece(std::span<const std::uint8_t> piece)
-{
-    if (piece.empty()) {
-        return;
-    }
-    // Both sizes are bounded (packet <= 262,144, piece <= 2,048), so the sum cannot wrap.
-    if (m_state.intake.overflowed || m_state.intake.packet.size() + piece.size() > kMaxPacketBytes) {
-        m_state.intake.overflowed = true;
-        return;
-    }
-    m_state.intake.packet.insert(m_state.intake.packet.end(), piece.begin(), piece.end());
 }
 
 void VideoDecoder::finish_packet()
 {
-    if (!m_state.intake.overflowed && worth_decoding(m_state.intake.packet)) {
+    if (decodable(m_state.intake)) {
         decode_packet();
     } else {
         ++m_state.failed;
     }
-    m_state.intake.packet.clear(); // keeps its capacity for the next packet
-    m_state.intake.overflowed = false;
+    clear_packet(m_state.intake);
 }
 
 void VideoDecoder::decode_packet()
@@ -76,11 +98,16 @@ void VideoDecoder::decode_packet()
         m_state.queue.push_back(cached->second);
         return;
     }
-    if (!decode_picture(m_state.intake.packet, m_planes)) {
+    std::optional<DecodedPicture> picture = m_ahead.take(key, m_state.intake.packet, m_planes);
+    if (!picture) {
+        m_ahead_miss = true;
+        picture = decode_to_frame(m_state.intake.packet, m_planes);
+    }
+    if (!*picture) {
         ++m_state.failed;
         return;
     }
-    RgbFrame frame = to_rgb_frame(m_planes);
+    SharedFrame frame(std::move(**picture));
     if (m_cache.size() >= kFrameCacheEntries) {
         m_cache.clear();
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/video/ak8000/picture.hpp"
 #include "core/video/frame.hpp"
+#include "core/video/picture_ahead.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -12,7 +13,7 @@
 namespace marvex {
 
 // First-in first-out queue of decoded pictures; the decoder appends at the back.
-using FrameQueue = std::deque<RgbFrame>;
+using FrameQueue = std::deque<SharedFrame>;
 
 enum class VideoSectorKind : std::uint8_t {
     Continue, // the payload carries the next piece of the current picture packet
@@ -30,6 +31,22 @@ struct VideoIntake {
     bool overflowed = false;          // the packet outgrew kMaxPacketBytes; it fails at its end
 };
 
+// What one video sector did to an intake.
+enum class IntakeEvent : std::uint8_t {
+    None,      // a piece was added, or nothing happened
+    Completed, // the packet is whole (see `decodable`); the caller empties it with `clear_packet`
+    Reset,     // the partial packet was dropped
+};
+
+// Takes one video sector into an intake: the one rule by which pictures are gathered, for the
+// decoder and for anything that looks ahead in the sector stream.
+IntakeEvent take_video_sector(VideoIntake& intake, VideoSectorKind kind, std::span<const std::uint8_t> payload);
+// Whether a completed packet is decoded at all: it did not overflow, is long enough for a header
+// and starts with the picture start code and format. Packets that are not count as failed.
+bool decodable(const VideoIntake& intake);
+// Empties the packet (keeping its storage) and clears the overflow.
+void clear_packet(VideoIntake& intake);
+
 // Everything of the decoder that decides what it outputs next: a plain value, saved and restored
 // whole by snapshots.
 struct VideoState {
@@ -39,7 +56,7 @@ struct VideoState {
 };
 
 // Gathers picture packets from video sector payloads, decodes them (or serves them from a cache
-// keyed by the packet's CRC-32) and queues the frames.
+// keyed by the packet's CRC-32, or takes them from the pictures decoded ahead) and queues the frames.
 class VideoDecoder {
 public:
     void push_video_sector(VideoSectorKind kind, std::span<const std::uint8_t> payload);
@@ -61,16 +78,26 @@ public:
     std::size_t packet_size() const { return m_state.intake.packet.size(); }
     bool overflowed() const { return m_state.intake.overflowed; }
     std::size_t cache_size() const { return m_cache.size(); }
+    bool cached(std::uint32_t key) const { return m_cache.contains(key); }
+
+    // Packets found ahead in the sector stream are handed over here to be decoded early.
+    PictureAhead& ahead() { return m_ahead; }
+    const PictureAhead& ahead() const { return m_ahead; }
+    // Whether a packet was decoded since the last call that had not been handed over ahead (the
+    // look ahead has lost the player's path); the flag is cleared.
+    bool take_ahead_miss() { return std::exchange(m_ahead_miss, false); }
 
 private:
-    void append_piece(std::span<const std::uint8_t> piece);
     void finish_packet();
     void decode_packet();
 
     VideoState m_state;
-    // Neither is state: the cache only saves decoding time, the planes only allocations.
-    std::unordered_map<std::uint32_t, RgbFrame> m_cache;
+    // None of these is state: the cache and the pictures decoded ahead only save decoding time,
+    // the planes only allocations.
+    std::unordered_map<std::uint32_t, SharedFrame> m_cache;
     Planes m_planes; // reused from picture to picture
+    PictureAhead m_ahead;
+    bool m_ahead_miss = false;
 };
 
 } // namespace marvex

@@ -296,7 +296,7 @@ TEST(Snapshot, BoundIsMadeOfTheFormatsOwnFields)
     EXPECT_EQ(max_snapshot_bytes(0, 0), empty + kMaxPacketBytes);
     PlayerState full;
     full.video.intake.packet.assign(kMaxPacketBytes, 1);
-    full.video.queue.assign(4, RgbFrame(kRgbFrameBytes, 2));
+    full.video.queue.assign(4, SharedFrame(RgbFrame(kRgbFrameBytes, 2)));
     full.audio_samples.assign(1000, 3);
     EXPECT_EQ(encode_snapshot(full).size(), max_snapshot_bytes(4, 1000));
 }

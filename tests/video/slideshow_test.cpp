@@ -40,7 +40,7 @@ TEST(SampleDisc, EveryPictureMatchesTheIndependentEncoder)
     for (const test::VideoSector& sector : test::video_sectors_of_disc(image)) {
         decoder.push_video_sector(sector.kind, sector.payload);
         while (!decoder.frame_queue().empty()) {
-            const RgbFrame& frame = decoder.frame_queue().front();
+            const RgbFrame& frame = *decoder.frame_queue().front();
             ASSERT_EQ(frame.size(), kRgbFrameBytes);
             decoded.push_back(crc32(frame));
             decoder.frame_queue().pop_front();

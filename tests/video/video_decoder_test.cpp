@@ -41,7 +41,7 @@ TEST(VideoDecoder, PacketAssembledFromSectorsIsDecodedAndQueued)
     ASSERT_GT(test::picture_payloads(packet).size(), 1u);
     push_packet(decoder, packet);
     ASSERT_EQ(decoder.frame_queue().size(), 1u);
-    EXPECT_EQ(decoder.frame_queue().front().size(), kRgbFrameBytes);
+    EXPECT_EQ(decoder.frame_queue().front()->size(), kRgbFrameBytes);
     EXPECT_EQ(decoder.failed_pictures(), 0u);
     EXPECT_EQ(decoder.packet_size(), 0u);
     EXPECT_EQ(decoder.cache_size(), 1u);

@@ -1,0 +1,174 @@
+#include "core/video/picture_ahead.hpp"
+
+#include "core/video/colour.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace marvex {
+
+DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& planes)
+{
+    if (auto decoded = decode_picture(packet, planes); !decoded) {
+        return fail(decoded.error());
+    }
+    return to_rgb_frame(planes);
+}
+
+PictureAhead& PictureAhead::operator=(const PictureAhead&)
+{
+    drop();
+    return *this;
+}
+
+PictureAhead& PictureAhead::operator=(PictureAhead&&) noexcept
+{
+    drop();
+    return *this;
+}
+
+PictureAhead::~PictureAhead()
+{
+    stop_worker();
+}
+
+void PictureAhead::set_enabled(bool on)
+{
+    if (!on) {
+        drop();
+    }
+    m_enabled = on;
+}
+
+void PictureAhead::submit(std::uint32_t key, std::vector<std::uint8_t> packet)
+{
+    if (!m_enabled) {
+        return;
+    }
+    if (!m_worker.joinable()) {
+        start_worker();
+        if (!m_worker.joinable()) {
+            return; // no thread to be had: the player decodes everything itself
+        }
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        auto job = std::make_shared<Job>();
+        job->key = key;
+        job->packet = std::move(packet);
+        m_jobs.push_back(std::move(job));
+    }
+    m_work_ready.notify_one();
+}
+
+std::optional<DecodedPicture> PictureAhead::take(std::uint32_t key, std::span<const std::uint8_t> packet,
+                                                 Planes& planes)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const auto found = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const JobPtr& job) {
+            return job->key == key && std::ranges::equal(job->packet, packet);
+        });
+        if (found == m_jobs.end()) {
+            return std::nullopt;
+        }
+        const JobPtr job = *found;
+        m_jobs.erase(m_jobs.begin(), found + 1); // this one and those the player went past
+        switch (job->state) {
+        case JobState::Done:
+            return std::move(*job->picture);
+        case JobState::Waiting:
+            // Not started: decoding it here is as quick as waiting for the worker to start it.
+            lock.unlock();
+            return decode_to_frame(packet, planes);
+        case JobState::Running:
+            break;
+        }
+        // The worker is on it. Rather than wait idle, decode a later waiting packet meanwhile; with
+        // none left, wait. Either way the job goes back in front to be found again.
+        m_jobs.push_front(job);
+        const auto later = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                        [](const JobPtr& other) { return other->state == JobState::Waiting; });
+        if (later == m_jobs.end()) {
+            m_job_done.wait(lock, [&] { return job->state == JobState::Done; });
+            continue;
+        }
+        const JobPtr help = *later;
+        help->state = JobState::Running;
+        lock.unlock();
+        DecodedPicture picture = decode_to_frame(help->packet, planes);
+        lock.lock();
+        help->picture = std::move(picture);
+        help->state = JobState::Done;
+    }
+}
+
+std::size_t PictureAhead::pending() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_jobs.size();
+}
+
+void PictureAhead::drop()
+{
+    const std::lock_guard lock(m_mutex);
+    m_jobs.clear();
+}
+
+void PictureAhead::start_worker()
+{
+    m_stopping = false;
+    try {
+        m_worker = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+        m_enabled = false;
+    }
+}
+
+void PictureAhead::stop_worker()
+{
+    if (!m_worker.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_work_ready.notify_one();
+    m_worker.join();
+}
+
+void PictureAhead::work()
+{
+    Planes planes; // the worker's own working storage, reused from picture to picture
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        JobPtr job;
+        m_work_ready.wait(lock, [&] {
+            if (m_stopping) {
+                return true;
+            }
+            const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                              [](const JobPtr& j) { return j->state == JobState::Waiting; });
+            if (waiting == m_jobs.end()) {
+                return false;
+            }
+            job = *waiting;
+            return true;
+        });
+        if (m_stopping) {
+            return;
+        }
+        job->state = JobState::Running;
+        lock.unlock();
+        DecodedPicture picture = decode_to_frame(job->packet, planes);
+        lock.lock();
+        job->picture = std::move(picture);
+        job->state = JobState::Done;
+        m_job_done.notify_all();
+    }
+}
+
+} // namespace marvex

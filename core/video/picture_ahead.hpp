@@ -1,0 +1,85 @@
+#pragma once
+// Decoding pictures ahead of the player on a second thread. A picture is a function of its
+// packet's bytes alone, so a packet found ahead in the sector stream can be decoded early; when the
+// player's own intake completes the same packet, it takes the finished picture instead of decoding
+// it. What the player shows never depends on the thread timing: a packet that was not handed over
+// ahead, or whose decoding has not started, is decoded by the player itself, and one being decoded
+// is waited for.
+#include "core/common/result.hpp"
+#include "core/video/ak8000/picture.hpp"
+#include "core/video/frame.hpp"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace marvex {
+
+// A decoded picture, or why its packet failed to decode.
+using DecodedPicture = Result<RgbFrame, PictureError>;
+
+// Decodes a picture packet and converts it to RGB, with `planes` as working storage.
+DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& planes);
+
+class PictureAhead {
+public:
+    // At most this many packets are handed over and not yet taken; the player's intake stops
+    // looking further ahead while there are.
+    static constexpr std::size_t kMaxPending = 3;
+
+    PictureAhead() = default;
+    // Neither the worker nor the packets are part of a copy or a move: a new object takes only the
+    // setting and starts its own worker when first given a packet; an assigned-to object keeps its
+    // setting and its worker and forgets its packets.
+    PictureAhead(const PictureAhead& other) : m_enabled(other.m_enabled) {}
+    PictureAhead(PictureAhead&& other) noexcept : m_enabled(other.m_enabled) {}
+    PictureAhead& operator=(const PictureAhead&);
+    PictureAhead& operator=(PictureAhead&&) noexcept;
+    ~PictureAhead();
+
+    // Whether packets are decoded ahead at all: on for a machine with two or more hardware threads
+    // (on by default), off with one, or when turned off. Turning it off forgets every packet.
+    bool enabled() const { return m_enabled; }
+    void set_enabled(bool on);
+
+    // Hands over a packet found ahead, with its key (CRC-32). Ignored when not enabled.
+    void submit(std::uint32_t key, std::vector<std::uint8_t> packet);
+    // The picture of `packet` if it was handed over: finished by the worker, decoded here when the
+    // worker had not started it, or waited for. Packets handed over before it are dropped (the
+    // player has passed them). None when it was never handed over.
+    std::optional<DecodedPicture> take(std::uint32_t key, std::span<const std::uint8_t> packet, Planes& planes);
+    // Packets handed over and not yet taken or dropped.
+    std::size_t pending() const;
+    // Forgets every packet handed over (a picture being decoded finishes unseen).
+    void drop();
+
+private:
+    enum class JobState : std::uint8_t { Waiting, Running, Done };
+    struct Job {
+        std::uint32_t key = 0;
+        std::vector<std::uint8_t> packet;
+        JobState state = JobState::Waiting;
+        std::optional<DecodedPicture> picture;
+    };
+    using JobPtr = std::shared_ptr<Job>;
+
+    void start_worker();
+    void stop_worker();
+    void work();
+
+    bool m_enabled = std::thread::hardware_concurrency() >= 2;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_work_ready; // a job is waiting, or the worker is to stop
+    std::condition_variable m_job_done;
+    std::deque<JobPtr> m_jobs; // in the order handed over; a job leaves when taken or dropped
+    bool m_stopping = false;
+    std::thread m_worker; // started with the first job
+};
+
+} // namespace marvex
