@@ -88,19 +88,12 @@ std::optional<DecodedPicture> PictureAhead::take(std::uint32_t key, std::span<co
         // The worker is on it. Rather than wait idle, decode a later waiting packet meanwhile; with
         // none left, wait. Either way the job goes back in front to be found again.
         m_jobs.push_front(job);
-        const auto later = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                        [](const JobPtr& other) { return other->state == JobState::Waiting; });
+        const auto later = first_waiting();
         if (later == m_jobs.end()) {
             m_job_done.wait(lock, [&] { return job->state == JobState::Done; });
             continue;
         }
-        const JobPtr help = *later;
-        help->state = JobState::Running;
-        lock.unlock();
-        DecodedPicture picture = decode_to_frame(help->packet, planes);
-        lock.lock();
-        help->picture = std::move(picture);
-        help->state = JobState::Done;
+        run(*later, lock, planes);
     }
 }
 
@@ -150,8 +143,7 @@ void PictureAhead::work()
             if (m_stopping) {
                 return true;
             }
-            const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                              [](const JobPtr& j) { return j->state == JobState::Waiting; });
+            const auto waiting = first_waiting();
             if (waiting == m_jobs.end()) {
                 return false;
             }
@@ -161,14 +153,24 @@ void PictureAhead::work()
         if (m_stopping) {
             return;
         }
-        job->state = JobState::Running;
-        lock.unlock();
-        DecodedPicture picture = decode_to_frame(job->packet, planes);
-        lock.lock();
-        job->picture = std::move(picture);
-        job->state = JobState::Done;
-        m_job_done.notify_all();
+        run(job, lock, planes);
     }
+}
+
+std::deque<PictureAhead::JobPtr>::iterator PictureAhead::first_waiting()
+{
+    return std::find_if(m_jobs.begin(), m_jobs.end(), [](const JobPtr& job) { return job->state == JobState::Waiting; });
+}
+
+void PictureAhead::run(JobPtr job, std::unique_lock<std::mutex>& lock, Planes& planes)
+{
+    job->state = JobState::Running;
+    lock.unlock();
+    DecodedPicture picture = decode_to_frame(job->packet, planes);
+    lock.lock();
+    job->picture = std::move(picture);
+    job->state = JobState::Done;
+    m_job_done.notify_all();
 }
 
 } // namespace marvex

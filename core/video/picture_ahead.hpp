@@ -69,6 +69,11 @@ private:
     };
     using JobPtr = std::shared_ptr<Job>;
 
+    // The first job no one has started (the lock held).
+    std::deque<JobPtr>::iterator first_waiting();
+    // Decodes a waiting job with the lock released (held on entry and on return) and wakes
+    // whoever waits for it.
+    void run(JobPtr job, std::unique_lock<std::mutex>& lock, Planes& planes);
     void start_worker();
     void stop_worker();
     void work();
