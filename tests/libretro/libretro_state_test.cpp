@@ -73,15 +73,13 @@ std::vector<Press> busy_presses(std::uint32_t frames)
     return presses;
 }
 
-// Pictures faster than they are shown, then a packet that overflows (written once per program).
+// Pictures faster than they are shown, then a packet that overflows (written once per program; the
+// folder goes when the program ends).
 std::filesystem::path fast_pictures_path()
 {
-    static TempDir* dir = [] {
-        auto* made = new TempDir;
-        write_raw_disc(*made, fast_pictures_disc(40, 20));
-        return made;
-    }();
-    return *dir / "disc.bin";
+    static const TempDir dir;
+    static const std::filesystem::path disc = write_raw_disc(dir, fast_pictures_disc(40, 20));
+    return disc;
 }
 
 struct ReplayCase {
