@@ -29,8 +29,8 @@ DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& pla
 
 class PictureAhead {
 public:
-    // At most this many packets are handed over and not yet taken; the player's intake stops
-    // looking further ahead while there are.
+    // The look ahead hands over no more packets while this many are handed over and not yet
+    // taken: enough for the worker and a waiting player to have one each, and one in reserve.
     static constexpr std::size_t kMaxPending = 3;
 
     PictureAhead() = default;
