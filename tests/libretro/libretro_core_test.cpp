@@ -124,12 +124,12 @@ TEST_P(CoreMatchesHeadless, SamePicturesAndSoundAsThePlayerAndTheProgram)
 }
 
 // A disc of its own: a choice (left: green, right: yellow), each ending in a loop that waits for any
-// button and then returns to the choice.
+// button and then returns to the choice (made once per program; the folder goes when it ends).
 std::filesystem::path colour_menu_disc()
 {
-    static TempDir* dir = [] {
-        auto* made = new TempDir;
-        master_colour_disc(made->path(), "choices", R"({"items": [
+    static const TempDir dir;
+    static const std::filesystem::path cue = [] {
+        master_colour_disc(dir.path(), "choices", R"({"items": [
   {"label": "menu"}, {"still": "blue.png", "seconds": 0.5},
   {"choice": {"left": "green", "right": "yellow"}},
   {"label": "green"}, {"still": "green.png", "seconds": 0.5},
@@ -137,9 +137,9 @@ std::filesystem::path colour_menu_disc()
   {"label": "yellow"}, {"still": "yellow.png", "seconds": 0.5},
   {"loop": "yellow"}, {"jump": "menu"}
 ]})");
-        return made;
+        return dir / "choices.cue";
     }();
-    return *dir / "choices.cue";
+    return cue;
 }
 
 INSTANTIATE_TEST_SUITE_P(
