@@ -8,12 +8,15 @@ namespace marvex {
 struct AppError {
     std::string message;
     std::vector<std::string> causes;
+    // The C runtime error number of a file error at the bottom of the chain (0: none), for a short
+    // report such as an on-screen message.
+    int file_error = 0;
 
     static AppError plain(std::string text) { return AppError{std::move(text), {}}; }
     // Wraps `cause` (message and its own causes) under a context line.
     static AppError wrap(std::string context, const AppError& cause)
     {
-        AppError e{std::move(context), {cause.message}};
+        AppError e{std::move(context), {cause.message}, cause.file_error};
         e.causes.insert(e.causes.end(), cause.causes.begin(), cause.causes.end());
         return e;
     }

@@ -1,7 +1,6 @@
 #include "app/export.hpp"
 
 #include "core/common/path_names.hpp"
-#include "core/content/file_access.hpp"
 
 #include <algorithm>
 #include <array>
@@ -45,6 +44,16 @@ std::array<std::uint8_t, kWavHeaderBytes> wav_header(std::uint32_t data_bytes)
     return h;
 }
 
+// A WAV written to a pipe or device cannot have its sizes set when it is finished: both say "unknown"
+// (0xFFFFFFFF), as streaming writers do, and readers take the data to the end of the stream.
+std::array<std::uint8_t, kWavHeaderBytes> streamed_wav_header()
+{
+    auto h = wav_header(0);
+    put_le(h.data() + 4, 0xFFFFFFFFu, 4);
+    put_le(h.data() + 40, 0xFFFFFFFFu, 4);
+    return h;
+}
+
 std::uint8_t clamp_byte(std::int32_t v)
 {
     return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -54,83 +63,52 @@ std::uint8_t clamp_byte(std::int32_t v)
 
 // PendingFile ------------------------------------------------------------------------------------
 
-std::filesystem::path PendingFile::temporary_path(const std::filesystem::path& path)
+namespace {
+
+// "{what} {path}", or the path alone when `what` is empty.
+std::string named(std::string_view what, const std::filesystem::path& path)
 {
-    std::filesystem::path temp = path;
-    temp += ".partial";
-    return temp;
+    return what.empty() ? display_path(path) : std::string(what) + " " + display_path(path);
+}
+
+} // namespace
+
+AppError cannot_create(std::string_view what, const std::filesystem::path& path, const FileError& error)
+{
+    AppError e = AppError::plain("cannot create " + named(what, path) + ": " + error.message);
+    e.file_error = error.code;
+    return e;
 }
 
 Result<PendingFile, AppError> PendingFile::create(const std::filesystem::path& path, std::string_view what)
 {
-    std::filesystem::path temp = temporary_path(path);
-    std::FILE* file = host_file::open_for_writing(temp);
-    if (file == nullptr) {
-        const int error = errno;
-        return fail(AppError::plain("cannot create " + std::string(what) + " " + display_path(path) + ": " +
-                                    std::strerror(error)));
+    auto file = OutputFile::create(path);
+    if (!file) {
+        return fail(cannot_create(what, path, file.error()));
     }
-    return PendingFile(path, std::move(temp), std::string(what), file);
+    return PendingFile(std::string(what), std::move(*file));
 }
 
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_temp(std::move(other.m_temp)), m_what(std::move(other.m_what)),
-      m_file(other.m_file)
+AppError PendingFile::write_error(const FileError& error) const
 {
-    other.m_file = nullptr;
-}
-
-PendingFile::~PendingFile()
-{
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        std::error_code ignored;
-        std::filesystem::remove(m_temp, ignored);
-    }
-}
-
-AppError PendingFile::io_error(int error) const
-{
-    return AppError::plain("cannot write " + m_what + " " + display_path(m_path) + ": " + std::strerror(error));
+    AppError e = AppError::plain("cannot write " + named(m_what, m_file.given()) + ": " + error.message);
+    e.file_error = error.code;
+    return e;
 }
 
 Result<void, AppError> PendingFile::write(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.empty()) {
-        return {}; // nothing to write (and fwrite must not see the empty span's null pointer)
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
-        return fail(io_error(errno));
-    }
-    return {};
+    return m_file.write(bytes).map_error([this](const FileError& e) { return write_error(e); });
 }
 
-Result<void, AppError> PendingFile::write_at(long offset, std::span<const std::uint8_t> bytes)
+Result<void, AppError> PendingFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 {
-    if (std::fseek(m_file, offset, SEEK_SET) != 0) {
-        return fail(io_error(errno));
-    }
-    return write(bytes);
+    return m_file.write_at(offset, bytes).map_error([this](const FileError& e) { return write_error(e); });
 }
 
 Result<void, AppError> PendingFile::commit()
 {
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    if (std::fclose(file) != 0) {
-        const int error = errno;
-        std::error_code ignored;
-        std::filesystem::remove(m_temp, ignored);
-        return fail(io_error(error));
-    }
-    std::error_code ec;
-    std::filesystem::rename(m_temp, m_path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(m_temp, ignored);
-        return fail(io_error(ec.value()));
-    }
-    return {};
+    return m_file.commit().map_error([this](const FileError& e) { return write_error(e); });
 }
 
 Result<void, AppError> write_whole_file(const std::filesystem::path& path, std::string_view what,
@@ -155,7 +133,7 @@ Result<WavExport, AppError> WavExport::create(const std::filesystem::path& path)
         return fail(file.error());
     }
     WavExport wav(std::move(*file));
-    const auto header = wav_header(0);
+    const auto header = wav.m_file.is_stream() ? streamed_wav_header() : wav_header(0);
     if (auto written = wav.m_file.write(header); !written) {
         return fail(written.error());
     }
@@ -164,7 +142,7 @@ Result<WavExport, AppError> WavExport::create(const std::filesystem::path& path)
 
 Result<void, AppError> WavExport::reserve(std::uint64_t bytes)
 {
-    if (m_data_bytes + bytes > kMaxWavData) {
+    if (!m_file.is_stream() && m_data_bytes + bytes > kMaxWavData) {
         return fail(AppError::plain("WAV file would exceed the format's 4 GiB limit; export a shorter run"));
     }
     m_data_bytes += bytes;
@@ -204,6 +182,9 @@ Result<void, AppError> WavExport::append_silence(std::uint64_t values)
 
 Result<void, AppError> WavExport::finish()
 {
+    if (m_file.is_stream()) {
+        return m_file.commit(); // its header says "unknown size" already
+    }
     const auto header = wav_header(static_cast<std::uint32_t>(m_data_bytes));
     if (auto written = m_file.write_at(0, header); !written) {
         return written;
@@ -291,30 +272,41 @@ Result<void, AppError> RunExports::add_host_frame(const FrameBuffer& fb, std::sp
 {
     const std::uint64_t silence = m_clock.silence_after_host_frame(samples.size());
     if (m_wav) {
-        if (auto appended = m_wav->append(samples); !appended) {
-            return appended;
+        auto appended = m_wav->append(samples);
+        if (appended) {
+            appended = m_wav->append_silence(silence);
         }
-        if (auto padded = m_wav->append_silence(silence); !padded) {
-            return padded;
+        if (!appended) {
+            m_wav.reset(); // dropped: its temporary file goes, the other export stays
+            return appended;
         }
     }
     if (m_y4m) {
-        return m_y4m->append(fb);
+        if (auto appended = m_y4m->append(fb); !appended) {
+            m_y4m.reset();
+            return appended;
+        }
     }
     return {};
 }
 
 Result<void, AppError> RunExports::finish()
 {
+    // Each export is finished whatever became of the other; the first failure is the one reported.
+    Result<void, AppError> outcome;
     if (m_wav) {
-        if (auto done = m_wav->finish(); !done) {
-            return done;
+        if (auto done = m_wav->finish(); !done && outcome) {
+            outcome = done;
         }
+        m_wav.reset();
     }
     if (m_y4m) {
-        return m_y4m->finish();
+        if (auto done = m_y4m->finish(); !done && outcome) {
+            outcome = done;
+        }
+        m_y4m.reset();
     }
-    return {};
+    return outcome;
 }
 
 } // namespace marvex

@@ -2,6 +2,7 @@
 #include "core/common/result.hpp"
 #include "app/error.hpp"
 #include "app/sound_clock.hpp"
+#include "core/content/output_file.hpp"
 #include "core/video/frame.hpp"
 
 #include <cstdint>
@@ -14,32 +15,33 @@
 
 namespace marvex {
 
-// A file written under a temporary name beside its final path and renamed into place only when
-// it is complete; dropped unfinished, the temporary file is removed.
+// One output file of the program, written by the rule of OutputFile (a link's target, a temporary
+// name then a rename, devices and pipes directly); its errors name it as the user gave it:
+// "cannot create {what} {path}: {reason}", "cannot write {what} {path}: {reason}" (the path alone
+// when `what` is empty).
 class PendingFile {
 public:
     static Result<PendingFile, AppError> create(const std::filesystem::path& path, std::string_view what);
-    // The temporary name: the path with ".partial" added.
-    static std::filesystem::path temporary_path(const std::filesystem::path& path);
-    PendingFile(PendingFile&& other) noexcept;
+    PendingFile(PendingFile&& other) noexcept = default;
     PendingFile& operator=(PendingFile&&) = delete;
-    ~PendingFile();
 
+    bool is_stream() const { return m_file.is_stream(); }
     Result<void, AppError> write(std::span<const std::uint8_t> bytes);
-    Result<void, AppError> write_at(long offset, std::span<const std::uint8_t> bytes);
+    // A file only: a stream cannot go back.
+    Result<void, AppError> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Closes the file and renames it to its final path.
     Result<void, AppError> commit();
 
 private:
-    PendingFile(std::filesystem::path path, std::filesystem::path temp, std::string what, std::FILE* file)
-        : m_path(std::move(path)), m_temp(std::move(temp)), m_what(std::move(what)), m_file(file) {}
-    AppError io_error(int error) const;
+    PendingFile(std::string what, OutputFile file) : m_what(std::move(what)), m_file(std::move(file)) {}
+    AppError write_error(const FileError& error) const;
 
-    std::filesystem::path m_path;
-    std::filesystem::path m_temp;
     std::string m_what;
-    std::FILE* m_file = nullptr;
+    OutputFile m_file;
 };
+
+// The report of an output that cannot be created: "cannot create {what} {path}: {reason}".
+AppError cannot_create(std::string_view what, const std::filesystem::path& path, const FileError& error);
 
 // Writes `bytes` as the whole of `path` through a PendingFile: the file appears complete or not at all.
 Result<void, AppError> write_whole_file(const std::filesystem::path& path, std::string_view what,
@@ -83,7 +85,10 @@ class RunExports {
 public:
     static Result<RunExports, AppError> open(const std::optional<std::filesystem::path>& wav,
                                              const std::optional<std::filesystem::path>& y4m);
+    // An export that cannot be written is dropped (its temporary file removed) and its error
+    // returned; the other one goes on and is kept.
     Result<void, AppError> add_host_frame(const FrameBuffer& fb, std::span<const std::int16_t> samples);
+    // Finishes every export still open, also when one of them fails; the first failure is returned.
     Result<void, AppError> finish();
     // Sample values the WAV holds so far, the player's and the added silence.
     std::uint64_t wav_values() const { return m_clock.written(); }

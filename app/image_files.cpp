@@ -1,46 +1,18 @@
 #include "app/image_files.hpp"
 
+#include "app/export.hpp"
 #include "core/common/path_names.hpp"
-#include "core/content/file_access.hpp"
 #include "core/video/ppm.hpp"
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace marvex {
-namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string io_error(const char* what, const std::filesystem::path& path, int error)
+Result<void, AppError> write_ppm(const std::filesystem::path& path, const FrameBuffer& fb)
 {
-    return std::string(what) + " " + display_path(path) + ": " + std::strerror(error);
-}
-
-} // namespace
-
-Result<void, std::string> write_ppm(const std::filesystem::path& path, const FrameBuffer& fb)
-{
-    const std::vector<std::uint8_t> bytes = ppm_bytes(fb);
-    File file(host_file::open_for_writing(path));
-    if (!file) {
-        return fail(io_error("cannot create", path, errno));
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        return fail(io_error("cannot write", path, errno));
-    }
-    if (std::fclose(file.release()) != 0) {
-        return fail(io_error("cannot write", path, errno));
-    }
-    return {};
+    return write_whole_file(path, "", ppm_bytes(fb));
 }
 
 Result<std::vector<std::uint8_t>, std::string> png_bytes(const PresentationImage& image)
@@ -78,23 +50,13 @@ Result<std::vector<std::uint8_t>, std::string> png_bytes(const PresentationImage
     return bytes;
 }
 
-Result<void, std::string> write_png(const std::filesystem::path& path, const PresentationImage& image)
+Result<void, AppError> write_png(const std::filesystem::path& path, const PresentationImage& image)
 {
     auto bytes = png_bytes(image);
     if (!bytes) {
-        return fail("cannot write " + display_path(path) + ": " + bytes.error());
+        return fail(AppError::plain("cannot write " + display_path(path) + ": " + bytes.error()));
     }
-    File file(host_file::open_for_writing(path));
-    if (!file) {
-        return fail(io_error("cannot create", path, errno));
-    }
-    if (std::fwrite(bytes->data(), 1, bytes->size(), file.get()) != bytes->size()) {
-        return fail(io_error("cannot write", path, errno));
-    }
-    if (std::fclose(file.release()) != 0) {
-        return fail(io_error("cannot write", path, errno));
-    }
-    return {};
+    return write_whole_file(path, "", *bytes);
 }
 
 } // namespace marvex

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/error.hpp"
 #include "app/presentation.hpp"
 #include "core/common/result.hpp"
 #include "core/video/frame.hpp"
@@ -9,14 +10,14 @@
 
 namespace marvex {
 
-// Writes the frame buffer as a binary PPM (creating or truncating the file). The error text names
-// the file and the system's reason.
-Result<void, std::string> write_ppm(const std::filesystem::path& path, const FrameBuffer& fb);
+// Writes the frame buffer as a binary PPM (a new file, or one replacing what was there, written
+// through write_whole_file). The error text names the file and the system's reason.
+Result<void, AppError> write_ppm(const std::filesystem::path& path, const FrameBuffer& fb);
 
 // A 288 x 216 presentation image as the bytes of an 8-bit RGBA PNG (alpha 255).
 Result<std::vector<std::uint8_t>, std::string> png_bytes(const PresentationImage& image);
 
 // Saves a 288 x 216 presentation image as an 8-bit RGBA PNG (alpha 255), whatever the extension.
-Result<void, std::string> write_png(const std::filesystem::path& path, const PresentationImage& image);
+Result<void, AppError> write_png(const std::filesystem::path& path, const PresentationImage& image);
 
 } // namespace marvex

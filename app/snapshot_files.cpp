@@ -2,6 +2,7 @@
 
 #include "app/export.hpp"
 #include "core/content/file_read.hpp"
+#include "core/player/snapshot_format.hpp"
 
 namespace marvex {
 
@@ -16,7 +17,12 @@ Result<void, std::string> load_snapshot_file(const std::filesystem::path& path, 
     if (!bytes) {
         return fail(bytes.error().message);
     }
-    if (auto restored = player.restore_state(*bytes); !restored) {
+    // A state saved by the libretro core is the snapshot followed by zeros up to a fixed size.
+    auto snapshot = unpad_snapshot(*bytes);
+    if (!snapshot) {
+        return fail(snapshot.error().to_string());
+    }
+    if (auto restored = player.restore_state(*snapshot); !restored) {
         return fail(restored.error().to_string());
     }
     return {};

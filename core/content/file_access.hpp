@@ -21,10 +21,21 @@ enum class FileErrorKind : std::uint8_t {
 struct FileError {
     FileErrorKind kind = FileErrorKind::Other;
     std::string message; // the system's message ("No such file or directory") or our own
+    int code = 0;        // the C runtime error number behind it, 0 when the refusal is our own
 };
 
 // The error for a C runtime error number: its message, and `NotFound` for ENOENT and ENOTDIR.
 FileError file_error_from_errno(int code);
+
+// What stands at a path that is about to be written, symbolic links followed.
+enum class PathNode : std::uint8_t {
+    Missing, // nothing, or a symbolic link to nothing: writing makes a new file
+    RegularFile,
+    Device, // a character device: /dev/null, a terminal; NUL or CON on Windows
+    Pipe,   // a FIFO; a named pipe (\\.\pipe\NAME) on Windows
+    Folder,
+    Other, // a socket, a block device
+};
 
 namespace host_file {
 
@@ -57,6 +68,14 @@ Result<std::FILE*, FileError> read_stream(int fd);
 // Opens `path` for writing in binary mode, truncating it; null with errno set on failure. Any name
 // works, on Windows too (the wide name is used there).
 std::FILE* open_for_writing(const std::filesystem::path& path);
+
+// What `path` names now (see PathNode); the system's error when it cannot tell (no permission to look).
+Result<PathNode, FileError> path_node(const std::filesystem::path& path);
+
+// Whether a new file can be made in `folder`: it exists, is a folder, and this process may write in
+// it. The error is the one that making a file there would meet ("No such file or directory", "Not a
+// directory", "Permission denied", "Read-only file system").
+Result<void, FileError> folder_takes_new_files(const std::filesystem::path& folder);
 
 // Asks the system to back `size` bytes at `begin`, not yet touched, with huge pages; advice only, and
 // nothing where the system has no such advice.

@@ -82,6 +82,44 @@ std::FILE* open_for_writing(const std::filesystem::path& path)
     return std::fopen(path.c_str(), "wb");
 }
 
+Result<PathNode, FileError> path_node(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int code = errno;
+        if (code == ENOENT) {
+            return PathNode::Missing; // a dangling link too: stat follows it to nothing
+        }
+        return fail(file_error_from_errno(code));
+    }
+    if (S_ISREG(st.st_mode)) {
+        return PathNode::RegularFile;
+    }
+    if (S_ISCHR(st.st_mode)) {
+        return PathNode::Device;
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return PathNode::Pipe;
+    }
+    return S_ISDIR(st.st_mode) ? PathNode::Folder : PathNode::Other;
+}
+
+Result<void, FileError> folder_takes_new_files(const std::filesystem::path& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return fail(file_error_from_errno(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return fail(file_error_from_errno(ENOTDIR));
+    }
+    // Making a file needs both: writing the folder's entries and searching it.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return fail(file_error_from_errno(errno));
+    }
+    return {};
+}
+
 void advise_huge_pages([[maybe_unused]] void* begin, [[maybe_unused]] std::size_t size)
 {
 #if defined(MADV_HUGEPAGE)

@@ -46,6 +46,30 @@ bool names_a_device(const std::filesystem::path& path)
            name[3] <= L'9';
 }
 
+// Whether `path` names a pipe (\\.\pipe\NAME, either slash, any letter case).
+bool names_a_pipe(const std::filesystem::path& path)
+{
+    std::wstring whole = path.native();
+    for (wchar_t& c : whole) {
+        c = c == L'/' ? L'\\' : ((c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c);
+    }
+    return whole.starts_with(L"\\\\.\\pipe\\");
+}
+
+// The C runtime's error number for the Windows errors that finding a path can meet.
+FileError file_error_from_windows(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return file_error_from_errno(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return file_error_from_errno(EACCES);
+    default:
+        return FileError{FileErrorKind::Other, std::system_category().message(static_cast<int>(error)), 0};
+    }
+}
+
 } // namespace
 
 Result<Opened, FileError> open_regular(const std::filesystem::path& path)
@@ -140,6 +164,57 @@ Result<std::FILE*, FileError> read_stream(int fd)
 std::FILE* open_for_writing(const std::filesystem::path& path)
 {
     return ::_wfopen(path.c_str(), L"wb");
+}
+
+Result<PathNode, FileError> path_node(const std::filesystem::path& path)
+{
+    if (names_a_pipe(path)) {
+        return PathNode::Pipe; // opening one to look at it would take one of its instances
+    }
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            // A device with nothing behind it (CON without a console) is still a device.
+            return names_a_device(path) ? PathNode::Device : PathNode::Missing;
+        }
+        return fail(file_error_from_windows(error));
+    }
+    PathNode node = PathNode::Other;
+    switch (::GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+        node = PathNode::Device;
+        break;
+    case FILE_TYPE_PIPE:
+        node = PathNode::Pipe;
+        break;
+    case FILE_TYPE_DISK: {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool folder =
+            ::GetFileInformationByHandle(handle, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        node = folder ? PathNode::Folder : PathNode::RegularFile;
+        break;
+    }
+    default:
+        break;
+    }
+    ::CloseHandle(handle);
+    return node;
+}
+
+Result<void, FileError> folder_takes_new_files(const std::filesystem::path& folder)
+{
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return fail(file_error_from_windows(::GetLastError()));
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return fail(file_error_from_errno(ENOENT)); // Windows takes a file on the path for a missing folder
+    }
+    // Whether writing is granted is a matter of access lists that only an attempt can tell.
+    return {};
 }
 
 void advise_huge_pages(void* /*begin*/, std::size_t /*size*/)

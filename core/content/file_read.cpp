@@ -15,7 +15,7 @@ namespace marvex {
 FileError file_error_from_errno(int code)
 {
     const FileErrorKind kind = (code == ENOENT || code == ENOTDIR) ? FileErrorKind::NotFound : FileErrorKind::Other;
-    return FileError{kind, std::strerror(code)};
+    return FileError{kind, std::strerror(code), code};
 }
 
 namespace {
