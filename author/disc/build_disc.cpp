@@ -106,31 +106,33 @@ Result<void, std::string> write_cue_bin(const fs::path& cue_path, const std::vec
     const std::string cue_text = cue_sheet_text(path_utf8(files.bin.filename()));
     const std::vector<std::uint8_t> cue(cue_text.begin(), cue_text.end());
 
-    // The files in the order they are renamed into place; the sheet follows the image it names.
-    std::vector<fs::path> finals{files.bin, files.cue};
-    const auto remove_temporaries = [&finals](std::size_t from) {
-        for (std::size_t i = from; i < finals.size(); ++i) {
-            std::error_code ignored;
-            fs::remove(temporary_path(finals[i]), ignored);
+    // The files in the order they are put in place; the sheet follows the image it names. Each is
+    // complete under its temporary name before the first one is renamed; a failure drops them all.
+    std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> contents;
+    contents.emplace_back(files.bin, std::move(bin));
+    contents.emplace_back(files.cue, cue);
+    if (files.zip) {
+        auto archive = zip_archive_bytes(
+            {{path_utf8(files.cue.filename()), cue}, {path_utf8(files.bin.filename()), contents[0].second}});
+        if (!archive) {
+            return fail(fmt::format("{}: {}", display_path(*files.zip), archive.error()));
         }
-    };
-    auto written = write_temporary(files.bin, bin);
-    if (written) {
-        written = write_temporary(files.cue, cue);
+        contents.emplace_back(*files.zip, std::move(*archive));
     }
-    if (written && files.zip) {
-        finals.push_back(*files.zip);
-        written = write_zip_temporary(*files.zip,
-                                      {{path_utf8(files.cue.filename()), cue}, {path_utf8(files.bin.filename()), bin}});
+    std::vector<OutputFile> outputs;
+    for (const auto& [path, bytes] : contents) {
+        auto file = open_output(path);
+        if (!file) {
+            return fail(file.error());
+        }
+        if (auto written = write_output(*file, bytes); !written) {
+            return written;
+        }
+        outputs.push_back(std::move(*file));
     }
-    if (!written) {
-        remove_temporaries(0);
-        return written;
-    }
-    for (std::size_t i = 0; i < finals.size(); ++i) {
-        if (auto renamed = rename_into_place(temporary_path(finals[i]), finals[i]); !renamed) {
-            remove_temporaries(i + 1);
-            return renamed;
+    for (OutputFile& output : outputs) {
+        if (auto committed = commit_output(output); !committed) {
+            return committed;
         }
     }
     return {};

@@ -1,5 +1,6 @@
 #include "author/io/file_identity.hpp"
 
+#include "author/io/files.hpp"
 #include "core/common/path_names.hpp"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ Result<void, std::string> check_outputs(std::span<const RoleFile> inputs, std::s
         if (other != nullptr) {
             return fail(fmt::format("{}: the {} would overwrite the {} {}", display_path(output.path), output.role,
                                     other->role, display_path(other->path)));
+        }
+    }
+    for (const RoleFile& output : outputs) {
+        if (auto place = check_output_place(output.path); !place) {
+            return place;
         }
     }
     return {};

@@ -15,7 +15,8 @@ struct RoleFile {
 };
 
 // Refuses, before anything is written, an output that names one of the inputs or an earlier
-// output: "<output>: the <role> would overwrite the <role> <path>".
+// output ("<output>: the <role> would overwrite the <role> <path>"), then one whose place cannot
+// take it (check_output_place).
 Result<void, std::string> check_outputs(std::span<const RoleFile> inputs, std::span<const RoleFile> outputs);
 
 } // namespace marvex::author

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -24,49 +23,56 @@ Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::
     return bytes;
 }
 
-std::filesystem::path temporary_path(const std::filesystem::path& path)
+namespace {
+
+std::string cannot(const char* step, const std::filesystem::path& path, const FileError& error)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    return temporary;
+    return fmt::format("{}: cannot {}: {}", display_path(path), step, error.message);
 }
 
-Result<void, std::string> write_temporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+} // namespace
+
+Result<void, std::string> check_output_place(const std::filesystem::path& path)
 {
-    const std::filesystem::path temporary = temporary_path(path);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return fail(fmt::format("{}: cannot create: {}", display_path(temporary), std::strerror(errno)));
+    auto place = output_place(path);
+    if (!place) {
+        return fail(cannot("create", path, place.error()));
     }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return fail(fmt::format("{}: write error", display_path(temporary)));
+    if (auto can = output_can_be_made(*place); !can) {
+        return fail(cannot("create", path, can.error()));
     }
     return {};
+}
+
+Result<OutputFile, std::string> open_output(const std::filesystem::path& path)
+{
+    auto file = OutputFile::create(path);
+    if (!file) {
+        return fail(cannot("create", path, file.error()));
+    }
+    return std::move(*file);
+}
+
+Result<void, std::string> write_output(OutputFile& file, std::span<const std::uint8_t> bytes)
+{
+    return file.write(bytes).map_error([&](const FileError& e) { return cannot("write", file.given(), e); });
+}
+
+Result<void, std::string> commit_output(OutputFile& file)
+{
+    return file.commit().map_error([&](const FileError& e) { return cannot("write", file.given(), e); });
 }
 
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
-    if (auto written = write_temporary(path, bytes); !written) {
+    auto file = open_output(path);
+    if (!file) {
+        return fail(file.error());
+    }
+    if (auto written = write_output(*file, bytes); !written) {
         return written;
     }
-    return rename_into_place(temporary_path(path), path);
-}
-
-Result<void, std::string> rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path)
-{
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        // The report keeps the rename's own cause; the clean-up's outcome does not replace it.
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return fail(fmt::format("{}: cannot rename into place: {}", display_path(path), error.message()));
-    }
-    return {};
+    return commit_output(*file);
 }
 
 } // namespace marvex::author

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/common/result.hpp"
+#include "core/content/output_file.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,17 +13,21 @@ namespace marvex::author {
 // Reads a whole file; the error text names the path.
 Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path);
 
-// The name a file is written under until it is complete: `path` with ".part" added.
-std::filesystem::path temporary_path(const std::filesystem::path& path);
+// The tool's outputs follow the program's one rule for output files (OutputFile: a link's target,
+// a temporary name then a rename, devices and pipes written directly). Errors name the path as
+// given: "{path}: cannot create: {reason}", "{path}: cannot write: {reason}".
 
-// Writes `bytes` to `temporary_path(path)`; on failure nothing is left under that name.
-Result<void, std::string> write_temporary(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Where `path` would be written, checked before anything is: a folder, a socket or a block device
+// in its place, or a folder that takes no new file, is refused.
+Result<void, std::string> check_output_place(const std::filesystem::path& path);
 
-// Writes `bytes` to a temporary name beside `path` and renames it into place, so that a failure
-// never leaves a half-written file under the final name.
+// An output opened for writing.
+Result<OutputFile, std::string> open_output(const std::filesystem::path& path);
+Result<void, std::string> write_output(OutputFile& file, std::span<const std::uint8_t> bytes);
+// Closes the output and puts it in place.
+Result<void, std::string> commit_output(OutputFile& file);
+
+// Writes `bytes` as the whole of `path`: the file appears complete or not at all.
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-
-// Renames a finished temporary file to its final path; on failure the temporary file is removed.
-Result<void, std::string> rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path);
 
 } // namespace marvex::author
