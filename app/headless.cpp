@@ -3,7 +3,7 @@
 #include "app/export.hpp"
 #include "app/image_files.hpp"
 #include "app/presentation.hpp"
-#include "app/run_files.hpp"
+#include "app/run_outputs.hpp"
 #include "app/snapshot_files.hpp"
 #include "app/stop_request.hpp"
 #include "core/common/log.hpp"
@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -54,39 +55,6 @@ Result<void, AppError> save_screenshot(const std::filesystem::path& path, const 
     }
     print_line("wrote " + display_path(path));
     return {};
-}
-
-bool dumps_asked(const Cli& cli)
-{
-    return cli.dump_every && *cli.dump_every != 0;
-}
-
-// Every file the run writes (the exports under their final and temporary names) against each
-// other and against the disc's files.
-Result<void, AppError> check_outputs(const Cli& cli, const std::filesystem::path& disc, std::uint32_t limit)
-{
-    auto inputs = disc_input_files(disc);
-    if (!inputs) {
-        return fail(AppError::wrap("load disc", inputs.error().to_string()));
-    }
-    std::vector<WrittenFile> written;
-    for (const auto& [option, path] : {std::pair{"--export-wav", &cli.export_wav}, {"--export-y4m", &cli.export_y4m}}) {
-        if (*path) {
-            written.push_back({option, **path});
-            written.push_back({option, PendingFile::temporary_path(**path)});
-        }
-    }
-    if (cli.screenshot) {
-        written.push_back({"--screenshot", *cli.screenshot});
-    }
-    for (const SaveStateAt& save : cli.save_state) {
-        written.push_back({"--save-state", save.path});
-        written.push_back({"--save-state", PendingFile::temporary_path(save.path)});
-    }
-    // At most one dump per host frame.
-    const std::optional<DumpFiles> dumps =
-        dumps_asked(cli) ? std::optional(DumpFiles{cli.dump_dir, limit}) : std::nullopt;
-    return check_run_files(written, dumps, *inputs);
 }
 
 // Restores the player from `--load-state`; its host frames go on from the saved one.
@@ -152,7 +120,7 @@ Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t 
         if (dump_due(cli, before, player.frames())) {
             const auto path = cli.dump_dir / fmt::format("frame_{:05}.ppm", dump_counter);
             if (auto written = write_ppm(path, player.frame_buffer()); !written) {
-                return fail(AppError::plain(written.error()));
+                return fail(written.error());
             }
             print_line("wrote " + display_path(path));
             ++dump_counter;
@@ -176,6 +144,11 @@ Result<void, AppError> run_frames(const Cli& cli, Player& player, std::uint32_t 
 Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& disc)
 {
     const std::uint32_t limit = cli.screenshot ? cli.screenshot_frames : cli.frames;
+    if (cli.screenshot && std::ranges::find(cli.headless_only_given, "--frames") != cli.headless_only_given.end()) {
+        named_logger(kLogMain)->warn("--frames {} is not used with --screenshot: the run is --screenshot-frames long "
+                                     "({} host frames)",
+                                     cli.frames, cli.screenshot_frames);
+    }
     const StopRequest stop;
 
     Player player;
@@ -187,12 +160,8 @@ Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& 
             return fail(restored.error());
         }
     }
-    if (auto checked = check_outputs(cli, disc, limit); !checked) {
+    if (auto checked = check_run_outputs(cli, disc, limit); !checked) {
         return fail(checked.error());
-    }
-    if (dumps_asked(cli) && !cli.dump_dir.empty()) {
-        std::error_code ignored; // a folder that cannot be made shows up as a file error later
-        std::filesystem::create_directories(cli.dump_dir, ignored);
     }
 
     auto exports = RunExports::open(cli.export_wav, cli.export_y4m);
@@ -200,17 +169,19 @@ Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& 
         return fail(exports.error());
     }
     const std::uint64_t first = player.host_frames();
-    if (auto ran = run_frames(cli, player, limit, *exports, stop); !ran) {
-        return fail(ran.error());
-    }
+    // An output that fails during the run ends it; every other output is still written and kept.
+    Result<void, AppError> outcome = run_frames(cli, player, limit, *exports, stop);
     warn_unsaved_states(cli, first, player.host_frames());
     if (cli.screenshot) {
-        if (auto saved = save_screenshot(*cli.screenshot, player.frame_buffer()); !saved) {
-            return fail(saved.error());
+        if (auto saved = save_screenshot(*cli.screenshot, player.frame_buffer()); !saved && outcome) {
+            outcome = saved;
         }
     }
-    if (auto finished = exports->finish(); !finished) {
-        return fail(finished.error());
+    if (auto finished = exports->finish(); !finished && outcome) {
+        outcome = finished;
+    }
+    if (!outcome) {
+        return fail(outcome.error());
     }
 
     // The samples count from the disc's start, across a saved and resumed run too.

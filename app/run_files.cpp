@@ -86,7 +86,7 @@ Result<void, AppError> check_run_files(std::span<const WrittenFile> written, con
             }
         }
         for (std::size_t j = i + 1; j < written.size(); ++j) {
-            if (same_file(written[i].path, written[j].path)) {
+            if (!(written[i].device && written[j].device) && same_file(written[i].path, written[j].path)) {
                 return fail(both_write(written[i], written[j].option));
             }
         }

@@ -18,6 +18,9 @@ namespace marvex {
 struct WrittenFile {
     std::string option;
     std::filesystem::path path;
+    // A character device (/dev/null, a terminal) takes each write as it comes: two outputs may
+    // share one. Two outputs into one file or one pipe would mix their bytes.
+    bool device = false;
 };
 
 // The PPM dumps: at most `count` files frame_00000.ppm, frame_00001.ppm, ... in `dir`.
