@@ -87,7 +87,10 @@ TEST(Headless, ZeroFramesStillSummarisesAndWritesTheScreenshot)
         "DONE " + stats(0, 0, 0, 0, 0, false, 0x34eb1b8b) + " audio_samples=0 track_idx=0 interactive=0",
     };
     EXPECT_EQ(test::lines_of(r.out), expected);
-    EXPECT_EQ(r.err, "Error: no video frames decoded (failed=0)\n");
+    // The one warning says which of the two frame counts the run took.
+    const std::string warning = "--frames 0 is not used with --screenshot";
+    ASSERT_NE(r.err.find(warning), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Error: no video frames decoded (failed=0)\n");
     const auto png = test::read_png(shot);
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(png->width, 288u);
@@ -122,6 +125,12 @@ TEST(Headless, ScreenshotAloneRunsThirtyFramesAndStretchesThePicture)
     EXPECT_EQ(lines[0].rfind("host_frame=0 ", 0), 0u);
     EXPECT_EQ(lines[1], "wrote " + shot.string());
     EXPECT_EQ(lines[2].rfind("DONE ", 0), 0u);
+    EXPECT_NE(r.err.find("--frames 5 is not used with --screenshot: the run is --screenshot-frames long (30 host "
+                         "frames)"),
+              std::string::npos)
+        << r.err;
+    const auto without_frames = run_marvex({"--screenshot", shot.string(), path.string()});
+    EXPECT_EQ(without_frames.err.find("is not used with --screenshot"), std::string::npos) << without_frames.err;
 
     const auto png = test::read_png(shot);
     ASSERT_TRUE(png.has_value());

@@ -2,13 +2,16 @@
 #include "author/audio/wav.hpp"
 #include "author/image/image_io.hpp"
 #include "core/common/path_names.hpp"
+#include "tests/author/synthetic_images.hpp"
+#include "tests/support/fifo_reader.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/shown_paths.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace marvex::test {
@@ -216,27 +219,53 @@ TEST(AuthorTool, EncodeCommandsRefuseOutputsThatOverwriteInputsOrEachOther)
     }
 }
 
-// A file that cannot be renamed into place (a folder holds its name) is reported with the cause
-// the system gave, and no temporary file is left behind.
-TEST_F(AuthorToolBuild, RenameFailureReportsItsCause)
+#if !defined(_WIN32)
+// The sheet written through a link lands at the link's target (the link stays); written to a FIFO,
+// it goes straight to the program reading it. The image is named after the path as given.
+TEST_F(AuthorToolBuild, SheetFollowsALinkAndFeedsAPipe)
+{
+    const fs::path dir = m_dir.path();
+    write_file(dir / "disc.json", std::string_view(R"({"items": [{"still": "grey.png"}]})"));
+    fs::create_directory(dir / "real");
+    fs::create_symlink("real/disc.cue", dir / "link.cue");
+    const ProcessResult linked = run_author({"build", (dir / "disc.json").string(), "-o", (dir / "link.cue").string()});
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(fs::read_symlink(dir / "link.cue"), "real/disc.cue");
+    const auto sheet = read_file(dir / "real" / "disc.cue");
+    EXPECT_EQ(std::string(sheet.begin(), sheet.end()),
+              "FILE \"link.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    EXPECT_TRUE(fs::is_regular_file(dir / "link.bin"));
+    EXPECT_EQ(run_marvex({"--headless", "--frames", "10", (dir / "link.cue").string()}).status, 0);
+
+    FifoReader reader(dir / "pipe.cue");
+    const ProcessResult piped = run_author({"build", (dir / "disc.json").string(), "-o", (dir / "pipe.cue").string()});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    const auto read = reader.finish();
+    EXPECT_EQ(std::string(read.begin(), read.end()),
+              "FILE \"pipe.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    EXPECT_EQ(fs::status(dir / "pipe.cue").type(), fs::file_type::fifo);
+    EXPECT_EQ(read_file(dir / "pipe.bin"), read_file(dir / "link.bin"));
+}
+#endif
+
+// A folder in the place of an output is refused, with the system's cause, before anything is
+// written: no output and no temporary file appears, and the folder stays.
+TEST_F(AuthorToolBuild, FolderInAnOutputsPlaceIsRefusedBeforeWriting)
 {
     const fs::path dir = m_dir.path();
     for (const char* blocked : {"out.bin", "out.cue", "out.zip"}) {
         SCOPED_TRACE(blocked);
         fs::create_directory(dir / blocked);
         write_file(dir / "disc.json", std::string_view(R"({"items": [{"still": "grey.png"}]})"));
+        const auto before = snapshot(dir);
         const ProcessResult run =
             run_author({"build", (dir / "disc.json").string(), "-o", (dir / "out.cue").string(), "--zip"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "Error: failed to write disc\n\nCaused by:\n    " + (dir / blocked).string() +
-                               ": cannot rename into place: Is a directory\n");
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
-        }
+                               ": cannot create: " + std::strerror(EISDIR) + "\n");
+        EXPECT_EQ(snapshot(dir), before);
         EXPECT_TRUE(fs::is_directory(dir / blocked));
-        for (const char* name : {"out.bin", "out.cue", "out.zip"}) {
-            fs::remove_all(dir / name);
-        }
+        fs::remove_all(dir / blocked);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/player/snapshot_format.hpp"
 #include "tests/libretro/core_frontend.hpp"
 #include "tests/support/picture_disc.hpp"
+#include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -322,6 +323,35 @@ TEST(LibretroSaveState, RefusedStateChangesNothing)
         const std::vector<Output> expected(reference.begin() + 100, reference.end());
         EXPECT_EQ(first_difference(run_frames(core, presses, 100, 60), expected, 100), "none");
     }
+}
+
+// A state the core saved (the snapshot and its zeros) is a state of the program too: marvex
+// --load-state resumes from it exactly as an uninterrupted headless run goes on, and refuses it
+// once a byte of its padding is not zero.
+TEST(LibretroSaveState, CoreStatesLoadInTheProgram)
+{
+    CoreFrontend core;
+    const std::vector<std::uint8_t> state = slideshow_state_after(core, 40);
+    ASSERT_GT(state.size(), unpad_snapshot(state)->size()) << "the core's state is padded";
+    TempDir dir;
+    write_file(dir / "core.state", state);
+    const auto straight = run_marvex({"--headless", "--frames", "90", kSlideshow.string()});
+    ASSERT_EQ(straight.status, 0) << straight.err;
+    const auto resumed = run_marvex(
+        {"--headless", "--frames", "90", "--load-state", (dir / "core.state").string(), kSlideshow.string()});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const auto lines = lines_of(resumed.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), lines_of(straight.out).back());
+    EXPECT_EQ(lines.front().substr(0, lines.front().find(' ')), "host_frame=60");
+
+    std::vector<std::uint8_t> damaged = state;
+    damaged.back() = 1;
+    write_file(dir / "damaged.state", damaged);
+    const auto refused = run_marvex(
+        {"--headless", "--frames", "90", "--load-state", (dir / "damaged.state").string(), kSlideshow.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the snapshot is damaged: invalid padding"), std::string::npos) << refused.err;
 }
 
 TEST(LibretroSaveState, NothingToSaveOrRestoreWithoutADisc)
