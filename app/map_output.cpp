@@ -1,6 +1,7 @@
 #include "app/map_output.hpp"
 
 #include "core/common/interactive_command.hpp"
+#include "core/player/command_interpreter.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -173,9 +174,7 @@ std::string map_json(const DiscMap& map, const std::string& path)
 
 namespace {
 
-// A choice left unanswered for this many host frames, at 30 host frames per second, goes to its
-// time-out destination (the player's own count).
-constexpr std::uint32_t kChoiceTimeoutFrames = 300;
+// 30 host frames play one second of the disc: the choice time-out in seconds for the labels.
 constexpr std::uint32_t kHostFramesPerSecond = 30;
 // The filler note lists this many start LBAs a line, and at most this many lines.
 constexpr std::size_t kFillerLbasPerLine = 8;
@@ -250,7 +249,7 @@ std::string choice_lines(const MapSegment& segment, const DotIndex& index)
         return "\\nchoice without valid destinations: skipped";
     }
     std::string lines = "\\nchoice: " + fmt::format("{}", fmt::join(buttons, ", "));
-    const std::string after = fmt::format("\\ntime-out after {} s: ", kChoiceTimeoutFrames / kHostFramesPerSecond);
+    const std::string after = fmt::format("\\ntime-out after {} s: ", kChoiceTimeoutSteps / kHostFramesPerSecond);
     if (timeouts.empty()) {
         return lines + after + "no target, it keeps waiting";
     }
@@ -307,7 +306,7 @@ std::string legend()
         {"button", "button names (up, a, ...): the buttons that answer a choice or take a button jump", false},
         {"timeout",
          fmt::format("time-out: a choice left unanswered for {} s ({} host frames)",
-                     kChoiceTimeoutFrames / kHostFramesPerSecond, kChoiceTimeoutFrames),
+                     kChoiceTimeoutSteps / kHostFramesPerSecond, kChoiceTimeoutSteps),
          false},
         {"loop", "loop: the jump back, taken while no button is pressed", false},
         {"jump", "no label: a jump", false},

@@ -10,8 +10,6 @@
 namespace marvex {
 namespace {
 
-constexpr std::uint32_t kChoiceTimeoutSteps = 300;
-
 // The index of the first held button in choice order, or none.
 std::optional<std::size_t> first_held_choice(const ButtonSet& held)
 {

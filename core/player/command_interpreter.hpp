@@ -25,6 +25,9 @@ inline constexpr std::array<PlaydiaButton, kDestinationCount> kChoiceButtons{
     PlaydiaButton::Right, PlaydiaButton::A,  PlaydiaButton::B,
 };
 
+// A choice left unanswered for this many host frames goes to its time-out destination.
+inline constexpr std::uint32_t kChoiceTimeoutSteps = 300;
+
 // The seven destinations of a command payload of at least kMinCommandBytes bytes; each is valid
 // when `stream` may play it.
 Destinations decode_destinations(std::span<const std::uint8_t> payload, const SectorStream& stream);
