@@ -138,5 +138,22 @@ TEST(WindowsPaths, DevicesAreNotReadAsDiscs)
     }
 }
 
+// As outputs, devices are written directly: NUL takes every export, the screenshot and a state,
+// and no temporary file appears beside anything.
+TEST(WindowsPaths, DevicesTakeOutputs)
+{
+    test::TempDir dir;
+    test::write_file(dir / "one.bin", one_picture_image());
+    const auto r = run_marvex({"--headless", "--frames", "20", "--export-wav", "NUL", "--export-y4m", "nul",
+                               "--save-state", "0:NUL", "one.bin"},
+                              {}, utf8(dir.path()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto shot = run_marvex({"-S", "NUL", "one.bin"}, {}, utf8(dir.path()));
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename(), "one.bin");
+    }
+}
+
 } // namespace
 } // namespace marvex
