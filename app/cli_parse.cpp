@@ -153,7 +153,7 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
                    fmt::format("Fast-forward (Tab held) speed cap as a multiple of --fps, 0 for no cap (0-{})",
                                kMaxFastForward))
         ->type_name("<N>")
-        ->default_str("0");
+        ->default_str(std::to_string(kDefaultFastForward));
 }
 
 // Turns the raw texts into `cli`; the first invalid value is returned as an error.

@@ -330,11 +330,16 @@ TEST(WindowHotkeys, ScreenshotWritesThePictureWithoutMessageOrOverlay)
 
 TEST(WindowHotkeys, FastForwardRunsUnpacedOrAtItsCapAndPresentsAtMostPerRefresh)
 {
-    for (const std::uint32_t cap : {0u, 4u}) {
+    // None: the default of the command line, 8.
+    for (const std::optional<std::uint32_t> asked :
+         {std::optional<std::uint32_t>(), std::optional(0u), std::optional(4u)}) {
+        const std::uint32_t cap = asked.value_or(8);
         SCOPED_TRACE(cap);
         test::LogCapture log;
         HotkeyRun r;
-        r.cli.fast_forward = cap;
+        if (asked) {
+            r.cli.fast_forward = *asked;
+        }
         for (std::size_t round = 5; round < 25; ++round) {
             r.s.keys[round] = {HostKey::Tab};
         }
