@@ -26,6 +26,10 @@ constexpr std::chrono::seconds kMessageTime{2};
 constexpr std::chrono::milliseconds kPausedWait{250};
 // Fast-forwarding, a picture is presented at most once per display refresh (60 Hz).
 constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 60};
+// A progress line every this many host frames of the player (two seconds of the disc)...
+constexpr std::uint64_t kProgressEvery = 60;
+// ...and, fast-forwarding, at most one a second, however fast the host frames run.
+constexpr std::chrono::seconds kFastProgressInterval{1};
 
 // Everything the loop works with, set up in the documented order.
 struct Frontend {
@@ -99,6 +103,7 @@ private:
     Result<void, AppError> expire_message();
     Result<void, AppError> present();
     void pace();
+    void log_progress();
     void log_audio() const;
     std::chrono::duration<double> normal_interval() const
     {
@@ -114,7 +119,8 @@ private:
     FramePacer m_pacer;
     HotkeyReader m_hotkeys;
     HotkeyFiles m_files;
-    std::uint32_t m_counter = 0;
+    std::uint32_t m_counter = 0; // loop passes that ran a host frame: the end of the disc counts after 9
+    std::optional<MonotonicClock::Time> m_last_progress;
     bool m_paused = false;
     bool m_fullscreen = false;
     ButtonSet m_held;
@@ -176,7 +182,11 @@ Result<void, AppError> WindowLoop::run()
 Result<WindowLoop::Step, AppError> WindowLoop::host_frame(const ButtonSet& held, bool show)
 {
     m_player.set_buttons(held);
+    const std::uint64_t before = m_player.host_frames();
     const StopReason status = m_player.step_frame();
+    if (m_player.host_frames() != before) {
+        log_progress();
+    }
     if (show) {
         if (auto shown = present(); !shown) {
             return fail(shown.error());
@@ -213,10 +223,23 @@ void WindowLoop::pace()
         }
         m_pacer.wait(m_clock);
     }
-    if (m_counter % 60 == 0) {
-        log()->info("f{} {}", m_counter, m_player.stats_line());
-        log_audio();
+}
+
+// "f{N} {stats}" when the player's host frame N (counted from the disc's start, so after a load too)
+// is a multiple of 60; fast-forwarding, at most once a second.
+void WindowLoop::log_progress()
+{
+    const std::uint64_t frame = m_player.host_frames();
+    if (frame % kProgressEvery != 0) {
+        return;
     }
+    const auto now = m_clock.now();
+    if (m_fast && m_last_progress && now - *m_last_progress < kFastProgressInterval) {
+        return;
+    }
+    m_last_progress = now;
+    log()->info("f{} {}", frame, m_player.stats_line());
+    log_audio();
 }
 
 // At debug level: how much sound waits for the device, and what went wrong with it so far.

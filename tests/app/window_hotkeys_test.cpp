@@ -363,6 +363,81 @@ TEST(WindowHotkeys, FastForwardRunsUnpacedOrAtItsCapAndPresentsAtMostPerRefresh)
     }
 }
 
+// The host frames of the "f{N} {stats}" progress lines, in order.
+std::vector<std::uint64_t> progress_frames(const std::vector<std::string>& lines)
+{
+    std::vector<std::uint64_t> frames;
+    for (const std::string& line : lines) {
+        const std::size_t space = line.find(' ');
+        if (line.starts_with('f') && space != std::string::npos && space > 1 &&
+            line.find_first_not_of("0123456789", 1) == space) {
+            frames.push_back(std::stoull(line.substr(1, space - 1)));
+        }
+    }
+    return frames;
+}
+
+// Progress lines name the player's host frame, from the disc's start also after a quick load or a
+// state loaded before the run, at every multiple of 60; fast-forwarding, at most one a second.
+TEST(WindowHotkeys, ProgressLinesNameThePlayersHostFrame)
+{
+    const auto hold_tab = [](HotkeyRun& r, std::size_t from, std::size_t to) {
+        for (std::size_t round = from; round < to; ++round) {
+            r.s.keys[round] = {HostKey::Tab};
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(HotkeyRun&)> arrange;
+        std::vector<std::uint64_t> frames;
+    };
+    const std::vector<Case> cases{
+        // Saved at host frame 3, loaded at host frame 70: host frame 60 comes twice.
+        {"quick load",
+         [](HotkeyRun& r) {
+             r.s.keys = {{3, {HostKey::F5}}, {70, {HostKey::F9}}};
+             r.s.close_after = 140;
+         },
+         {60, 60}},
+        // The run starts from a state of host frame 50, as --load-state leaves the player.
+        {"state loaded before the run",
+         [](HotkeyRun& r) {
+             Player earlier = changing_disc();
+             for (int i = 0; i < 50; ++i) {
+                 earlier.step_frame();
+             }
+             ASSERT_TRUE(r.player.restore_state(earlier.save_state()).has_value());
+             r.s.close_after = 20;
+         },
+         {60}},
+        // Unpaced, the simulated clock stands still: one line for host frames 6 to 305.
+        {"fast-forward without a cap",
+         [&](HotkeyRun& r) {
+             r.cli.fast_forward = 0;
+             hold_tab(r, 5, 305);
+             r.s.close_after = 370;
+         },
+         {60, 360}},
+        // At 8 times 30 frames a second, 240 host frames take just under a second.
+        {"fast-forward at its cap",
+         [&](HotkeyRun& r) {
+             r.cli.fast_forward = 8;
+             hold_tab(r, 5, 905);
+             r.s.close_after = 905;
+         },
+         {60, 360, 660}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        HotkeyRun r;
+        c.arrange(r);
+        ASSERT_TRUE(r.go());
+        EXPECT_EQ(progress_frames(log.messages(kLogMain)), c.frames)
+            << fmt::format("{}", fmt::join(log.messages(kLogMain), "\n"));
+    }
+}
+
 TEST(WindowHotkeys, RemappedKeysDriveOnlyTheirButton)
 {
     test::LogCapture log;

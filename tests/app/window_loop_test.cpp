@@ -107,6 +107,18 @@ Player one_frame_disc()
     return player;
 }
 
+// One picture, then a jump back to it: the disc plays on for ever, one host frame after another.
+Player looping_disc()
+{
+    std::vector<test::SectorSpec> disc = test::flat_picture(10);
+    disc.push_back(test::blank_sector());
+    disc.push_back(test::command_sector(0x40, test::msf_for(0)));
+    disc.insert(disc.end(), 3, test::blank_sector());
+    Player player;
+    player.load_image(test::raw_image(disc));
+    return player;
+}
+
 std::uint32_t at(const PresentationImage& image, int x, int y)
 {
     return image[static_cast<std::size_t>(y * kPresentationWidth + x)];
@@ -161,14 +173,23 @@ TEST(WindowLoop, StatisticsEverySixtyFrames)
     test::LogCapture log;
     Script s;
     s.close_after = 121;
-    Player player;
+    Player player = looping_disc();
     ASSERT_TRUE(
         run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
             .has_value());
+    // The statistics of the moment: those of the same disc after 60 and 120 host frames.
+    Player reference = looping_disc();
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= 120; ++frame) {
+        reference.step_frame();
+        if (frame % 60 == 0) {
+            expected.push_back(fmt::format("f{} {}", frame, reference.stats_line()));
+        }
+    }
     const auto lines = log.messages(kLogMain);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "f60 " + player.stats_line());
-    EXPECT_EQ(lines[2], "f120 " + player.stats_line());
+    EXPECT_EQ(lines[1], expected[0]);
+    EXPECT_EQ(lines[2], expected[1]);
 }
 
 TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
