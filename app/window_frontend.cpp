@@ -20,8 +20,9 @@ namespace {
 // At this rate the disc plays at its own speed (75 sectors a second), so its sound keeps time with
 // the audio device and the device may hold host frames back; at other rates frames keep `--fps`.
 constexpr std::uint32_t kDiscSpeedFps = 30;
-// How long a hotkey's message stays over the picture.
+// How long a hotkey's message stays over the picture; "Paused" stays while paused.
 constexpr std::chrono::seconds kMessageTime{2};
+constexpr const char* kPausedMessage = "Paused";
 // Paused, the loop sleeps until an event comes, at most this long at a time.
 constexpr std::chrono::milliseconds kPausedWait{250};
 // Fast-forwarding, a picture is presented at most once per display refresh (60 Hz).
@@ -285,7 +286,8 @@ Result<void, AppError> WindowLoop::expire_message()
         return {};
     }
     m_message_until.reset();
-    m_f.window->set_message({});
+    // Paused, "Paused" is back once another message has had its time.
+    m_f.window->set_message(m_paused ? kPausedMessage : std::string());
     if (auto drawn = m_f.window->redraw(); !drawn) {
         return fail(AppError::wrap("update window", drawn.error()));
     }
@@ -346,7 +348,9 @@ Result<void, AppError> WindowLoop::toggle_pause()
             m_f.audio->suspend();
         }
         log()->info("paused at host frame {}", m_player.host_frames());
-        return show("Paused");
+        auto shown = show(kPausedMessage);
+        m_message_until.reset(); // until the resume
+        return shown;
     }
     if (m_f.audio) {
         m_f.audio->resume();

@@ -252,8 +252,8 @@ bool has_white(const test::Screenshot& shot)
     return std::find(shot.pixels.begin(), shot.pixels.end(), 0xFFFFFFu) != shot.pixels.end();
 }
 
-// Paused on a flat picture: no host frame runs, the "Paused" message shows over the picture and
-// goes, the picture stays the same, and F12 writes the picture alone.
+// Paused on a flat picture: no host frame runs, the "Paused" message shows over the picture for as
+// long as the pause lasts, the picture stays the same, and F12 writes the picture alone.
 TEST(WindowHotkeysProgram, PauseHoldsThePictureAndTheScreenshotHasNoMessage)
 {
     test::TempDir dir;
@@ -266,19 +266,25 @@ TEST(WindowHotkeysProgram, PauseHoldsThePictureAndTheScreenshotHasNoMessage)
     ASSERT_TRUE(paused) << run.err();
     const auto with_message = capture_until(run, has_white);
     ASSERT_TRUE(with_message && has_white(*with_message)) << "the message shows over the picture";
-    // The message goes after about 2 s; then two pictures a second apart are the same.
-    const auto first = capture_until(run, [](const test::Screenshot& s) { return !has_white(s); });
-    ASSERT_TRUE(first && !has_white(*first));
+    // Past the 2 s of other messages "Paused" still shows; two pictures a second apart are the same,
+    // and below the message's box (rows 4 to 16) they are the flat picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto first = test::capture_window(run.id());
+    ASSERT_TRUE(first && first->width == 288);
+    EXPECT_TRUE(has_white(*first)) << "still paused: the message still shows";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto second = test::capture_window(run.id());
     ASSERT_TRUE(second);
     EXPECT_EQ(first->pixels, second->pixels);
-    EXPECT_TRUE(std::all_of(first->pixels.begin(), first->pixels.end(), [&](std::uint32_t p) { return p == flat; }));
+    const auto below_message = first->pixels.begin() + 20 * first->width;
+    EXPECT_TRUE(std::all_of(below_message, first->pixels.end(), [&](std::uint32_t p) { return p == flat; }));
 
     run.xdotool("windowfocus --sync " + run.id() + " key F12");
     const auto saved = run.wait_for_log("screenshot saved: ");
     ASSERT_TRUE(saved) << run.err();
-    ASSERT_TRUE(capture_until(run, has_white)) << "the message of F12 shows";
+    const auto with_f12_message =
+        capture_until(run, [&](const test::Screenshot& s) { return has_white(s) && s.pixels != first->pixels; });
+    ASSERT_TRUE(with_f12_message && with_f12_message->pixels != first->pixels) << "the message of F12 shows";
     const auto png = test::read_png(*saved);
     ASSERT_TRUE(png.has_value()) << *saved;
     ASSERT_EQ(png->width, 288u);

@@ -37,6 +37,8 @@ struct Script {
     std::vector<std::string> messages;     // every non-empty message set
     std::vector<bool> fullscreen;
     std::size_t waits = 0;
+    std::vector<std::string> shown;        // the message over the picture at the end of each round
+    test::SimulatedClock* clock = nullptr; // a wait lets this clock run to its time-out
 };
 
 class ScriptedWindow final : public Window {
@@ -57,14 +59,18 @@ public:
         next_round();
         return {};
     }
-    void wait_events(std::chrono::milliseconds /*timeout*/) override
+    void wait_events(std::chrono::milliseconds timeout) override
     {
         ++m_s.waits;
+        if (m_s.clock != nullptr) {
+            m_s.clock->advance(timeout); // no event came before the time-out
+        }
         next_round();
     }
     std::vector<HostKey> take_presses() override { return std::exchange(m_presses, {}); }
     void set_message(std::string text) override
     {
+        m_message = text;
         if (!text.empty()) {
             m_s.messages.push_back(std::move(text));
         }
@@ -79,6 +85,7 @@ public:
 private:
     void next_round()
     {
+        m_s.shown.push_back(m_message);
         const std::set<HostKey> before = held(m_s.rounds);
         ++m_s.rounds;
         for (const HostKey key : held(m_s.rounds)) {
@@ -95,6 +102,7 @@ private:
 
     Script& m_s;
     std::vector<HostKey> m_presses;
+    std::string m_message;
 };
 
 class ScriptedPlatform final : public WindowPlatform {
@@ -163,6 +171,7 @@ struct HotkeyRun {
         cli.disc = "/discs/changing.bin";
         cli.state_dir = dir / "states";
         cli.screenshot_dir = dir / "shots";
+        s.clock = &clock;
     }
     bool go()
     {
@@ -212,6 +221,29 @@ TEST(WindowHotkeys, PauseRunsNoHostFrameAndFrameAdvanceRunsOneEach)
     EXPECT_EQ(during, 2);
     EXPECT_EQ(r.s.messages.front(), "Paused");
     EXPECT_NE(std::find(r.s.messages.begin(), r.s.messages.end(), "Resumed"), r.s.messages.end());
+}
+
+// Paused, "Paused" stays over the picture; a message shown meanwhile (N's "Frame N") has its two
+// seconds, then "Paused" is back. Each paused round waits 250 ms.
+TEST(WindowHotkeys, PausedMessageStaysWhilePaused)
+{
+    HotkeyRun r;
+    r.s.keys = {{2, {HostKey::P}}, {20, {HostKey::N}}, {50, {HostKey::P}}};
+    r.s.close_after = 55;
+    ASSERT_TRUE(r.go());
+    ASSERT_GE(r.s.shown.size(), 55u);
+    const std::string frame = "Frame 3"; // paused after the host frames of rounds 0 and 1
+    for (std::size_t round = 2; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        if (round < 21 || round >= 35) {
+            EXPECT_EQ(r.s.shown[round], "Paused");
+        } else if (round < 25) {
+            EXPECT_EQ(r.s.shown[round], frame);
+        } else {
+            EXPECT_TRUE(r.s.shown[round] == frame || r.s.shown[round] == "Paused") << r.s.shown[round];
+        }
+    }
+    EXPECT_EQ(r.s.shown[50], "Resumed");
 }
 
 TEST(WindowHotkeys, QuickLoadBringsBackThePictureOfTheQuickSave)
