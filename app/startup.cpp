@@ -1,12 +1,12 @@
 #include "app/startup.hpp"
 
+#include "core/common/log.hpp"
 #include "app/headless.hpp"
 #include "app/map_run.hpp"
 #include "app/snapshot_files.hpp"
-#include "app/window_frontend.hpp"
-#include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
 #include "core/player/player.hpp"
+#include "app/window_frontend.hpp"
 
 #include <fmt/format.h>
 
