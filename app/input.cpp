@@ -89,4 +89,14 @@ int sdl_scancode(HostKey key)
     }
 }
 
+std::optional<HostKey> host_key_of_scancode(int code)
+{
+    for (int k = 0; k <= static_cast<int>(HostKey::Pause); ++k) {
+        if (code != SDL_SCANCODE_UNKNOWN && sdl_scancode(static_cast<HostKey>(k)) == code) {
+            return static_cast<HostKey>(k);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace marvex

@@ -2,6 +2,7 @@
 #include "app/cli.hpp"
 #include "core/player/buttons.hpp"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,5 +42,7 @@ ButtonSet apply_swap(ButtonSet set, SwapAb swap);
 
 // The SDL scancode (SDL_Scancode value) of a host key.
 int sdl_scancode(HostKey key);
+// The host key of an SDL scancode; none for a key that is not one of them.
+std::optional<HostKey> host_key_of_scancode(int code);
 
 } // namespace marvex

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace marvex {
@@ -114,19 +115,7 @@ public:
 
     void set_message(std::string text) override { m_message = std::move(text); }
 
-    std::vector<HostKey> take_presses() override
-    {
-        std::vector<HostKey> keys;
-        for (int k = 0; k <= static_cast<int>(HostKey::Pause); ++k) {
-            const int code = sdl_scancode(static_cast<HostKey>(k));
-            if (code > 0 && static_cast<std::size_t>(code) < m_pressed.size() &&
-                m_pressed[static_cast<std::size_t>(code)]) {
-                keys.push_back(static_cast<HostKey>(k));
-            }
-        }
-        m_pressed.reset();
-        return keys;
-    }
+    std::vector<HostKey> take_presses() override { return std::exchange(m_pressed, {}); }
 
     Result<void, std::string> redraw() override { return render(); }
 
@@ -213,8 +202,8 @@ private:
         std::array<SDL_Event, 32> events{};
         for (const auto& [first, last] : ranges) {
             int count = 0;
-            while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, first,
-                                           last)) > 0) {
+            while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, first, last)) >
+                   0) {
                 for (int i = 0; i < count; ++i) {
                     handle(events[static_cast<std::size_t>(i)]);
                 }
@@ -237,7 +226,9 @@ private:
             const auto code = static_cast<std::size_t>(e.key.keysym.scancode);
             if (code < m_went_down.size()) {
                 m_went_down.set(code);
-                m_pressed.set(code);
+            }
+            if (const auto key = host_key_of_scancode(e.key.keysym.scancode)) {
+                m_pressed.push_back(*key);
             }
         }
     }
@@ -249,7 +240,7 @@ private:
     bool m_open = true;
     std::optional<FramePacer> m_limiter;
     std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last events taken
-    std::bitset<SDL_NUM_SCANCODES> m_pressed;   // keys pressed since the last take_presses
+    std::vector<HostKey> m_pressed;             // every press since the last take_presses, in order
     std::string m_message;
     std::optional<Placement> m_windowed; // where the window was before fullscreen
 };

@@ -56,8 +56,9 @@ public:
     virtual void set_message(std::string text) = 0;
     // Shows the last presented picture again with the current message, at once.
     virtual Result<void, std::string> redraw() = 0;
-    // The keys pressed (not key repeats) since the previous call, whether still held or not: the
-    // hotkeys act on presses, so that no tap is lost or counted twice however the loop runs.
+    // Every key press (not key repeats) since the previous call, in order, whether still held or not,
+    // a key as often as it was pressed: the hotkeys act on presses, so that no tap is lost, merged
+    // with another or counted twice however the loop runs.
     virtual std::vector<HostKey> take_presses() = 0;
     // Fullscreen as `--fullscreen` makes it (topmost, the screen's size, at the origin), or back to
     // the size and place the window had before; `windowed` is the size when it has never had one.

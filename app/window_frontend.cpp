@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace marvex {
 namespace {
@@ -95,7 +96,7 @@ private:
         bool ended = false; // the disc ended: leave the loop
     };
 
-    Result<Step, AppError> host_frame(const ButtonSet& held, bool show);
+    Result<Step, AppError> host_frame(bool show);
     Result<void, AppError> handle(HotkeyAction action);
     Result<void, AppError> toggle_pause();
     Result<void, AppError> quick_load();
@@ -124,7 +125,11 @@ private:
     std::optional<MonotonicClock::Time> m_last_progress;
     bool m_paused = false;
     bool m_fullscreen = false;
-    ButtonSet m_held;
+    ButtonSet m_held; // read at the start of this loop pass
+    // Paused, the buttons held in passes that ran no host frame (a tap included), and whether this
+    // pass's have been seen by one: the next host frame that runs sees them all.
+    ButtonSet m_unseen;
+    bool m_held_seen = false;
     // Fast-forward: its own pacer when capped, when it began, host frames run, the last present.
     bool m_fast = false;
     std::optional<FramePacer> m_fast_pacer;
@@ -144,6 +149,7 @@ Result<void, AppError> WindowLoop::run()
         if (m_f.gamepad) {
             m_held |= m_f.gamepad->poll(m_swap);
         }
+        m_held_seen = false;
         const HotkeyInput input = m_hotkeys.read(m_f.window->take_presses(), *m_f.window,
                                                  m_f.gamepad ? m_f.gamepad->hotkeys() : PadHotkeys{});
         for (const HotkeyAction action : input.pressed) {
@@ -155,6 +161,9 @@ Result<void, AppError> WindowLoop::run()
             return expired;
         }
         if (m_paused) {
+            if (!m_held_seen) {
+                m_unseen |= m_held;
+            }
             const auto until_expiry = m_message_until ? *m_message_until - m_clock.now() : kPausedWait;
             m_f.window->wait_events(std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(until_expiry),
                                                std::chrono::milliseconds(0), kPausedWait));
@@ -163,7 +172,7 @@ Result<void, AppError> WindowLoop::run()
         if (input.fast_forward != m_fast) {
             set_fast_forward(input.fast_forward);
         }
-        auto step = host_frame(m_held, !m_fast || m_clock.now() - m_last_present >= kRefreshInterval);
+        auto step = host_frame(!m_fast || m_clock.now() - m_last_present >= kRefreshInterval);
         if (!step) {
             return fail(step.error());
         }
@@ -178,10 +187,15 @@ Result<void, AppError> WindowLoop::run()
     return {};
 }
 
-// One host frame: the player steps with `held`; the picture is presented when `show` (otherwise
-// the window's events are still taken), and the sound goes to the output unless fast-forwarding.
-Result<WindowLoop::Step, AppError> WindowLoop::host_frame(const ButtonSet& held, bool show)
+// One host frame: the player steps with the buttons held now and those seen while paused since the
+// last host frame (so a tap while paused is a press); the picture is presented when `show`
+// (otherwise the window's events are still taken), and the sound goes to the output unless
+// fast-forwarding.
+Result<WindowLoop::Step, AppError> WindowLoop::host_frame(bool show)
 {
+    ButtonSet held = m_held;
+    held |= std::exchange(m_unseen, ButtonSet{});
+    m_held_seen = true;
     m_player.set_buttons(held);
     const std::uint64_t before = m_player.host_frames();
     const StopReason status = m_player.step_frame();
@@ -303,7 +317,7 @@ Result<void, AppError> WindowLoop::handle(HotkeyAction action)
         if (!m_paused) {
             return {}; // only while paused
         }
-        if (auto step = host_frame(m_held, true); !step) {
+        if (auto step = host_frame(true); !step) {
             return fail(step.error());
         }
         log()->info("frame advance: host frame {}", m_player.host_frames());

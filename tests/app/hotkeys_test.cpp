@@ -41,7 +41,11 @@ TEST(HotkeyReader, PressesActAndTabHolds)
         {{}, {HostKey::P}, {}, {}, false},              // still held: no new press
         {{HostKey::P}, {}, {}, {A::Pause}, false},      // tapped and let go before the read
         {{HostKey::Z, HostKey::Up}, {}, {}, {}, false}, // console keys only
-        {{HostKey::F12, HostKey::F5, HostKey::F9}, {}, {}, {A::QuickSave, A::QuickLoad, A::Screenshot}, false},
+        // In the order pressed, each press once: F7 F5 F7 saves to the slot after the next.
+        {{HostKey::F12, HostKey::F5, HostKey::F9}, {}, {}, {A::Screenshot, A::QuickSave, A::QuickLoad}, false},
+        {{HostKey::F7, HostKey::F5, HostKey::F7}, {}, {}, {A::NextSlot, A::QuickSave, A::NextSlot}, false},
+        {std::vector<HostKey>(6, HostKey::F6), {}, {}, std::vector<A>(6, A::PreviousSlot), false},
+        {{HostKey::Tab, HostKey::Tab}, {HostKey::Tab}, {}, {}, true}, // held, however often pressed
         {{}, {HostKey::Tab}, {}, {}, true},
         {{HostKey::N}, {HostKey::Tab, HostKey::N}, {}, {A::FrameAdvance}, true},
         {{HostKey::Tab}, {}, {}, {}, false}, // fast-forward only while held

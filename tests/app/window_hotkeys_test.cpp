@@ -29,8 +29,11 @@ using namespace std::chrono_literals;
 // a key held in a round and not in the one before is a press), recording what it was asked to do.
 struct Script {
     std::map<std::size_t, std::set<HostKey>> keys; // held during the given rounds
-    std::map<std::size_t, PadHotkeys> pad;         // pad hotkeys during the given rounds
-    std::size_t close_after = 40;                  // the user closes the window after this many rounds
+    // Pressed and let go again before the given rounds' events are taken, in this order: each is a
+    // press, and counts as held for that round.
+    std::map<std::size_t, std::vector<HostKey>> taps;
+    std::map<std::size_t, PadHotkeys> pad; // pad hotkeys during the given rounds
+    std::size_t close_after = 40;          // the user closes the window after this many rounds
     std::size_t rounds = 0;
     std::vector<PresentationImage> presented;
     std::vector<std::size_t> presented_at; // round of each present
@@ -47,6 +50,11 @@ public:
     bool is_open() const override { return m_s.rounds < m_s.close_after; }
     bool is_key_down(HostKey key) const override
     {
+        const auto tapped = m_s.taps.find(m_s.rounds);
+        if (tapped != m_s.taps.end() &&
+            std::find(tapped->second.begin(), tapped->second.end(), key) != tapped->second.end()) {
+            return true;
+        }
         const auto held = m_s.keys.find(m_s.rounds);
         return held != m_s.keys.end() && held->second.contains(key);
     }
@@ -92,6 +100,9 @@ private:
             if (!before.contains(key)) {
                 m_presses.push_back(key);
             }
+        }
+        if (const auto tapped = m_s.taps.find(m_s.rounds); tapped != m_s.taps.end()) {
+            m_presses.insert(m_presses.end(), tapped->second.begin(), tapped->second.end());
         }
     }
     std::set<HostKey> held(std::size_t round) const
@@ -244,6 +255,81 @@ TEST(WindowHotkeys, PausedMessageStaysWhilePaused)
         }
     }
     EXPECT_EQ(r.s.shown[50], "Resumed");
+}
+
+// Six taps of F7 taken in one round (12 ms apart, within one host frame) are six slot changes, as
+// they are while paused, when every round waits for events.
+TEST(WindowHotkeys, EveryTapCounts)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        HotkeyRun r;
+        if (paused) {
+            r.s.keys = {{2, {HostKey::P}}};
+        }
+        r.s.taps = {{4, std::vector<HostKey>(6, HostKey::F7)}};
+        r.s.close_after = 8;
+        ASSERT_TRUE(r.go());
+        std::vector<std::string> expected;
+        if (paused) {
+            expected.emplace_back("Paused");
+        }
+        for (int slot = 1; slot <= 6; ++slot) {
+            expected.push_back(fmt::format("Slot {}: empty", slot));
+        }
+        EXPECT_EQ(r.s.messages, expected);
+    }
+}
+
+// A picture at luma 5, then a choice: a leads to a picture at luma 40; with nothing pressed, the
+// time-out after 300 host frames leads to one at luma 20. Each ends the file and jumps back to
+// itself, so that it keeps showing.
+Player choice_disc()
+{
+    std::vector<test::SectorSpec> disc;
+    test::append(disc, test::flat_picture(5)); // 0-1
+    disc.push_back(test::blank_sector());      // 2
+    std::array<test::Msf, 7> dest{};
+    dest[0] = test::msf_for(5);                       // start
+    dest[5] = test::msf_for(15);                      // a
+    disc.push_back(test::command_sector(0x50, dest)); // 3
+    disc.push_back(test::blank_sector());             // 4
+    for (const int luma : {20, 40}) {                 // at 5 and 15, ten sectors each
+        const auto start = static_cast<LBA>(disc.size());
+        test::append(disc, test::flat_picture(luma));
+        disc.push_back(test::end_of_file_sector());
+        disc.insert(disc.end(), 3, test::blank_sector());
+        disc.push_back(test::command_sector(0x40, test::msf_for(start)));
+        disc.insert(disc.end(), 3, test::blank_sector());
+    }
+    Player player;
+    player.load_image(test::raw_image(disc));
+    return player;
+}
+
+// A console button tapped while paused (Z: a) is a press for the next host frame that runs, whether
+// N runs it or the resume: it answers the choice that waits.
+TEST(WindowHotkeys, ConsoleTapWhilePausedCountsAtTheNextHostFrame)
+{
+    struct Case {
+        const char* name;
+        std::map<std::size_t, std::set<HostKey>> keys;
+    };
+    const Case cases[] = {
+        {"resumed", {{4, {HostKey::P}}, {9, {HostKey::P}}}},
+        {"frame advance", {{4, {HostKey::P}}, {9, {HostKey::N}}, {11, {HostKey::P}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HotkeyRun r;
+        r.player = choice_disc();
+        r.s.keys = c.keys;
+        r.s.taps = {{6, {HostKey::Z}}};
+        r.s.close_after = 40;
+        ASSERT_TRUE(r.go());
+        EXPECT_FALSE(r.player.waiting());
+        EXPECT_EQ(test::frame_crc(r.player.frame_buffer()), test::frame_crc(test::flat_frame(40)));
+    }
 }
 
 TEST(WindowHotkeys, QuickLoadBringsBackThePictureOfTheQuickSave)

@@ -196,6 +196,35 @@ TEST_F(SdlWindow, PressEventsLatchUntilTheNextPresent)
     EXPECT_FALSE(m_window->is_key_down(HostKey::X));
 }
 
+// Every press is taken, in order, however many come between two presents: six taps of F7 within
+// one host frame are six presses; a repeat is none.
+TEST_F(SdlWindow, EveryPressIsTakenInOrder)
+{
+    open({288, 216});
+    static_cast<void>(m_window->take_presses());
+    const auto tap = [](SDL_Scancode code, Uint8 repeat) {
+        for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.repeat = repeat;
+            e.key.keysym.scancode = code;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+    };
+    const SDL_Scancode codes[] = {SDL_SCANCODE_F7, SDL_SCANCODE_F7, SDL_SCANCODE_F5, SDL_SCANCODE_F7,
+                                  SDL_SCANCODE_F7, SDL_SCANCODE_F7, SDL_SCANCODE_F7};
+    for (const SDL_Scancode code : codes) {
+        tap(code, 0);
+    }
+    tap(SDL_SCANCODE_F6, 1);
+    ASSERT_TRUE(m_window->present(quadrants()).has_value());
+    const std::vector<HostKey> expected{HostKey::F7, HostKey::F7, HostKey::F5, HostKey::F7,
+                                        HostKey::F7, HostKey::F7, HostKey::F7};
+    EXPECT_EQ(m_window->take_presses(), expected);
+    EXPECT_TRUE(m_window->take_presses().empty()) << "taken once";
+}
+
 TEST_F(SdlWindow, QuitRequestClosesIt)
 {
     open({288, 216});
