@@ -65,13 +65,18 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, Fron
         f.window->make_topmost_at_origin();
     }
     f.audio = devices.open_audio(cli.volume, std::chrono::milliseconds(cli.audio_latency));
+    f.keys = build_key_map(cli.remappings);
+    // The first line is the same whatever the bindings; the next one says which keys --remap and
+    // --swap-ab bound instead.
     named_logger(kLogMain)->info(
         "Window {}x{} fps={} volume={}  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", size.width,
         size.height, cli.fps, static_cast<unsigned>(cli.volume));
+    if (const auto keys = bound_keys_line(f.keys, cli.swap_ab ? SwapAb::On : SwapAb::Off)) {
+        named_logger(kLogMain)->info("{}", *keys);
+    }
     if (const auto off = hotkeys_off_line(cli.remappings)) {
         named_logger(kLogMain)->info("{}", *off);
     }
-    f.keys = build_key_map(cli.remappings);
     if (!cli.no_gamepad) {
         f.gamepad = devices.open_gamepad();
     }

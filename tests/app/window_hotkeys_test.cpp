@@ -567,8 +567,9 @@ TEST(WindowHotkeys, RemappedKeysDriveOnlyTheirButton)
     EXPECT_TRUE(r.s.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(*r.cli.state_dir));
     const auto lines = log.messages(kLogMain);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "hotkeys off (their keys drive console buttons through --remap): P (pause), F5 (quick save)");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "keys: up=Up down=Down left=Left right=Right a=P b=F5 start=Enter select=RShift");
+    EXPECT_EQ(lines[2], "hotkeys off (their keys drive console buttons through --remap): P (pause), F5 (quick save)");
 }
 
 TEST(WindowHotkeys, AltEnterAndF11ToggleFullscreen)

@@ -227,6 +227,45 @@ TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
     }
 }
 
+// The "Window ..." line stays the same whatever the bindings; the line after it names the keys that
+// --remap and --swap-ab bound, and there is none without them.
+TEST(WindowLoop, BoundKeysFollowTheFixedStartUpLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<Remapping> remaps;
+        bool swap;
+        std::optional<std::string> keys;
+    };
+    const Case cases[] = {
+        {"default", {}, false, std::nullopt},
+        {"swapped", {}, true, "keys: up=Up down=Down left=Left right=Right a=X b=Z start=Enter select=RShift"},
+        {"remapped",
+         {{PlaydiaButton::A, HostKey::Space}},
+         false,
+         "keys: up=Up down=Down left=Left right=Right a=Space b=X start=Enter select=RShift"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        Script s;
+        s.close_after = 0;
+        Cli cli = quick_cli();
+        cli.remappings = c.remaps;
+        cli.swap_ab = c.swap;
+        Player player;
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+                        .has_value());
+        std::vector<std::string> expected{
+            "Window 288x216 fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select"};
+        if (c.keys) {
+            expected.push_back(*c.keys);
+        }
+        expected.push_back("exit " + player.stats_line());
+        EXPECT_EQ(log.messages(kLogMain), expected);
+    }
+}
+
 TEST(WindowLoop, WindowSettingsFollowTheOptions)
 {
     Script s;
