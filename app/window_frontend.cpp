@@ -8,6 +8,7 @@
 #include "app/input.hpp"
 #include "app/window.hpp"
 #include "core/common/log.hpp"
+#include "core/common/path_names.hpp"
 
 #include <fmt/format.h>
 
@@ -111,6 +112,7 @@ private:
     Result<void, AppError> present();
     void pace();
     void log_progress();
+    void log_slot_folder();
     void log_audio() const;
     std::chrono::duration<double> normal_interval() const
     {
@@ -147,6 +149,7 @@ private:
 Result<void, AppError> WindowLoop::run()
 {
     m_fullscreen = m_cli.fullscreen;
+    log_slot_folder();
     m_pacer.start(m_clock);
     while (m_f.window->is_open() && !m_f.window->is_key_down(HostKey::Escape)) {
         const ConsoleKeys console(*m_f.window, m_hotkeys);
@@ -260,6 +263,19 @@ void WindowLoop::log_progress()
     m_last_progress = now;
     log()->info("f{} {}", frame, m_player.stats_line());
     log_audio();
+}
+
+// Where the disc's quick saves go, so that the user can find them; a disc must be loaded to have slots.
+void WindowLoop::log_slot_folder()
+{
+    if (!m_player.disc_identity()) {
+        return;
+    }
+    if (auto folder = m_files.slot_folder(m_player)) {
+        log()->info("quick-save slots: {}", display_path(*folder));
+    } else {
+        log()->warn("quick-save slots unavailable: {}", folder.error());
+    }
 }
 
 // At debug level: how much sound waits for the device, and what went wrong with it so far.

@@ -92,6 +92,7 @@ TEST(StartUp, WindowModeWithoutADisplayIsAnError)
     auto offscreen_asked = no_display;
     offscreen_asked.back().second = "x11,offscreen"; // SDL_VIDEODRIVER
     offscreen_asked.emplace_back("ASAN_OPTIONS", no_leak_check);
+    offscreen_asked.emplace_back("XDG_DATA_HOME", (dir / "data").string()); // the run's own data folder
     const auto asked = run_marvex({"--volume", "0", "--no-gamepad", disc}, offscreen_asked);
     EXPECT_EQ(asked.status, 0) << asked.err;
     EXPECT_NE(asked.err.find("Window 288x216"), std::string::npos) << asked.err;
@@ -199,14 +200,16 @@ TEST(StartUp, WindowModeWarnsAboutHeadlessOnlyOptions)
     }
 }
 
-// The environment of a window run that must not need a display: SDL's offscreen driver, asked for.
-// Leak checking is left to the in-process window tests (see WindowModeWithoutADisplayIsAnError).
-std::vector<std::pair<std::string, std::string>> offscreen_window()
+// The environment of a window run that must not need a display: SDL's offscreen driver, asked for,
+// and on Linux a user data folder in `dir`. Leak checking is left to the in-process window tests (see
+// WindowModeWithoutADisplayIsAnError).
+std::vector<std::pair<std::string, std::string>> offscreen_window(const test::TempDir& dir)
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
     return {{"DISPLAY", ""},
             {"WAYLAND_DISPLAY", ""},
             {"SDL_VIDEODRIVER", "offscreen"},
+            {"XDG_DATA_HOME", (dir / "data").string()},
             {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
 }
 
@@ -247,8 +250,8 @@ TEST(StartUp, WindowModeResumesFromALoadedState)
     const std::string statistics = done_statistics(whole.out);
     ASSERT_FALSE(statistics.empty()) << whole.out;
 
-    const auto r =
-        run_marvex({"--volume", "0", "--no-gamepad", "--fps", "1000", "--load-state", state, disc}, offscreen_window());
+    const auto r = run_marvex({"--volume", "0", "--no-gamepad", "--fps", "1000", "--load-state", state, disc},
+                              offscreen_window(dir));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = log_lines(r.err);
     EXPECT_NE(
@@ -277,7 +280,7 @@ TEST(StartUp, WindowModeLoadStateErrorsEndTheRunBeforeTheWindowOpens)
         SCOPED_TRACE(reason);
         const auto r =
             run_marvex({"--volume", "0", "--no-gamepad", "--fps", "1000", "--load-state", path.string(), disc},
-                       offscreen_window());
+                       offscreen_window(dir));
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.ends_with("Error: load state\n\nCaused by:\n    cannot load snapshot " + path.string() +
                                     ": " + reason + "\n"))

@@ -49,10 +49,12 @@ public:
     {
         const std::string dir = test::host_path(m_dir.path());
         // Leak checking is left to the in-process window tests: in the program, the blocks that libdbus
-        // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks.
-        test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + test::marvex_command() +
-                          " " + args + " '" + disc + "' </dev/null >" + dir + "/out 2>" + dir + "/err; echo $? >" +
-                          dir + "/status.tmp; mv " + dir + "/status.tmp " + dir + "/status ) >/dev/null 2>&1 &");
+        // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks. The user's
+        // data folder (named at start-up) is one of the run's own on Linux.
+        test::run_command(
+            "( XDG_DATA_HOME='" + dir + "/data' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+            test::marvex_command() + " " + args + " '" + disc + "' </dev/null >" + dir + "/out 2>" + dir +
+            "/err; echo $? >" + dir + "/status.tmp; mv " + dir + "/status.tmp " + dir + "/status ) >/dev/null 2>&1 &");
         m_id = test::find_window("Marvex");
     }
     ~WindowRun()

@@ -5,6 +5,7 @@
 #include "app/window.hpp"
 
 #include "core/common/log.hpp"
+#include "core/common/path_names.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/app/simulated_audio.hpp"
 #include "tests/app/window_test_support.hpp"
@@ -553,6 +554,42 @@ TEST(WindowHotkeys, ProgressLinesNameThePlayersHostFrame)
         ASSERT_TRUE(r.go());
         EXPECT_EQ(progress_frames(log.messages(kLogMain)), c.frames)
             << fmt::format("{}", fmt::join(log.messages(kLogMain), "\n"));
+    }
+}
+
+// Start-up names the folder of the disc's quick-save slots: in --state-dir, or in the user's data
+// folder (on Linux under XDG_DATA_HOME).
+TEST(WindowHotkeys, StartUpNamesTheFolderOfTheSlots)
+{
+    struct Case {
+        const char* name;
+        bool state_dir;
+        std::filesystem::path (*root)(const test::TempDir& dir);
+    };
+    const std::vector<Case> cases
+    {
+        {"--state-dir", true, [](const test::TempDir& dir) { return dir / "states"; }},
+#if defined(__linux__)
+            {"user data folder", false, [](const test::TempDir& dir) { return dir / "data" / "marvex" / "states"; }},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        HotkeyRun r;
+        const test::ScopedEnv data_home("XDG_DATA_HOME", (r.dir / "data").string());
+        if (!c.state_dir) {
+            r.cli.state_dir.reset();
+        }
+        r.s.close_after = 2;
+        ASSERT_TRUE(r.go());
+        const std::string expected =
+            "quick-save slots: " +
+            display_path(c.root(r.dir) / disc_state_folder(*r.cli.disc, *r.player.disc_identity()));
+        const auto lines = log.messages(kLogMain);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << expected << "\n"
+            << fmt::format("{}", fmt::join(lines, "\n"));
     }
 }
 

@@ -2,6 +2,9 @@
 // settings, the end conditions and the errors, with a real player on small mastered discs.
 #include "app/window.hpp"
 
+#include "app/hotkey_files.hpp"
+#include "core/common/path_names.hpp"
+
 #include "core/common/log.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/app/simulated_audio.hpp"
@@ -93,7 +96,8 @@ public:
 Cli quick_cli()
 {
     Cli cli;
-    cli.fps = 1000; // 1 ms frames keep the runs short
+    cli.fps = 1000;           // 1 ms frames keep the runs short
+    cli.state_dir = "states"; // named at start-up, never made: no run saves a state
     return cli;
 }
 
@@ -133,9 +137,11 @@ TEST(WindowLoop, DiscEndingOnTheFirstFrameStillRunsNineFrames)
         run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
             .has_value());
     EXPECT_EQ(s.presented.size(), 9u);
+    const std::filesystem::path slots =
+        std::filesystem::path("states") / disc_state_folder("disc", *player.disc_identity());
     const std::vector<std::string> expected{
-        "Window 288x216 fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", "end of disc",
-        "exit " + player.stats_line()};
+        "Window 288x216 fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select",
+        "quick-save slots: " + display_path(slots), "end of disc", "exit " + player.stats_line()};
     EXPECT_EQ(log.messages(kLogMain), expected);
     EXPECT_TRUE(log.messages(kLogGamepad).empty()) << "no gamepad: no gamepad line at all";
     // The presented image is the stretched frame buffer.
@@ -187,9 +193,9 @@ TEST(WindowLoop, StatisticsEverySixtyFrames)
         }
     }
     const auto lines = log.messages(kLogMain);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], expected[0]);
-    EXPECT_EQ(lines[2], expected[1]);
+    ASSERT_EQ(lines.size(), 5u); // the Window and quick-save slots lines, two progress lines, exit
+    EXPECT_EQ(lines[2], expected[0]);
+    EXPECT_EQ(lines[3], expected[1]);
 }
 
 TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
