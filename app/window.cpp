@@ -270,6 +270,18 @@ public:
         return ClientSize{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h)};
     }
 
+    Result<ScreenArea, std::string> usable_screen_area() override
+    {
+        if (auto started = start_video(); !started) {
+            return fail(std::move(started.error()));
+        }
+        SDL_Rect area{};
+        if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
+            return fail(sdl_error());
+        }
+        return ScreenArea{{area.x, area.y}, {static_cast<std::uint32_t>(area.w), static_cast<std::uint32_t>(area.h)}};
+    }
+
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
         if (auto started = start_video(); !started) {
@@ -279,8 +291,9 @@ public:
         if (window_spec.resizable == Resizable::Yes) {
             flags |= SDL_WINDOW_RESIZABLE;
         }
-        SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                              SDL_WINDOWPOS_UNDEFINED, static_cast<int>(window_spec.size.width),
+        const int x = window_spec.position ? window_spec.position->x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        const int y = window_spec.position ? window_spec.position->y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), x, y, static_cast<int>(window_spec.size.width),
                                               static_cast<int>(window_spec.size.height), flags);
         if (window == nullptr) {
             return fail(sdl_error());
@@ -390,6 +403,24 @@ ClientSize client_size(const Cli& cli, ClientSize screen)
         return screen;
     }
     return ClientSize{kPresentationWidth * cli.scale, kPresentationHeight * cli.scale};
+}
+
+std::uint32_t fitting_scale(std::uint32_t asked, ClientSize usable)
+{
+    std::uint32_t scale = std::max(asked, 1u);
+    while (scale > 1 && (kPresentationWidth * scale > usable.width || kPresentationHeight * scale > usable.height)) {
+        --scale;
+    }
+    return scale;
+}
+
+ScreenPoint centred_in(const ScreenArea& area, ClientSize size)
+{
+    const auto offset = [](std::uint32_t room, std::uint32_t length) {
+        return room > length ? static_cast<int>((room - length) / 2) : 0;
+    };
+    return ScreenPoint{area.origin.x + offset(area.size.width, size.width),
+                       area.origin.y + offset(area.size.height, size.height)};
 }
 
 std::chrono::nanoseconds frame_duration(std::uint32_t fps)

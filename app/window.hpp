@@ -25,12 +25,27 @@ struct ClientSize {
     bool operator==(const ClientSize&) const = default;
 };
 
+// A place on the screen, in the screen's pixels from its top-left corner.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+// A part of the screen: its top-left corner and its size.
+struct ScreenArea {
+    ScreenPoint origin;
+    ClientSize size;
+    bool operator==(const ScreenArea&) const = default;
+};
+
 enum class Resizable : bool { No, Yes };
 
 struct WindowSpec {
     std::string title;
     ClientSize size;
     Resizable resizable = Resizable::Yes;
+    std::optional<ScreenPoint> position; // of the client area; none: the platform's choice
 };
 
 // A desktop window that shows a 288 x 216 image scaled to its client area with the 4:3 aspect
@@ -70,6 +85,8 @@ class WindowPlatform {
 public:
     virtual ~WindowPlatform() = default;
     virtual Result<ClientSize, std::string> primary_screen_size() = 0;
+    // The part of the primary screen that windows may take (without task bars, panels and docks).
+    virtual Result<ScreenArea, std::string> usable_screen_area() = 0;
     virtual Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) = 0;
 };
 
@@ -86,6 +103,11 @@ std::optional<std::string> invisible_driver_error(std::string_view driver, const
 
 // 288 x scale by 216 x scale, or the screen size with `fullscreen`.
 ClientSize client_size(const Cli& cli, ClientSize screen);
+// The largest scale from 1 to `asked` whose window (288 x scale by 216 x scale) fits in `usable`; 1
+// when none does.
+std::uint32_t fitting_scale(std::uint32_t asked, ClientSize usable);
+// Where a window of `size` stands centred in `area` (at its top-left corner when larger).
+ScreenPoint centred_in(const ScreenArea& area, ClientSize size);
 // One host frame at `fps` frames per second, 0 counting as 1: 1,000,000,000 / max(fps, 1) nanoseconds.
 std::chrono::nanoseconds frame_duration(std::uint32_t fps);
 // The eight 8 x 8 button squares of `--show-gamepad` for `held`, drawn into the presentation image.

@@ -41,25 +41,56 @@ struct Frontend {
     KeyMap keys;
     std::unique_ptr<Gamepad> gamepad;
     PresentationImage image;
+    std::uint32_t scale = 1; // --scale, or less when that does not fit on the screen
 };
+
+// The window to open: the screen's size in fullscreen; otherwise the largest scale up to --scale whose
+// window fits in the screen's usable area (a smaller one is warned about), centred in it. Without
+// that area (the platform cannot tell it) the window is as --scale asks, where the platform puts it.
+Result<WindowSpec, AppError> window_spec(const Cli& cli, WindowPlatform& platform, std::uint32_t& scale)
+{
+    WindowSpec spec{"Marvex", {}, cli.fullscreen ? Resizable::No : Resizable::Yes, std::nullopt};
+    scale = cli.scale;
+    if (cli.fullscreen) {
+        auto screen = platform.primary_screen_size();
+        if (!screen) {
+            return fail(AppError::wrap("failed to create window", screen.error()));
+        }
+        spec.size = client_size(cli, *screen);
+        return spec;
+    }
+    const auto scaled = [](std::uint32_t by) { return ClientSize{kPresentationWidth * by, kPresentationHeight * by}; };
+    auto area = platform.usable_screen_area();
+    if (!area) {
+        named_logger(kLogMain)->debug("usable screen area unknown ({}): the window is as --scale asks", area.error());
+        spec.size = scaled(scale);
+        return spec;
+    }
+    scale = fitting_scale(cli.scale, area->size);
+    spec.size = scaled(scale);
+    if (scale < cli.scale) {
+        const ClientSize asked = scaled(cli.scale);
+        named_logger(kLogMain)->warn("--scale {} makes a {}x{} window, larger than the screen's usable area of {}x{}: "
+                                     "using --scale {} ({}x{})",
+                                     cli.scale, asked.width, asked.height, area->size.width, area->size.height, scale,
+                                     spec.size.width, spec.size.height);
+    }
+    spec.position = centred_in(*area, spec.size);
+    return spec;
+}
 
 Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, FrontendDevices& devices)
 {
-    ClientSize screen;
-    if (cli.fullscreen) {
-        auto size = platform.primary_screen_size();
-        if (!size) {
-            return fail(AppError::wrap("failed to create window", size.error()));
-        }
-        screen = *size;
+    Frontend f;
+    auto spec = window_spec(cli, platform, f.scale);
+    if (!spec) {
+        return fail(spec.error());
     }
-    const ClientSize size = client_size(cli, screen);
-    const Resizable resizable = cli.fullscreen ? Resizable::No : Resizable::Yes;
-    auto window = platform.create_window(WindowSpec{"Marvex", size, resizable});
+    const ClientSize size = spec->size;
+    auto window = platform.create_window(*spec);
     if (!window) {
         return fail(AppError::wrap("failed to create window", window.error()));
     }
-    Frontend f;
     f.window = std::move(*window);
     f.window->set_update_interval(std::chrono::duration<double>(1.0 / std::max(cli.fps, 1u)));
     if (cli.fullscreen) {
@@ -354,7 +385,7 @@ Result<void, AppError> WindowLoop::handle(HotkeyAction action)
     case HotkeyAction::NextSlot:
         return show(m_files.step_slot(m_player, 1));
     case HotkeyAction::Fullscreen: {
-        const ClientSize windowed{kPresentationWidth * m_cli.scale, kPresentationHeight * m_cli.scale};
+        const ClientSize windowed{kPresentationWidth * m_f.scale, kPresentationHeight * m_f.scale};
         if (auto set = m_f.window->set_fullscreen(!m_fullscreen, windowed); !set) {
             log()->warn("fullscreen {} failed: {}", m_fullscreen ? "off" : "on", set.error());
             return show("Fullscreen failed");

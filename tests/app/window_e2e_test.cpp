@@ -140,6 +140,29 @@ TEST(WindowProgram, OpensAtTheScaleAndEscapeQuitsWithStatusZero)
     EXPECT_EQ(err.find("end of disc"), std::string::npos) << err;
 }
 
+// --scale 8 makes a 2304x1728 window; on the 1024x768 screen the largest that fits is --scale 3,
+// centred, with one warning naming both scales.
+TEST(WindowProgram, ScaleTooLargeForTheScreenIsReducedToFit)
+{
+    WindowRun run("--no-gamepad --volume 0 --scale 8");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    const auto g = test::window_geometry(run.id());
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->width, 864);
+    EXPECT_EQ(g->height, 648);
+    EXPECT_GE(g->x, 0);
+    EXPECT_GE(g->y, 0);
+    EXPECT_LE(g->x + g->width, 1024);
+    EXPECT_LE(g->y + g->height, 768);
+    EXPECT_EQ(run.quit(), 0) << run.err();
+    const std::string err = run.err();
+    const std::string warning = "--scale 8 makes a 2304x1728 window, larger than the screen's usable area of "
+                                "1024x768: using --scale 3 (864x648)";
+    EXPECT_NE(err.find(warning), std::string::npos) << err;
+    EXPECT_EQ(err.find(warning), err.rfind(warning)) << "one warning";
+    EXPECT_NE(err.find("Window 864x648 fps=30 volume=0  Esc=quit"), std::string::npos) << err;
+}
+
 TEST(WindowProgram, HeldKeyLightsItsOverlaySquare)
 {
     WindowRun run("--show-gamepad --no-gamepad --swap-ab --remap start:q");

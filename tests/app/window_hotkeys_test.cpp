@@ -121,6 +121,7 @@ class ScriptedPlatform final : public WindowPlatform {
 public:
     explicit ScriptedPlatform(Script& s) : m_s(s) {}
     Result<ClientSize, std::string> primary_screen_size() override { return ClientSize{1600, 1200}; }
+    Result<ScreenArea, std::string> usable_screen_area() override { return ScreenArea{{0, 0}, {1600, 1200}}; }
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec&) override
     {
         return std::unique_ptr<Window>(std::make_unique<ScriptedWindow>(m_s));

@@ -28,6 +28,7 @@ struct Script {
     std::size_t fail_present_at = SIZE_MAX; // this present (counted from 0) fails
     bool fail_create = false;
     bool fail_screen = false;
+    std::optional<ScreenArea> usable = ScreenArea{{0, 0}, {1600, 1160}}; // none: the platform cannot tell
 
     std::vector<PresentationImage> presented;
     std::vector<WindowSpec> created;
@@ -69,6 +70,13 @@ public:
             return fail(std::string("no screen"));
         }
         return ClientSize{1600, 1200};
+    }
+    Result<ScreenArea, std::string> usable_screen_area() override
+    {
+        if (!m_s.usable) {
+            return fail(std::string("no usable area"));
+        }
+        return *m_s.usable;
     }
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
@@ -302,6 +310,58 @@ TEST(WindowLoop, WindowSettingsFollowTheOptions)
     EXPECT_EQ(full.created[0].resizable, Resizable::No);
     EXPECT_TRUE(full.topmost);
     EXPECT_EQ(full.interval.count(), 1.0 / 30);
+}
+
+// A window larger than the screen's usable area opens at the largest scale that fits, with one
+// warning; it stands centred in that area.
+TEST(WindowLoop, ScaleIsReducedToFitTheUsableScreenArea)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t scale;
+        std::optional<ScreenArea> usable;
+        ClientSize size;
+        std::optional<ScreenPoint> place;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases{
+        {"too large",
+         8,
+         ScreenArea{{0, 0}, {1280, 1024}},
+         {1152, 864},
+         ScreenPoint{64, 80},
+         {"warning marvex: --scale 8 makes a 2304x1728 window, larger than the screen's usable area of 1280x1024: "
+          "using --scale 4 (1152x864)"}},
+        {"fits below a panel", 2, ScreenArea{{0, 32}, {1920, 1048}}, {576, 432}, ScreenPoint{672, 340}, {}},
+        {"no usable area known", 8, std::nullopt, {2304, 1728}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        Script s;
+        s.usable = c.usable;
+        s.close_after = 0;
+        Cli cli = quick_cli();
+        cli.scale = c.scale;
+        Player player;
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+                        .has_value());
+        ASSERT_EQ(s.created.size(), 1u);
+        EXPECT_EQ(s.created[0].size, c.size);
+        EXPECT_EQ(s.created[0].position, c.place);
+        std::vector<std::string> warnings;
+        for (const std::string& line : log.lines()) {
+            if (line.starts_with("warning ")) {
+                warnings.push_back(line);
+            }
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        const std::string window_line =
+            fmt::format("Window {}x{} fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select",
+                        c.size.width, c.size.height);
+        const auto lines = log.messages(kLogMain);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), window_line), lines.end());
+    }
 }
 
 TEST(WindowLoop, FramesFollowTheScheduleOfTheFrameRate)

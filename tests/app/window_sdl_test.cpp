@@ -95,6 +95,27 @@ TEST_F(SdlWindow, OpensWithTheClientSizeOfTheScale)
     }
 }
 
+// The usable area of the Xvfb screen (no panels) is the whole screen, and a window asked for at a
+// place opens there.
+TEST_F(SdlWindow, OpensAtTheGivenPlaceOfTheUsableArea)
+{
+    const auto area = m_platform->usable_screen_area();
+    ASSERT_TRUE(area.has_value()) << area.error();
+    EXPECT_EQ(*area, (ScreenArea{{0, 0}, {1024, 768}})) << "the screen of window_xvfb.sh";
+    auto window = m_platform->create_window(WindowSpec{"Marvex", {576, 432}, Resizable::Yes, ScreenPoint{100, 60}});
+    ASSERT_TRUE(window.has_value()) << window.error();
+    m_window = std::move(*window);
+    show(quadrants());
+    m_id = test::find_window("Marvex");
+    ASSERT_FALSE(m_id.empty());
+    const auto g = test::window_geometry(m_id);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->x, 100);
+    EXPECT_EQ(g->y, 60);
+    EXPECT_EQ(g->width, 576);
+    EXPECT_EQ(g->height, 432);
+}
+
 TEST_F(SdlWindow, ScaledPictureKeepsItsAspectWithBlackBarsAfterResize)
 {
     open({288, 216});
