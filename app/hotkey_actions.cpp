@@ -45,6 +45,12 @@ HotkeyFiles::HotkeyFiles(const Cli& cli, std::filesystem::path disc)
 {
 }
 
+void HotkeyFiles::set_disc(std::filesystem::path disc)
+{
+    m_disc = std::move(disc);
+    m_slot = 0;
+}
+
 Result<std::filesystem::path, std::string> HotkeyFiles::folder(const std::optional<std::filesystem::path>& chosen,
                                                                const char* sub)
 {

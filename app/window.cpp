@@ -2,6 +2,7 @@
 
 #include "app/bitmap_font.hpp"
 #include "app/frame_pacer.hpp"
+#include "core/common/path_names.hpp"
 
 #include <SDL.h>
 
@@ -117,6 +118,8 @@ public:
 
     std::vector<HostKey> take_presses() override { return std::exchange(m_pressed, {}); }
 
+    std::vector<std::filesystem::path> take_dropped_files() override { return std::exchange(m_dropped, {}); }
+
     Result<void, std::string> redraw() override { return render(); }
 
     Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) override
@@ -230,6 +233,14 @@ private:
             if (const auto key = host_key_of_scancode(e.key.keysym.scancode)) {
                 m_pressed.push_back(*key);
             }
+        } else if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) {
+            // The text is SDL's to hand over: freed here, a file's name (UTF-8) kept first.
+            if (e.drop.file != nullptr) {
+                if (e.type == SDL_DROPFILE) {
+                    m_dropped.push_back(path_from_utf8(e.drop.file));
+                }
+                SDL_free(e.drop.file);
+            }
         }
     }
 
@@ -241,6 +252,7 @@ private:
     std::optional<FramePacer> m_limiter;
     std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last events taken
     std::vector<HostKey> m_pressed;             // every press since the last take_presses, in order
+    std::vector<std::filesystem::path> m_dropped; // files dropped since the last take_dropped_files
     std::string m_message;
     std::optional<Placement> m_windowed; // where the window was before fullscreen
 };

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -75,6 +76,8 @@ public:
     // a key as often as it was pressed: the hotkeys act on presses, so that no tap is lost, merged
     // with another or counted twice however the loop runs.
     virtual std::vector<HostKey> take_presses() = 0;
+    // The files dropped onto the window since the previous call, in order.
+    virtual std::vector<std::filesystem::path> take_dropped_files() = 0;
     // Fullscreen as `--fullscreen` makes it (topmost, the screen's size, at the origin), or back to
     // the size and place the window had before; `windowed` is the size when it has never had one.
     virtual Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) = 0;

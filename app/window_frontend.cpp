@@ -137,6 +137,7 @@ private:
     Result<void, AppError> handle(HotkeyAction action);
     Result<void, AppError> toggle_pause();
     Result<void, AppError> quick_load();
+    Result<void, AppError> play_dropped(const std::filesystem::path& disc);
     void set_fast_forward(bool on);
     Result<void, AppError> show(std::string message);
     Result<void, AppError> expire_message();
@@ -194,6 +195,11 @@ Result<void, AppError> WindowLoop::run()
         for (const HotkeyAction action : input.pressed) {
             if (auto done = handle(action); !done) {
                 return done;
+            }
+        }
+        for (const std::filesystem::path& disc : m_f.window->take_dropped_files()) {
+            if (auto played = play_dropped(disc); !played) {
+                return played;
             }
         }
         if (auto expired = expire_message(); !expired) {
@@ -441,6 +447,31 @@ Result<void, AppError> WindowLoop::quick_load()
         }
     }
     return show(std::move(message));
+}
+
+// A file dropped onto the window: the disc in it plays from its start, as a fresh start would play
+// it (its own quick-save slots, a pause ended); one that fails to load is a warning and a message,
+// and the disc that was playing goes on.
+Result<void, AppError> WindowLoop::play_dropped(const std::filesystem::path& disc)
+{
+    log()->info("Loading {}", display_path(disc));
+    if (auto loaded = m_player.load_disc(disc); !loaded) {
+        log()->warn("failed to load disc {}: {}", display_path(disc), loaded.error().to_string());
+        return show("Cannot play " + display_path(disc.filename()));
+    }
+    m_files.set_disc(disc);
+    log_slot_folder();
+    m_counter = 0;
+    m_unseen = ButtonSet{};
+    m_paused = false;
+    if (m_f.audio) {
+        m_f.audio->flush(); // the earlier disc's sound
+        m_f.audio->resume();
+    }
+    m_pacer.start(m_clock);
+    m_message_until.reset();
+    m_f.window->set_message({});
+    return present();
 }
 
 void WindowLoop::set_fast_forward(bool on)

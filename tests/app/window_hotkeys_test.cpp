@@ -33,6 +33,7 @@ struct Script {
     // Pressed and let go again before the given rounds' events are taken, in this order: each is a
     // press, and counts as held for that round.
     std::map<std::size_t, std::vector<HostKey>> taps;
+    std::map<std::size_t, std::vector<std::filesystem::path>> drops; // files dropped before the rounds
     std::map<std::size_t, PadHotkeys> pad; // pad hotkeys during the given rounds
     std::size_t close_after = 40;          // the user closes the window after this many rounds
     std::size_t rounds = 0;
@@ -77,6 +78,7 @@ public:
         next_round();
     }
     std::vector<HostKey> take_presses() override { return std::exchange(m_presses, {}); }
+    std::vector<std::filesystem::path> take_dropped_files() override { return std::exchange(m_dropped, {}); }
     void set_message(std::string text) override
     {
         m_message = text;
@@ -105,6 +107,9 @@ private:
         if (const auto tapped = m_s.taps.find(m_s.rounds); tapped != m_s.taps.end()) {
             m_presses.insert(m_presses.end(), tapped->second.begin(), tapped->second.end());
         }
+        if (const auto dropped = m_s.drops.find(m_s.rounds); dropped != m_s.drops.end()) {
+            m_dropped.insert(m_dropped.end(), dropped->second.begin(), dropped->second.end());
+        }
     }
     std::set<HostKey> held(std::size_t round) const
     {
@@ -114,6 +119,7 @@ private:
 
     Script& m_s;
     std::vector<HostKey> m_presses;
+    std::vector<std::filesystem::path> m_dropped;
     std::string m_message;
 };
 
@@ -591,6 +597,74 @@ TEST(WindowHotkeys, StartUpNamesTheFolderOfTheSlots)
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
             << expected << "\n"
             << fmt::format("{}", fmt::join(lines, "\n"));
+    }
+}
+
+// A disc file dropped onto the window plays from its start, as a fresh start would (while paused
+// too), and the quick saves go to its own slots; a file that is no disc is a warning with the reason
+// and a message, and the disc that played goes on.
+TEST(WindowHotkeys, DroppedDiscPlaysFromItsStart)
+{
+    const test::TempDir discs;
+    std::vector<test::SectorSpec> sectors = test::flat_picture(40);
+    sectors.push_back(test::blank_sector());
+    sectors.push_back(test::command_sector(0x40, test::msf_for(0)));
+    sectors.insert(sectors.end(), 3, test::blank_sector());
+    const std::filesystem::path other = test::write_raw_disc(discs, sectors);
+    const std::filesystem::path empty = discs / "empty.bin";
+    test::write_file(empty, std::vector<std::uint8_t>{});
+    Player reference;
+    ASSERT_TRUE(reference.load_disc(other).has_value());
+    const DiscIdentity other_identity = *reference.disc_identity();
+    const DiscIdentity first_identity = *changing_disc().disc_identity();
+
+    struct Case {
+        const char* name;
+        std::filesystem::path dropped;
+        bool paused;
+        bool plays; // the dropped disc, or the first one still
+    };
+    const Case cases[] = {
+        {"a disc", other, false, true},
+        {"a disc while paused", other, true, true},
+        {"no disc", empty, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        HotkeyRun r;
+        if (c.paused) {
+            r.s.keys[2] = {HostKey::P};
+        }
+        r.s.drops = {{10, {c.dropped}}};
+        r.s.keys[14] = {HostKey::F5};
+        r.s.close_after = 18;
+        ASSERT_TRUE(r.go());
+        const auto lines = log.lines();
+        const auto logged = [&](const std::string& line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(logged("info marvex: Loading " + display_path(c.dropped)))
+            << fmt::format("{}", fmt::join(lines, "\n"));
+        const auto slots = [&](const DiscIdentity& identity, const std::filesystem::path& disc) {
+            return *r.cli.state_dir / disc_state_folder(disc, identity);
+        };
+        if (c.plays) {
+            EXPECT_EQ(r.player.disc_identity(), other_identity);
+            EXPECT_LE(r.player.host_frames(), 8u) << "from the disc's start at round 10";
+            EXPECT_GE(r.player.host_frames(), 6u) << "playing, not paused";
+            EXPECT_EQ(test::frame_crc(r.player.frame_buffer()), test::frame_crc(test::flat_frame(40)));
+            EXPECT_TRUE(logged("info marvex: quick-save slots: " + display_path(slots(other_identity, other))));
+            EXPECT_TRUE(std::filesystem::is_regular_file(slots(other_identity, other) / slot_file_name(0)));
+            EXPECT_FALSE(std::filesystem::exists(slots(first_identity, *r.cli.disc)));
+        } else {
+            EXPECT_EQ(r.player.disc_identity(), first_identity);
+            EXPECT_EQ(r.player.host_frames(), 18u) << "every round ran a host frame of the first disc";
+            EXPECT_TRUE(logged("warning marvex: failed to load disc " + display_path(empty) + ": empty content"))
+                << fmt::format("{}", fmt::join(lines, "\n"));
+            EXPECT_EQ(r.s.messages.front(), "Cannot play empty.bin");
+            EXPECT_TRUE(std::filesystem::is_regular_file(slots(first_identity, *r.cli.disc) / slot_file_name(0)));
+        }
     }
 }
 

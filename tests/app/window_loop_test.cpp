@@ -54,6 +54,7 @@ public:
     void wait_events(std::chrono::milliseconds /*timeout*/) override {}
     void set_message(std::string /*text*/) override {}
     std::vector<HostKey> take_presses() override { return {}; }
+    std::vector<std::filesystem::path> take_dropped_files() override { return {}; }
     Result<void, std::string> redraw() override { return {}; }
     Result<void, std::string> set_fullscreen(bool /*on*/, ClientSize /*windowed*/) override { return {}; }
 

@@ -246,6 +246,25 @@ TEST_F(SdlWindow, EveryPressIsTakenInOrder)
     EXPECT_TRUE(m_window->take_presses().empty()) << "taken once";
 }
 
+// A file dropped onto the window is taken by name (dropped text is not), once.
+TEST_F(SdlWindow, DroppedFilesAreTakenInOrder)
+{
+    open({288, 216});
+    const auto drop = [](Uint32 type, const char* text) {
+        SDL_Event e{};
+        e.type = type;
+        e.drop.file = SDL_strdup(text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    drop(SDL_DROPFILE, "/discs/first disc.cue");
+    drop(SDL_DROPTEXT, "some text");
+    drop(SDL_DROPFILE, "/discs/second.zip");
+    ASSERT_TRUE(m_window->present(quadrants()).has_value());
+    const std::vector<std::filesystem::path> expected{"/discs/first disc.cue", "/discs/second.zip"};
+    EXPECT_EQ(m_window->take_dropped_files(), expected);
+    EXPECT_TRUE(m_window->take_dropped_files().empty()) << "taken once";
+}
+
 TEST_F(SdlWindow, QuitRequestClosesIt)
 {
     open({288, 216});
