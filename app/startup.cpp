@@ -62,10 +62,7 @@ Result<int, AppError> run(const Cli& cli)
             return fail(restored.error());
         }
     }
-    if (auto ran = run_window(cli, player); !ran) {
-        return fail(ran.error());
-    }
-    return 0;
+    return run_window(cli, player);
 }
 
 } // namespace marvex

@@ -259,7 +259,9 @@ private:
 
 class SdlPlatform final : public WindowPlatform {
 public:
-    SdlPlatform() = default;
+    // SIGINT and SIGTERM are the program's own (StopRequest): SDL must not turn them into a quit event,
+    // even when one came before SDL started and the program's handling is the default one again.
+    SdlPlatform() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
     ~SdlPlatform() override
     {
         if (m_video) {

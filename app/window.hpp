@@ -5,12 +5,14 @@
 #include "app/input.hpp"
 #include "app/monotonic_clock.hpp"
 #include "app/presentation.hpp"
+#include "app/stop_request.hpp"
 #include "core/common/result.hpp"
 #include "core/player/player.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -115,9 +117,13 @@ ScreenPoint centred_in(const ScreenArea& area, ClientSize size);
 std::chrono::nanoseconds frame_duration(std::uint32_t fps);
 // The eight 8 x 8 button squares of `--show-gamepad` for `held`, drawn into the presentation image.
 void draw_button_overlay(PresentationImage& image, const ButtonSet& held);
+// Asked once per loop pass whether the user asked the program to stop (SIGINT or SIGTERM; on Windows
+// Ctrl+C or Ctrl+Break); an empty one never says so.
+using StopCheck = std::function<std::optional<StopSignal>()>;
+
 // The whole window mode over any platform and devices: set-up, the loop, and its end; the loop is paced
-// by `clock`.
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
-                                     MonotonicClock& clock = system_monotonic_clock());
+// by `clock`. The value is the exit status: 0, or the signal's (130, 143) when `stop` ended the run.
+Result<int, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
+                                    MonotonicClock& clock = system_monotonic_clock(), const StopCheck& stop = {});
 
 } // namespace marvex

@@ -119,14 +119,15 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, Fron
 // The loop and the state that the hotkeys change: paused, fast-forwarding, the message shown.
 class WindowLoop {
 public:
-    WindowLoop(const Cli& cli, Player& player, Frontend& f, MonotonicClock& clock)
-        : m_cli(cli), m_player(player), m_f(f), m_clock(clock), m_swap(cli.swap_ab ? SwapAb::On : SwapAb::Off),
-          m_pacer(frame_duration(cli.fps)), m_hotkeys(cli.remappings),
+    WindowLoop(const Cli& cli, Player& player, Frontend& f, MonotonicClock& clock, const StopCheck& stop)
+        : m_cli(cli), m_player(player), m_f(f), m_clock(clock), m_stop(stop),
+          m_swap(cli.swap_ab ? SwapAb::On : SwapAb::Off), m_pacer(frame_duration(cli.fps)), m_hotkeys(cli.remappings),
           m_files(cli, cli.disc.value_or(std::filesystem::path("disc")))
     {
     }
 
-    Result<void, AppError> run();
+    // The exit status: 0, or a stop signal's.
+    Result<int, AppError> run();
 
 private:
     struct Step {
@@ -156,6 +157,7 @@ private:
     Player& m_player;
     Frontend& m_f;
     MonotonicClock& m_clock;
+    const StopCheck& m_stop;
     SwapAb m_swap;
     FramePacer m_pacer;
     HotkeyReader m_hotkeys;
@@ -178,12 +180,18 @@ private:
     std::optional<MonotonicClock::Time> m_message_until;
 };
 
-Result<void, AppError> WindowLoop::run()
+Result<int, AppError> WindowLoop::run()
 {
     m_fullscreen = m_cli.fullscreen;
     log_slot_folder();
     m_pacer.start(m_clock);
+    int status = 0;
     while (m_f.window->is_open() && !m_f.window->is_key_down(HostKey::Escape)) {
+        if (const auto signal = m_stop ? m_stop() : std::nullopt) {
+            log()->warn("stop={} at host_frame {}", signal_name(*signal), m_player.host_frames());
+            status = exit_status(*signal);
+            break;
+        }
         const ConsoleKeys console(*m_f.window, m_hotkeys);
         m_held = keyboard_buttons(m_f.keys, console, m_swap);
         if (m_f.gamepad) {
@@ -194,16 +202,16 @@ Result<void, AppError> WindowLoop::run()
                                                  m_f.gamepad ? m_f.gamepad->hotkeys() : PadHotkeys{});
         for (const HotkeyAction action : input.pressed) {
             if (auto done = handle(action); !done) {
-                return done;
+                return fail(done.error());
             }
         }
         for (const std::filesystem::path& disc : m_f.window->take_dropped_files()) {
             if (auto played = play_dropped(disc); !played) {
-                return played;
+                return fail(played.error());
             }
         }
         if (auto expired = expire_message(); !expired) {
-            return expired;
+            return fail(expired.error());
         }
         if (m_paused) {
             if (!m_held_seen) {
@@ -229,7 +237,7 @@ Result<void, AppError> WindowLoop::run()
     if (m_fast) {
         set_fast_forward(false); // its summary line
     }
-    return {};
+    return status;
 }
 
 // One host frame: the player steps with the buttons held now and those seen while paused since the
@@ -505,25 +513,30 @@ void WindowLoop::set_fast_forward(bool on)
 
 } // namespace
 
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
-                                     MonotonicClock& clock)
+Result<int, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
+                                    MonotonicClock& clock, const StopCheck& stop)
 {
     auto frontend = set_up(cli, platform, devices);
     if (!frontend) {
         return fail(frontend.error());
     }
-    if (auto ran = WindowLoop(cli, player, *frontend, clock).run(); !ran) {
-        return ran;
+    auto ran = WindowLoop(cli, player, *frontend, clock, stop).run();
+    if (!ran) {
+        return fail(ran.error());
     }
     named_logger(kLogMain)->info("exit {}", player.stats_line());
-    return {};
+    return *ran;
 }
 
-Result<void, AppError> run_window(const Cli& cli, Player& player)
+Result<int, AppError> run_window(const Cli& cli, Player& player)
 {
+    // Taken over before SDL starts, so that SDL leaves them alone: the loop ends cleanly and the run
+    // exits with the signal's status, as a headless run does.
+    const StopRequest stop_request;
+    const StopCheck stop = [&stop_request] { return stop_request.requested(); };
     const auto platform = sdl_window_platform();
     const auto devices = sdl_frontend_devices();
-    return run_window_on(cli, player, *platform, *devices);
+    return run_window_on(cli, player, *platform, *devices, system_monotonic_clock(), stop);
 }
 
 } // namespace marvex

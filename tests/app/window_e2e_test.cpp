@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace marvex {
 namespace {
@@ -162,6 +163,28 @@ TEST(WindowProgram, ScaleTooLargeForTheScreenIsReducedToFit)
     EXPECT_EQ(err.find(warning), err.rfind(warning)) << "one warning";
     EXPECT_NE(err.find("Window 864x648 fps=30 volume=0  Esc=quit"), std::string::npos) << err;
 }
+
+#if !defined(_WIN32)
+// SIGINT and SIGTERM end a window run as they end a headless one: cleanly (the exit line is logged),
+// with status 130 or 143.
+TEST(WindowProgram, StopSignalsEndTheRunWithTheirStatus)
+{
+    const std::tuple<const char*, const char*, int> cases[] = {{"TERM", "SIGTERM", 143}, {"INT", "SIGINT", 130}};
+    for (const auto& [signal, name, status] : cases) {
+        SCOPED_TRACE(name);
+        WindowRun run("--no-gamepad --volume 0");
+        ASSERT_FALSE(run.id().empty()) << run.err();
+        const test::CommandResult pid = test::run_command("xdotool getwindowpid " + run.id());
+        ASSERT_EQ(pid.status, 0);
+        ASSERT_TRUE(run.wait_for_log("f60 ")) << run.err(); // playing
+        test::run_command(std::string("kill -") + signal + " " + pid.out);
+        EXPECT_EQ(run.wait(200), status) << run.err();
+        const std::string err = run.err();
+        EXPECT_NE(err.find(std::string("stop=") + name + " at host_frame "), std::string::npos) << err;
+        EXPECT_NE(err.find("exit frames="), std::string::npos) << err;
+    }
+}
+#endif
 
 TEST(WindowProgram, HeldKeyLightsItsOverlaySquare)
 {

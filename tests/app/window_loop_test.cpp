@@ -183,6 +183,43 @@ TEST(WindowLoop, EscapeOrCloseEndsTheLoopAtTheNextIteration)
     }
 }
 
+// SIGINT or SIGTERM (on Windows Ctrl+C or Ctrl+Break) ends the loop cleanly: a warning, the exit
+// line, and the signal's status; without one the status is 0.
+TEST(WindowLoop, StopSignalEndsTheRunWithItsStatus)
+{
+    struct Case {
+        std::optional<StopSignal> signal;
+        int status;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {StopSignal::Interrupt, 130, "stop=SIGINT at host_frame 3"},
+        {StopSignal::Terminate, 143, "stop=SIGTERM at host_frame 3"},
+        {std::nullopt, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        test::LogCapture log;
+        Script s;
+        s.close_after = 6;
+        Player player = looping_disc();
+        // The signal comes while the third host frame runs.
+        const StopCheck stop = [&]() -> std::optional<StopSignal> {
+            return s.presented.size() >= 3 ? c.signal : std::nullopt;
+        };
+        test::SimulatedClock clock;
+        const auto status = run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s),
+                                          *std::make_unique<NoDevices>(), clock, stop);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(s.presented.size(), c.signal ? 3u : 6u);
+        const auto lines = log.lines();
+        const bool warned = std::find(lines.begin(), lines.end(), "warning marvex: " + c.warning) != lines.end();
+        EXPECT_EQ(warned, c.signal.has_value()) << fmt::format("{}", fmt::join(lines, "\n"));
+        EXPECT_EQ(lines.back(), "info marvex: exit " + player.stats_line());
+    }
+}
+
 TEST(WindowLoop, StatisticsEverySixtyFrames)
 {
     test::LogCapture log;
