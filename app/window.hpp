@@ -48,7 +48,7 @@ struct WindowSpec {
     std::string title;
     ClientSize size;
     Resizable resizable = Resizable::Yes;
-    std::optional<ScreenPoint> position; // of the client area; none: the platform's choice
+    std::optional<ScreenPoint> position{}; // of the client area; none: the platform's choice
 };
 
 // A desktop window that shows a 288 x 216 image scaled to its client area with the 4:3 aspect
