@@ -108,8 +108,10 @@ inline constexpr std::uint32_t kDefaultAudioLatencyMs = 100;
 inline constexpr std::uint32_t kMinAudioLatencyMs = 20;
 inline constexpr std::uint32_t kMaxAudioLatencyMs = 250;
 
-// `--fast-forward`: at most this many times the normal host frame rate.
+// `--fast-forward`: at most this many times the normal host frame rate; by default 8, so that a
+// short tap of Tab moves a disc on by seconds, not by minutes (0 lifts the cap).
 inline constexpr std::uint32_t kMaxFastForward = 100;
+inline constexpr std::uint32_t kDefaultFastForward = 8;
 
 // `--map-format`: how `--map` prints the disc's map.
 enum class MapFormat : std::uint8_t {
@@ -147,7 +149,7 @@ struct Cli {
     // folder) and the fast-forward cap as a multiple of the normal rate (0: no cap).
     std::optional<std::filesystem::path> state_dir;
     std::optional<std::filesystem::path> screenshot_dir;
-    std::uint32_t fast_forward = 0;
+    std::uint32_t fast_forward = kDefaultFastForward;
     // The options given that only a headless run uses (not --screenshot, which selects one), by
     // their long names in the order of the help text.
     std::vector<std::string> headless_only_given;

@@ -139,8 +139,8 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--load-state", raw.load_state,
-                   "Resume from a state saved with --save-state of the same disc; host frames go on from the "
-                   "saved one (headless)")
+                   "Resume from a state saved with --save-state (or a quick save) of the same disc; host frames "
+                   "go on from the saved one")
         ->type_name("<PATH>");
     app.add_option("--state-dir", raw.state_dir,
                    "Folder for the window's quick-save slots (F5/F9), one sub-folder per disc (default: states/ "
@@ -153,7 +153,7 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
                    fmt::format("Fast-forward (Tab held) speed cap as a multiple of --fps, 0 for no cap (0-{})",
                                kMaxFastForward))
         ->type_name("<N>")
-        ->default_str("0");
+        ->default_str(std::to_string(kDefaultFastForward));
 }
 
 // Turns the raw texts into `cli`; the first invalid value is returned as an error.
@@ -251,7 +251,7 @@ void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
     if (given("--screenshot-dir"))
         cli.screenshot_dir = path_from_utf8(raw.screenshot_dir);
     for (const char* name : {"--frames", "--screenshot-frames", "--dump-every", "--dump-dir", "--press-at",
-                             "--export-wav", "--export-y4m", "--save-state", "--load-state"}) {
+                             "--export-wav", "--export-y4m", "--save-state"}) {
         if (given(name)) {
             cli.headless_only_given.emplace_back(name);
         }

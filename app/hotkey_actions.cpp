@@ -45,6 +45,12 @@ HotkeyFiles::HotkeyFiles(const Cli& cli, std::filesystem::path disc)
 {
 }
 
+void HotkeyFiles::set_disc(std::filesystem::path disc)
+{
+    m_disc = std::move(disc);
+    m_slot = 0;
+}
+
 Result<std::filesystem::path, std::string> HotkeyFiles::folder(const std::optional<std::filesystem::path>& chosen,
                                                                const char* sub)
 {
@@ -61,14 +67,20 @@ Result<std::filesystem::path, std::string> HotkeyFiles::folder(const std::option
     return *m_data_folder / sub;
 }
 
-Result<std::filesystem::path, std::string> HotkeyFiles::slot_path(const Player& player)
+Result<std::filesystem::path, std::string> HotkeyFiles::slot_folder(const Player& player)
 {
     if (!player.disc_identity()) {
         return fail(std::string("no disc is loaded"));
     }
     return folder(m_state_dir, "states").map([&](const std::filesystem::path& root) {
-        return root / disc_state_folder(m_disc, *player.disc_identity()) / slot_file_name(m_slot);
+        return root / disc_state_folder(m_disc, *player.disc_identity());
     });
+}
+
+Result<std::filesystem::path, std::string> HotkeyFiles::slot_path(const Player& player)
+{
+    return slot_folder(player).map(
+        [&](const std::filesystem::path& folder) { return folder / slot_file_name(m_slot); });
 }
 
 std::string HotkeyFiles::quick_save(const Player& player)

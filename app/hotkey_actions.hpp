@@ -20,6 +20,10 @@ public:
     HotkeyFiles(const Cli& cli, std::filesystem::path disc);
 
     int slot() const { return m_slot; }
+    // Another disc is playing, from `disc`: its own slots from now on, starting at slot 0.
+    void set_disc(std::filesystem::path disc);
+    // The folder of the loaded disc's slots (made at the first quick save), or why there is none.
+    Result<std::filesystem::path, std::string> slot_folder(const Player& player);
     // Writes the current slot's file; the message says where it went or that it failed.
     std::string quick_save(const Player& player);
     // Restores the player from the current slot's file; `loaded` tells whether it changed.

@@ -13,8 +13,9 @@ namespace marvex {
 
 inline constexpr int kSlotCount = 10; // slots 0 to 9
 
-// The user's data folder for marvex (SDL's preference path: ~/.local/share/marvex/ on Linux,
-// %APPDATA%\marvex\ on Windows; SDL creates it). The error is SDL's text.
+// The user's data folder for marvex (SDL's preference path: $XDG_DATA_HOME/marvex/ or
+// ~/.local/share/marvex/ on Linux, an empty XDG_DATA_HOME counting as unset; %APPDATA%\marvex\ on
+// Windows), made when missing. The error says why there is none (SDL's text, or the folder's).
 Result<std::filesystem::path, std::string> user_data_folder();
 
 // A disc's own folder of slots: the disc file's stem, '-' and eight hex digits of its identity,

@@ -97,12 +97,20 @@ HotkeyReader::HotkeyReader(std::span<const Remapping> remappings)
 HotkeyInput HotkeyReader::read(std::span<const HostKey> presses, const KeyState& keys, const PadHotkeys& pad)
 {
     HotkeyInput input;
+    const auto active = [&](const HotkeyBinding& b) { return !b.with_alt || alt_down(keys); };
     for (const HotkeyBinding& b : m_on) {
-        const bool modifier = !b.with_alt || alt_down(keys);
         if (b.action == HotkeyAction::FastForward) {
-            input.fast_forward = input.fast_forward || (keys.is_key_down(b.key) && modifier);
-        } else if (modifier && std::find(presses.begin(), presses.end(), b.key) != presses.end()) {
-            input.pressed.push_back(b.action);
+            input.fast_forward = input.fast_forward || (keys.is_key_down(b.key) && active(b));
+        }
+    }
+    // Every press acts, in order: taps that came within one host frame are not merged, and their
+    // order decides (F7 F5 saves to the next slot, F5 F7 to this one).
+    for (const HostKey key : presses) {
+        const auto bound = std::find_if(m_on.begin(), m_on.end(), [&](const HotkeyBinding& b) {
+            return b.key == key && b.action != HotkeyAction::FastForward && active(b);
+        });
+        if (bound != m_on.end()) {
+            input.pressed.push_back(bound->action);
         }
     }
     const auto went_down = [](bool now, bool before) { return now && !before; };

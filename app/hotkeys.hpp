@@ -56,7 +56,7 @@ struct PadHotkeys {
 
 // What one read found.
 struct HotkeyInput {
-    std::vector<HotkeyAction> pressed; // went down since the previous read, in binding order
+    std::vector<HotkeyAction> pressed; // one per press since the previous read, in the order pressed
     bool fast_forward = false;         // Tab or the right trigger held now
 };
 
@@ -64,7 +64,8 @@ class HotkeyReader {
 public:
     explicit HotkeyReader(std::span<const Remapping> remappings);
 
-    // `presses` are the keys pressed since the previous read, `keys` what is held now.
+    // `presses` are the key presses since the previous read in order (a key once per press), `keys`
+    // what is held now.
     HotkeyInput read(std::span<const HostKey> presses, const KeyState& keys, const PadHotkeys& pad);
     // Whether the console must not see `key` now: Enter while Alt is held belongs to Alt+Enter.
     bool hides_from_console(HostKey key, const KeyState& keys) const;

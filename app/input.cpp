@@ -1,8 +1,10 @@
 #include "app/input.hpp"
 
 #include <SDL_scancode.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace marvex {
@@ -50,6 +52,54 @@ ButtonSet keyboard_buttons(const KeyMap& map, const KeyState& keys, SwapAb swap)
     return apply_swap(set, swap);
 }
 
+std::string_view host_key_label(HostKey key)
+{
+    static constexpr std::array<std::string_view, static_cast<std::size_t>(HostKey::Pause) + 1> kLabels{
+        "0",        "1",      "2",      "3",     "4",     "5",         "6",      "7",    "8",     "9",
+        "A",        "B",      "C",      "D",     "E",     "F",         "G",      "H",    "I",     "J",
+        "K",        "L",      "M",      "N",     "O",     "P",         "Q",      "R",    "S",     "T",
+        "U",        "V",      "W",      "X",     "Y",     "Z",         "F1",     "F2",   "F3",    "F4",
+        "F5",       "F6",     "F7",     "F8",    "F9",    "F10",       "F11",    "F12",  "Up",    "Down",
+        "Left",     "Right",  "Space",  "Enter", "Tab",   "Backspace", "Delete", "Home", "End",   "PageUp",
+        "PageDown", "LShift", "RShift", "LCtrl", "RCtrl", "LAlt",      "RAlt",   "Esc",  "Pause",
+    };
+    static_assert(kLabels.back() == "Pause", "one label for every key, in HostKey order");
+    return kLabels[static_cast<std::size_t>(key)];
+}
+
+std::optional<std::string> bound_keys_line(const KeyMap& map, SwapAb swap)
+{
+    // With the swap, a key bound to a drives b and the other way round.
+    const auto source = [&](PlaydiaButton button) {
+        if (swap == SwapAb::On && (button == PlaydiaButton::A || button == PlaydiaButton::B)) {
+            return button == PlaydiaButton::A ? PlaydiaButton::B : PlaydiaButton::A;
+        }
+        return button;
+    };
+    const auto keys_of = [](const KeyMap& keys, PlaydiaButton button) {
+        std::vector<std::string_view> labels;
+        for (const KeyBinding& b : keys) {
+            if (b.button == button) {
+                labels.push_back(host_key_label(b.key));
+            }
+        }
+        return fmt::format("{}", fmt::join(labels, "/"));
+    };
+    const KeyMap defaults = default_key_map();
+    std::vector<std::string> pairs;
+    bool changed = false;
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        const auto button = static_cast<PlaydiaButton>(i);
+        const std::string keys = keys_of(map, source(button));
+        changed = changed || keys != keys_of(defaults, button);
+        pairs.push_back(fmt::format("{}={}", button_name(button), keys));
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    return fmt::format("keys: {}", fmt::join(pairs, " "));
+}
+
 int sdl_scancode(HostKey key)
 {
     const auto k = static_cast<int>(key);
@@ -87,6 +137,16 @@ int sdl_scancode(HostKey key)
     case HostKey::Pause: return SDL_SCANCODE_PAUSE;
     default: return SDL_SCANCODE_UNKNOWN;
     }
+}
+
+std::optional<HostKey> host_key_of_scancode(int code)
+{
+    for (int k = 0; k <= static_cast<int>(HostKey::Pause); ++k) {
+        if (code != SDL_SCANCODE_UNKNOWN && sdl_scancode(static_cast<HostKey>(k)) == code) {
+            return static_cast<HostKey>(k);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace marvex

@@ -2,7 +2,10 @@
 #include "app/cli.hpp"
 #include "core/player/buttons.hpp"
 
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace marvex {
@@ -39,7 +42,18 @@ ButtonSet keyboard_buttons(const KeyMap& map, const KeyState& keys, SwapAb swap)
 // Exchanges the a and b values of `set` when `swap` is on.
 ButtonSet apply_swap(ButtonSet set, SwapAb swap);
 
+// The key as the start-up lines name it: "Up", "Z", "0", "F5", "Enter", "Space", "PageUp", "RShift",
+// "LCtrl", "RAlt", "Esc".
+std::string_view host_key_label(HostKey key);
+
+// "keys: up=Up down=Down left=Left right=Right a=Space b=Z start=Enter select=RShift": the keys that
+// drive each console button through `map` with `swap` applied, several for one button joined by
+// '/'; none when they are the default ones (no --remap or --swap-ab changed them).
+std::optional<std::string> bound_keys_line(const KeyMap& map, SwapAb swap);
+
 // The SDL scancode (SDL_Scancode value) of a host key.
 int sdl_scancode(HostKey key);
+// The host key of an SDL scancode; none for a key that is not one of them.
+std::optional<HostKey> host_key_of_scancode(int code);
 
 } // namespace marvex

@@ -3,6 +3,7 @@
 #include "core/common/log.hpp"
 #include "app/headless.hpp"
 #include "app/map_run.hpp"
+#include "app/snapshot_files.hpp"
 #include "core/common/path_names.hpp"
 #include "core/player/player.hpp"
 #include "app/window_frontend.hpp"
@@ -12,6 +13,21 @@
 #include <system_error>
 
 namespace marvex {
+namespace {
+
+// `--load-state` in window mode: the player goes on from the saved host frame. A refused snapshot is
+// reported as the headless run reports it, and the window never opens.
+Result<void, AppError> resume_from(const std::filesystem::path& path, Player& player)
+{
+    if (auto restored = load_snapshot_file(path, player); !restored) {
+        return fail(
+            AppError::wrap("load state", "cannot load snapshot " + display_path(path) + ": " + restored.error()));
+    }
+    named_logger(kLogMain)->info("loaded state {}: resumed at host frame {}", display_path(path), player.host_frames());
+    return {};
+}
+
+} // namespace
 
 Result<int, AppError> run(const Cli& cli)
 {
@@ -41,10 +57,12 @@ Result<int, AppError> run(const Cli& cli)
     if (auto loaded = player.load_disc(disc); !loaded) {
         return fail(AppError::wrap("failed to load disc", loaded.error().to_string()));
     }
-    if (auto ran = run_window(cli, player); !ran) {
-        return fail(ran.error());
+    if (cli.load_state) {
+        if (auto restored = resume_from(*cli.load_state, player); !restored) {
+            return fail(restored.error());
+        }
     }
-    return 0;
+    return run_window(cli, player);
 }
 
 } // namespace marvex

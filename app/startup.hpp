@@ -6,7 +6,7 @@
 namespace marvex {
 
 // Everything after parsing and logging set-up: picks the mode and runs it. The value is the exit
-// status (a headless run stopped by a signal ends with 130 or 143).
+// status (a run stopped by a signal ends with 130 or 143).
 Result<int, AppError> run(const Cli& cli);
 
 } // namespace marvex

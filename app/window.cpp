@@ -2,6 +2,7 @@
 
 #include "app/bitmap_font.hpp"
 #include "app/frame_pacer.hpp"
+#include "core/common/path_names.hpp"
 
 #include <SDL.h>
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace marvex {
@@ -114,19 +116,9 @@ public:
 
     void set_message(std::string text) override { m_message = std::move(text); }
 
-    std::vector<HostKey> take_presses() override
-    {
-        std::vector<HostKey> keys;
-        for (int k = 0; k <= static_cast<int>(HostKey::Pause); ++k) {
-            const int code = sdl_scancode(static_cast<HostKey>(k));
-            if (code > 0 && static_cast<std::size_t>(code) < m_pressed.size() &&
-                m_pressed[static_cast<std::size_t>(code)]) {
-                keys.push_back(static_cast<HostKey>(k));
-            }
-        }
-        m_pressed.reset();
-        return keys;
-    }
+    std::vector<HostKey> take_presses() override { return std::exchange(m_pressed, {}); }
+
+    std::vector<std::filesystem::path> take_dropped_files() override { return std::exchange(m_dropped, {}); }
 
     Result<void, std::string> redraw() override { return render(); }
 
@@ -213,8 +205,8 @@ private:
         std::array<SDL_Event, 32> events{};
         for (const auto& [first, last] : ranges) {
             int count = 0;
-            while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, first,
-                                           last)) > 0) {
+            while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, first, last)) >
+                   0) {
                 for (int i = 0; i < count; ++i) {
                     handle(events[static_cast<std::size_t>(i)]);
                 }
@@ -237,7 +229,17 @@ private:
             const auto code = static_cast<std::size_t>(e.key.keysym.scancode);
             if (code < m_went_down.size()) {
                 m_went_down.set(code);
-                m_pressed.set(code);
+            }
+            if (const auto key = host_key_of_scancode(e.key.keysym.scancode)) {
+                m_pressed.push_back(*key);
+            }
+        } else if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) {
+            // The text is SDL's to hand over: freed here, a file's name (UTF-8) kept first.
+            if (e.drop.file != nullptr) {
+                if (e.type == SDL_DROPFILE) {
+                    m_dropped.push_back(path_from_utf8(e.drop.file));
+                }
+                SDL_free(e.drop.file);
             }
         }
     }
@@ -249,14 +251,17 @@ private:
     bool m_open = true;
     std::optional<FramePacer> m_limiter;
     std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last events taken
-    std::bitset<SDL_NUM_SCANCODES> m_pressed;   // keys pressed since the last take_presses
+    std::vector<HostKey> m_pressed;             // every press since the last take_presses, in order
+    std::vector<std::filesystem::path> m_dropped; // files dropped since the last take_dropped_files
     std::string m_message;
     std::optional<Placement> m_windowed; // where the window was before fullscreen
 };
 
 class SdlPlatform final : public WindowPlatform {
 public:
-    SdlPlatform() = default;
+    // SIGINT and SIGTERM are the program's own (StopRequest): SDL must not turn them into a quit event,
+    // even when one came before SDL started and the program's handling is the default one again.
+    SdlPlatform() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
     ~SdlPlatform() override
     {
         if (m_video) {
@@ -279,6 +284,18 @@ public:
         return ClientSize{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h)};
     }
 
+    Result<ScreenArea, std::string> usable_screen_area() override
+    {
+        if (auto started = start_video(); !started) {
+            return fail(std::move(started.error()));
+        }
+        SDL_Rect area{};
+        if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
+            return fail(sdl_error());
+        }
+        return ScreenArea{{area.x, area.y}, {static_cast<std::uint32_t>(area.w), static_cast<std::uint32_t>(area.h)}};
+    }
+
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
         if (auto started = start_video(); !started) {
@@ -288,8 +305,9 @@ public:
         if (window_spec.resizable == Resizable::Yes) {
             flags |= SDL_WINDOW_RESIZABLE;
         }
-        SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                              SDL_WINDOWPOS_UNDEFINED, static_cast<int>(window_spec.size.width),
+        const int x = window_spec.position ? window_spec.position->x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        const int y = window_spec.position ? window_spec.position->y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), x, y, static_cast<int>(window_spec.size.width),
                                               static_cast<int>(window_spec.size.height), flags);
         if (window == nullptr) {
             return fail(sdl_error());
@@ -399,6 +417,24 @@ ClientSize client_size(const Cli& cli, ClientSize screen)
         return screen;
     }
     return ClientSize{kPresentationWidth * cli.scale, kPresentationHeight * cli.scale};
+}
+
+std::uint32_t fitting_scale(std::uint32_t asked, ClientSize usable)
+{
+    std::uint32_t scale = std::max(asked, 1u);
+    while (scale > 1 && (kPresentationWidth * scale > usable.width || kPresentationHeight * scale > usable.height)) {
+        --scale;
+    }
+    return scale;
+}
+
+ScreenPoint centred_in(const ScreenArea& area, ClientSize size)
+{
+    const auto offset = [](std::uint32_t room, std::uint32_t length) {
+        return room > length ? static_cast<int>((room - length) / 2) : 0;
+    };
+    return ScreenPoint{area.origin.x + offset(area.size.width, size.width),
+                       area.origin.y + offset(area.size.height, size.height)};
 }
 
 std::chrono::nanoseconds frame_duration(std::uint32_t fps)

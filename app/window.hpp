@@ -5,11 +5,14 @@
 #include "app/input.hpp"
 #include "app/monotonic_clock.hpp"
 #include "app/presentation.hpp"
+#include "app/stop_request.hpp"
 #include "core/common/result.hpp"
 #include "core/player/player.hpp"
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,12 +28,27 @@ struct ClientSize {
     bool operator==(const ClientSize&) const = default;
 };
 
+// A place on the screen, in the screen's pixels from its top-left corner.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+// A part of the screen: its top-left corner and its size.
+struct ScreenArea {
+    ScreenPoint origin;
+    ClientSize size;
+    bool operator==(const ScreenArea&) const = default;
+};
+
 enum class Resizable : bool { No, Yes };
 
 struct WindowSpec {
     std::string title;
     ClientSize size;
     Resizable resizable = Resizable::Yes;
+    std::optional<ScreenPoint> position{}; // of the client area; none: the platform's choice
 };
 
 // A desktop window that shows a 288 x 216 image scaled to its client area with the 4:3 aspect
@@ -56,9 +74,12 @@ public:
     virtual void set_message(std::string text) = 0;
     // Shows the last presented picture again with the current message, at once.
     virtual Result<void, std::string> redraw() = 0;
-    // The keys pressed (not key repeats) since the previous call, whether still held or not: the
-    // hotkeys act on presses, so that no tap is lost or counted twice however the loop runs.
+    // Every key press (not key repeats) since the previous call, in order, whether still held or not,
+    // a key as often as it was pressed: the hotkeys act on presses, so that no tap is lost, merged
+    // with another or counted twice however the loop runs.
     virtual std::vector<HostKey> take_presses() = 0;
+    // The files dropped onto the window since the previous call, in order.
+    virtual std::vector<std::filesystem::path> take_dropped_files() = 0;
     // Fullscreen as `--fullscreen` makes it (topmost, the screen's size, at the origin), or back to
     // the size and place the window had before; `windowed` is the size when it has never had one.
     virtual Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) = 0;
@@ -69,6 +90,8 @@ class WindowPlatform {
 public:
     virtual ~WindowPlatform() = default;
     virtual Result<ClientSize, std::string> primary_screen_size() = 0;
+    // The part of the primary screen that windows may take (without task bars, panels and docks).
+    virtual Result<ScreenArea, std::string> usable_screen_area() = 0;
     virtual Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) = 0;
 };
 
@@ -85,13 +108,22 @@ std::optional<std::string> invisible_driver_error(std::string_view driver, const
 
 // 288 x scale by 216 x scale, or the screen size with `fullscreen`.
 ClientSize client_size(const Cli& cli, ClientSize screen);
+// The largest scale from 1 to `asked` whose window (288 x scale by 216 x scale) fits in `usable`; 1
+// when none does.
+std::uint32_t fitting_scale(std::uint32_t asked, ClientSize usable);
+// Where a window of `size` stands centred in `area` (at its top-left corner when larger).
+ScreenPoint centred_in(const ScreenArea& area, ClientSize size);
 // One host frame at `fps` frames per second, 0 counting as 1: 1,000,000,000 / max(fps, 1) nanoseconds.
 std::chrono::nanoseconds frame_duration(std::uint32_t fps);
 // The eight 8 x 8 button squares of `--show-gamepad` for `held`, drawn into the presentation image.
 void draw_button_overlay(PresentationImage& image, const ButtonSet& held);
+// Asked once per loop pass whether the user asked the program to stop (SIGINT or SIGTERM; on Windows
+// Ctrl+C or Ctrl+Break); an empty one never says so.
+using StopCheck = std::function<std::optional<StopSignal>()>;
+
 // The whole window mode over any platform and devices: set-up, the loop, and its end; the loop is paced
-// by `clock`.
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
-                                     MonotonicClock& clock = system_monotonic_clock());
+// by `clock`. The value is the exit status: 0, or the signal's (130, 143) when `stop` ended the run.
+Result<int, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
+                                    MonotonicClock& clock = system_monotonic_clock(), const StopCheck& stop = {});
 
 } // namespace marvex

@@ -8,11 +8,13 @@
 #include "app/input.hpp"
 #include "app/window.hpp"
 #include "core/common/log.hpp"
+#include "core/common/path_names.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace marvex {
 namespace {
@@ -20,12 +22,17 @@ namespace {
 // At this rate the disc plays at its own speed (75 sectors a second), so its sound keeps time with
 // the audio device and the device may hold host frames back; at other rates frames keep `--fps`.
 constexpr std::uint32_t kDiscSpeedFps = 30;
-// How long a hotkey's message stays over the picture.
+// How long a hotkey's message stays over the picture; "Paused" stays while paused.
 constexpr std::chrono::seconds kMessageTime{2};
+constexpr const char* kPausedMessage = "Paused";
 // Paused, the loop sleeps until an event comes, at most this long at a time.
 constexpr std::chrono::milliseconds kPausedWait{250};
 // Fast-forwarding, a picture is presented at most once per display refresh (60 Hz).
 constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 60};
+// A progress line every this many host frames of the player (two seconds of the disc)...
+constexpr std::uint64_t kProgressEvery = 60;
+// ...and, fast-forwarding, at most one a second, however fast the host frames run.
+constexpr std::chrono::seconds kFastProgressInterval{1};
 
 // Everything the loop works with, set up in the documented order.
 struct Frontend {
@@ -34,38 +41,74 @@ struct Frontend {
     KeyMap keys;
     std::unique_ptr<Gamepad> gamepad;
     PresentationImage image;
+    std::uint32_t scale = 1; // --scale, or less when that does not fit on the screen
 };
+
+// The window to open: the screen's size in fullscreen; otherwise the largest scale up to --scale whose
+// window fits in the screen's usable area (a smaller one is warned about), centred in it. Without
+// that area (the platform cannot tell it) the window is as --scale asks, where the platform puts it.
+Result<WindowSpec, AppError> window_spec(const Cli& cli, WindowPlatform& platform, std::uint32_t& scale)
+{
+    WindowSpec spec{"Marvex", {}, cli.fullscreen ? Resizable::No : Resizable::Yes, std::nullopt};
+    scale = cli.scale;
+    if (cli.fullscreen) {
+        auto screen = platform.primary_screen_size();
+        if (!screen) {
+            return fail(AppError::wrap("failed to create window", screen.error()));
+        }
+        spec.size = client_size(cli, *screen);
+        return spec;
+    }
+    const auto scaled = [](std::uint32_t by) { return ClientSize{kPresentationWidth * by, kPresentationHeight * by}; };
+    auto area = platform.usable_screen_area();
+    if (!area) {
+        named_logger(kLogMain)->debug("usable screen area unknown ({}): the window is as --scale asks", area.error());
+        spec.size = scaled(scale);
+        return spec;
+    }
+    scale = fitting_scale(cli.scale, area->size);
+    spec.size = scaled(scale);
+    if (scale < cli.scale) {
+        const ClientSize asked = scaled(cli.scale);
+        named_logger(kLogMain)->warn("--scale {} makes a {}x{} window, larger than the screen's usable area of {}x{}: "
+                                     "using --scale {} ({}x{})",
+                                     cli.scale, asked.width, asked.height, area->size.width, area->size.height, scale,
+                                     spec.size.width, spec.size.height);
+    }
+    spec.position = centred_in(*area, spec.size);
+    return spec;
+}
 
 Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, FrontendDevices& devices)
 {
-    ClientSize screen;
-    if (cli.fullscreen) {
-        auto size = platform.primary_screen_size();
-        if (!size) {
-            return fail(AppError::wrap("failed to create window", size.error()));
-        }
-        screen = *size;
+    Frontend f;
+    auto spec = window_spec(cli, platform, f.scale);
+    if (!spec) {
+        return fail(spec.error());
     }
-    const ClientSize size = client_size(cli, screen);
-    const Resizable resizable = cli.fullscreen ? Resizable::No : Resizable::Yes;
-    auto window = platform.create_window(WindowSpec{"Marvex", size, resizable});
+    const ClientSize size = spec->size;
+    auto window = platform.create_window(*spec);
     if (!window) {
         return fail(AppError::wrap("failed to create window", window.error()));
     }
-    Frontend f;
     f.window = std::move(*window);
     f.window->set_update_interval(std::chrono::duration<double>(1.0 / std::max(cli.fps, 1u)));
     if (cli.fullscreen) {
         f.window->make_topmost_at_origin();
     }
     f.audio = devices.open_audio(cli.volume, std::chrono::milliseconds(cli.audio_latency));
+    f.keys = build_key_map(cli.remappings);
+    // The first line is the same whatever the bindings; the next one says which keys --remap and
+    // --swap-ab bound instead.
     named_logger(kLogMain)->info(
         "Window {}x{} fps={} volume={}  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", size.width,
         size.height, cli.fps, static_cast<unsigned>(cli.volume));
+    if (const auto keys = bound_keys_line(f.keys, cli.swap_ab ? SwapAb::On : SwapAb::Off)) {
+        named_logger(kLogMain)->info("{}", *keys);
+    }
     if (const auto off = hotkeys_off_line(cli.remappings)) {
         named_logger(kLogMain)->info("{}", *off);
     }
-    f.keys = build_key_map(cli.remappings);
     if (!cli.no_gamepad) {
         f.gamepad = devices.open_gamepad();
     }
@@ -76,29 +119,33 @@ Result<Frontend, AppError> set_up(const Cli& cli, WindowPlatform& platform, Fron
 // The loop and the state that the hotkeys change: paused, fast-forwarding, the message shown.
 class WindowLoop {
 public:
-    WindowLoop(const Cli& cli, Player& player, Frontend& f, MonotonicClock& clock)
-        : m_cli(cli), m_player(player), m_f(f), m_clock(clock), m_swap(cli.swap_ab ? SwapAb::On : SwapAb::Off),
-          m_pacer(frame_duration(cli.fps)), m_hotkeys(cli.remappings),
+    WindowLoop(const Cli& cli, Player& player, Frontend& f, MonotonicClock& clock, const StopCheck& stop)
+        : m_cli(cli), m_player(player), m_f(f), m_clock(clock), m_stop(stop),
+          m_swap(cli.swap_ab ? SwapAb::On : SwapAb::Off), m_pacer(frame_duration(cli.fps)), m_hotkeys(cli.remappings),
           m_files(cli, cli.disc.value_or(std::filesystem::path("disc")))
     {
     }
 
-    Result<void, AppError> run();
+    // The exit status: 0, or a stop signal's.
+    Result<int, AppError> run();
 
 private:
     struct Step {
         bool ended = false; // the disc ended: leave the loop
     };
 
-    Result<Step, AppError> host_frame(const ButtonSet& held, bool show);
+    Result<Step, AppError> host_frame(bool show);
     Result<void, AppError> handle(HotkeyAction action);
     Result<void, AppError> toggle_pause();
     Result<void, AppError> quick_load();
+    Result<void, AppError> play_dropped(const std::filesystem::path& disc);
     void set_fast_forward(bool on);
     Result<void, AppError> show(std::string message);
     Result<void, AppError> expire_message();
     Result<void, AppError> present();
     void pace();
+    void log_progress();
+    void log_slot_folder();
     void log_audio() const;
     std::chrono::duration<double> normal_interval() const
     {
@@ -110,14 +157,20 @@ private:
     Player& m_player;
     Frontend& m_f;
     MonotonicClock& m_clock;
+    const StopCheck& m_stop;
     SwapAb m_swap;
     FramePacer m_pacer;
     HotkeyReader m_hotkeys;
     HotkeyFiles m_files;
-    std::uint32_t m_counter = 0;
+    std::uint32_t m_counter = 0; // loop passes that ran a host frame: the end of the disc counts after 9
+    std::optional<MonotonicClock::Time> m_last_progress;
     bool m_paused = false;
     bool m_fullscreen = false;
-    ButtonSet m_held;
+    ButtonSet m_held; // read at the start of this loop pass
+    // Paused, the buttons held in passes that ran no host frame (a tap included), and whether this
+    // pass's have been seen by one: the next host frame that runs sees them all.
+    ButtonSet m_unseen;
+    bool m_held_seen = false;
     // Fast-forward: its own pacer when capped, when it began, host frames run, the last present.
     bool m_fast = false;
     std::optional<FramePacer> m_fast_pacer;
@@ -127,27 +180,43 @@ private:
     std::optional<MonotonicClock::Time> m_message_until;
 };
 
-Result<void, AppError> WindowLoop::run()
+Result<int, AppError> WindowLoop::run()
 {
     m_fullscreen = m_cli.fullscreen;
+    log_slot_folder();
     m_pacer.start(m_clock);
+    int status = 0;
     while (m_f.window->is_open() && !m_f.window->is_key_down(HostKey::Escape)) {
+        if (const auto signal = m_stop ? m_stop() : std::nullopt) {
+            log()->warn("stop={} at host_frame {}", signal_name(*signal), m_player.host_frames());
+            status = exit_status(*signal);
+            break;
+        }
         const ConsoleKeys console(*m_f.window, m_hotkeys);
         m_held = keyboard_buttons(m_f.keys, console, m_swap);
         if (m_f.gamepad) {
             m_held |= m_f.gamepad->poll(m_swap);
         }
+        m_held_seen = false;
         const HotkeyInput input = m_hotkeys.read(m_f.window->take_presses(), *m_f.window,
                                                  m_f.gamepad ? m_f.gamepad->hotkeys() : PadHotkeys{});
         for (const HotkeyAction action : input.pressed) {
             if (auto done = handle(action); !done) {
-                return done;
+                return fail(done.error());
+            }
+        }
+        for (const std::filesystem::path& disc : m_f.window->take_dropped_files()) {
+            if (auto played = play_dropped(disc); !played) {
+                return fail(played.error());
             }
         }
         if (auto expired = expire_message(); !expired) {
-            return expired;
+            return fail(expired.error());
         }
         if (m_paused) {
+            if (!m_held_seen) {
+                m_unseen |= m_held;
+            }
             const auto until_expiry = m_message_until ? *m_message_until - m_clock.now() : kPausedWait;
             m_f.window->wait_events(std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(until_expiry),
                                                std::chrono::milliseconds(0), kPausedWait));
@@ -156,7 +225,7 @@ Result<void, AppError> WindowLoop::run()
         if (input.fast_forward != m_fast) {
             set_fast_forward(input.fast_forward);
         }
-        auto step = host_frame(m_held, !m_fast || m_clock.now() - m_last_present >= kRefreshInterval);
+        auto step = host_frame(!m_fast || m_clock.now() - m_last_present >= kRefreshInterval);
         if (!step) {
             return fail(step.error());
         }
@@ -168,15 +237,24 @@ Result<void, AppError> WindowLoop::run()
     if (m_fast) {
         set_fast_forward(false); // its summary line
     }
-    return {};
+    return status;
 }
 
-// One host frame: the player steps with `held`; the picture is presented when `show` (otherwise
-// the window's events are still taken), and the sound goes to the output unless fast-forwarding.
-Result<WindowLoop::Step, AppError> WindowLoop::host_frame(const ButtonSet& held, bool show)
+// One host frame: the player steps with the buttons held now and those seen while paused since the
+// last host frame (so a tap while paused is a press); the picture is presented when `show`
+// (otherwise the window's events are still taken), and the sound goes to the output unless
+// fast-forwarding.
+Result<WindowLoop::Step, AppError> WindowLoop::host_frame(bool show)
 {
+    ButtonSet held = m_held;
+    held |= std::exchange(m_unseen, ButtonSet{});
+    m_held_seen = true;
     m_player.set_buttons(held);
+    const std::uint64_t before = m_player.host_frames();
     const StopReason status = m_player.step_frame();
+    if (m_player.host_frames() != before) {
+        log_progress();
+    }
     if (show) {
         if (auto shown = present(); !shown) {
             return fail(shown.error());
@@ -213,9 +291,35 @@ void WindowLoop::pace()
         }
         m_pacer.wait(m_clock);
     }
-    if (m_counter % 60 == 0) {
-        log()->info("f{} {}", m_counter, m_player.stats_line());
-        log_audio();
+}
+
+// "f{N} {stats}" when the player's host frame N (counted from the disc's start, so after a load too)
+// is a multiple of 60; fast-forwarding, at most once a second.
+void WindowLoop::log_progress()
+{
+    const std::uint64_t frame = m_player.host_frames();
+    if (frame % kProgressEvery != 0) {
+        return;
+    }
+    const auto now = m_clock.now();
+    if (m_fast && m_last_progress && now - *m_last_progress < kFastProgressInterval) {
+        return;
+    }
+    m_last_progress = now;
+    log()->info("f{} {}", frame, m_player.stats_line());
+    log_audio();
+}
+
+// Where the disc's quick saves go, so that the user can find them; a disc must be loaded to have slots.
+void WindowLoop::log_slot_folder()
+{
+    if (!m_player.disc_identity()) {
+        return;
+    }
+    if (auto folder = m_files.slot_folder(m_player)) {
+        log()->info("quick-save slots: {}", display_path(*folder));
+    } else {
+        log()->warn("quick-save slots unavailable: {}", folder.error());
     }
 }
 
@@ -262,7 +366,8 @@ Result<void, AppError> WindowLoop::expire_message()
         return {};
     }
     m_message_until.reset();
-    m_f.window->set_message({});
+    // Paused, "Paused" is back once another message has had its time.
+    m_f.window->set_message(m_paused ? kPausedMessage : std::string());
     if (auto drawn = m_f.window->redraw(); !drawn) {
         return fail(AppError::wrap("update window", drawn.error()));
     }
@@ -278,7 +383,7 @@ Result<void, AppError> WindowLoop::handle(HotkeyAction action)
         if (!m_paused) {
             return {}; // only while paused
         }
-        if (auto step = host_frame(m_held, true); !step) {
+        if (auto step = host_frame(true); !step) {
             return fail(step.error());
         }
         log()->info("frame advance: host frame {}", m_player.host_frames());
@@ -294,7 +399,7 @@ Result<void, AppError> WindowLoop::handle(HotkeyAction action)
     case HotkeyAction::NextSlot:
         return show(m_files.step_slot(m_player, 1));
     case HotkeyAction::Fullscreen: {
-        const ClientSize windowed{kPresentationWidth * m_cli.scale, kPresentationHeight * m_cli.scale};
+        const ClientSize windowed{kPresentationWidth * m_f.scale, kPresentationHeight * m_f.scale};
         if (auto set = m_f.window->set_fullscreen(!m_fullscreen, windowed); !set) {
             log()->warn("fullscreen {} failed: {}", m_fullscreen ? "off" : "on", set.error());
             return show("Fullscreen failed");
@@ -323,7 +428,9 @@ Result<void, AppError> WindowLoop::toggle_pause()
             m_f.audio->suspend();
         }
         log()->info("paused at host frame {}", m_player.host_frames());
-        return show("Paused");
+        auto shown = show(kPausedMessage);
+        m_message_until.reset(); // until the resume
+        return shown;
     }
     if (m_f.audio) {
         m_f.audio->resume();
@@ -348,6 +455,31 @@ Result<void, AppError> WindowLoop::quick_load()
         }
     }
     return show(std::move(message));
+}
+
+// A file dropped onto the window: the disc in it plays from its start, as a fresh start would play
+// it (its own quick-save slots, a pause ended); one that fails to load is a warning and a message,
+// and the disc that was playing goes on.
+Result<void, AppError> WindowLoop::play_dropped(const std::filesystem::path& disc)
+{
+    log()->info("Loading {}", display_path(disc));
+    if (auto loaded = m_player.load_disc(disc); !loaded) {
+        log()->warn("failed to load disc {}: {}", display_path(disc), loaded.error().to_string());
+        return show("Cannot play " + display_path(disc.filename()));
+    }
+    m_files.set_disc(disc);
+    log_slot_folder();
+    m_counter = 0;
+    m_unseen = ButtonSet{};
+    m_paused = false;
+    if (m_f.audio) {
+        m_f.audio->flush(); // the earlier disc's sound
+        m_f.audio->resume();
+    }
+    m_pacer.start(m_clock);
+    m_message_until.reset();
+    m_f.window->set_message({});
+    return present();
 }
 
 void WindowLoop::set_fast_forward(bool on)
@@ -381,25 +513,30 @@ void WindowLoop::set_fast_forward(bool on)
 
 } // namespace
 
-Result<void, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
-                                     MonotonicClock& clock)
+Result<int, AppError> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
+                                    MonotonicClock& clock, const StopCheck& stop)
 {
     auto frontend = set_up(cli, platform, devices);
     if (!frontend) {
         return fail(frontend.error());
     }
-    if (auto ran = WindowLoop(cli, player, *frontend, clock).run(); !ran) {
-        return ran;
+    auto ran = WindowLoop(cli, player, *frontend, clock, stop).run();
+    if (!ran) {
+        return fail(ran.error());
     }
     named_logger(kLogMain)->info("exit {}", player.stats_line());
-    return {};
+    return *ran;
 }
 
-Result<void, AppError> run_window(const Cli& cli, Player& player)
+Result<int, AppError> run_window(const Cli& cli, Player& player)
 {
+    // Taken over before SDL starts, so that SDL leaves them alone: the loop ends cleanly and the run
+    // exits with the signal's status, as a headless run does.
+    const StopRequest stop_request;
+    const StopCheck stop = [&stop_request] { return stop_request.requested(); };
     const auto platform = sdl_window_platform();
     const auto devices = sdl_frontend_devices();
-    return run_window_on(cli, player, *platform, *devices);
+    return run_window_on(cli, player, *platform, *devices, system_monotonic_clock(), stop);
 }
 
 } // namespace marvex

@@ -37,7 +37,7 @@ start() { # LOG ARGS...: starts marvex in the background; sets pid and win
 stop() { xdotool keydown Escape; wait "$pid" || true; xdotool keyup Escape; }
 
 # 1. CPU while paused.
-start "$work/pause.log" "$sample"
+start "$work/pause.log" --fast-forward 0 "$sample"
 sleep 1
 xdotool key p
 wait_log "$work/pause.log" "paused at host frame"

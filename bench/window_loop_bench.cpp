@@ -91,6 +91,7 @@ public:
     void set_message(std::string text) override { m_inner->set_message(std::move(text)); }
     Result<void, std::string> redraw() override { return m_inner->redraw(); }
     std::vector<HostKey> take_presses() override { return m_inner->take_presses(); }
+    std::vector<std::filesystem::path> take_dropped_files() override { return m_inner->take_dropped_files(); }
     Result<void, std::string> set_fullscreen(bool on, ClientSize windowed) override
     {
         return m_inner->set_fullscreen(on, windowed);
@@ -133,6 +134,7 @@ public:
     {
     }
     Result<ClientSize, std::string> primary_screen_size() override { return m_inner->primary_screen_size(); }
+    Result<ScreenArea, std::string> usable_screen_area() override { return m_inner->usable_screen_area(); }
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
         auto w = m_inner->create_window(window_spec);

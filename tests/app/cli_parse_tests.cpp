@@ -48,7 +48,7 @@ TEST(CommandLine, DefaultsWithNoArguments)
     EXPECT_EQ(cli.dump_dir, std::filesystem::path("tmp/out"));
     EXPECT_TRUE(cli.press_at.empty());
     EXPECT_FALSE(cli.state_dir || cli.screenshot_dir);
-    EXPECT_EQ(cli.fast_forward, 0u);
+    EXPECT_EQ(cli.fast_forward, 8u) << "capped unless asked otherwise";
     EXPECT_TRUE(p.out.empty() && p.err.empty());
 }
 
@@ -185,7 +185,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsText)
                  "--load-state <PATH>",
                  "--state-dir <DIR>",
                  "--screenshot-dir <DIR>",
-                 "--fast-forward <N>=0",
+                 "--fast-forward <N>=8",
                  "Fast-forward (Tab held) speed cap as a multiple of --fps, 0 for no cap (0-100)",
                  "<SCREENSHOT_FRAMES>",
                  "<BUTTON:KEY>",

@@ -92,6 +92,7 @@ TEST(StartUp, WindowModeWithoutADisplayIsAnError)
     auto offscreen_asked = no_display;
     offscreen_asked.back().second = "x11,offscreen"; // SDL_VIDEODRIVER
     offscreen_asked.emplace_back("ASAN_OPTIONS", no_leak_check);
+    offscreen_asked.emplace_back("XDG_DATA_HOME", (dir / "data").string()); // the run's own data folder
     const auto asked = run_marvex({"--volume", "0", "--no-gamepad", disc}, offscreen_asked);
     EXPECT_EQ(asked.status, 0) << asked.err;
     EXPECT_NE(asked.err.find("Window 288x216"), std::string::npos) << asked.err;
@@ -184,6 +185,7 @@ TEST(StartUp, WindowModeWarnsAboutHeadlessOnlyOptions)
          {warning + "--frames, --screenshot-frames, --dump-every, --dump-dir, --press-at, --export-wav, --export-y4m"}},
         {"the default value given", {"--dump-dir", "tmp/out"}, {warning + "--dump-dir"}},
         {"window options only", {"--scale", "2", "--fps", "60", "--swap-ab"}, {}},
+        {"--load-state is used", {"--save-state", "3:s.state", "--load-state", "s.state"}, {warning + "--save-state"}},
     };
     test::TempDir dir;
     const auto missing = dir / "disc.cue";
@@ -195,6 +197,96 @@ TEST(StartUp, WindowModeWarnsAboutHeadlessOnlyOptions)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(log_lines(r.err), c.log);
         EXPECT_TRUE(r.err.ends_with("Error: disc not found: " + missing.string() + "\n")) << r.err;
+    }
+}
+
+// The environment of a window run that must not need a display: SDL's offscreen driver, asked for,
+// and on Linux a user data folder in `dir`. Leak checking is left to the in-process window tests (see
+// WindowModeWithoutADisplayIsAnError).
+std::vector<std::pair<std::string, std::string>> offscreen_window(const test::TempDir& dir)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {{"DISPLAY", ""},
+            {"WAYLAND_DISPLAY", ""},
+            {"SDL_VIDEODRIVER", "offscreen"},
+            {"XDG_DATA_HOME", (dir / "data").string()},
+            {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+}
+
+// Twelve pictures of rising luma, about four host frames apart; the disc ends with the last one.
+std::filesystem::path pictures_disc(const test::TempDir& dir)
+{
+    std::vector<test::SectorSpec> disc;
+    for (int luma = 5; luma <= 60; luma += 5) {
+        if (!disc.empty()) {
+            disc.insert(disc.end(), 8, test::blank_sector());
+        }
+        test::append(disc, test::flat_picture(luma));
+    }
+    disc.back().subheader.submode |= 0x80;
+    return test::write_raw_disc(dir, disc);
+}
+
+// The statistics of a headless run's DONE line, as a window run's "exit" line gives them.
+std::string done_statistics(const std::string& out)
+{
+    for (const std::string& line : test::lines_of(out)) {
+        if (line.starts_with("DONE ")) {
+            return line.substr(5, line.find(" audio_samples=") - 5);
+        }
+    }
+    return {};
+}
+
+// --load-state in a window run restores the state after the disc has loaded and plays on from there:
+// the run ends where the whole disc played headless ends, with the same statistics.
+TEST(StartUp, WindowModeResumesFromALoadedState)
+{
+    test::TempDir dir;
+    const std::string disc = pictures_disc(dir).string();
+    const std::string state = (dir / "at20.state").string();
+    const auto whole = run_marvex({"--headless", "--frames", "1000", "--save-state", "20:" + state, disc});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string statistics = done_statistics(whole.out);
+    ASSERT_FALSE(statistics.empty()) << whole.out;
+
+    const auto r = run_marvex({"--volume", "0", "--no-gamepad", "--fps", "1000", "--load-state", state, disc},
+                              offscreen_window(dir));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = log_lines(r.err);
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "info marvex] loaded state " + state + ": resumed at host frame 21"),
+        lines.end())
+        << r.err;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "info marvex] end of disc"), lines.end()) << r.err;
+    EXPECT_EQ(lines.back(), "info marvex] exit " + statistics) << r.err;
+    EXPECT_EQ(r.err.find("ignoring options"), std::string::npos) << r.err;
+}
+
+// A refused state ends a window run as it ends a headless one, before the window opens.
+TEST(StartUp, WindowModeLoadStateErrorsEndTheRunBeforeTheWindowOpens)
+{
+    test::TempDir dir;
+    const std::string disc = pictures_disc(dir).string();
+    const auto empty = dir / "empty.state";
+    test::write_file(empty, std::string_view{});
+    const auto other = dir / "other.state";
+    const test::TempDir elsewhere;
+    const std::string other_disc = one_picture_disc(elsewhere).string();
+    ASSERT_EQ(run_marvex({"--headless", "--frames", "1", "--save-state", "0:" + other.string(), other_disc}).status, 0);
+    const std::pair<std::filesystem::path, std::string> cases[] = {{empty, "the file is empty"},
+                                                                   {other, "the snapshot belongs to another disc"}};
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(reason);
+        const auto r =
+            run_marvex({"--volume", "0", "--no-gamepad", "--fps", "1000", "--load-state", path.string(), disc},
+                       offscreen_window(dir));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with("Error: load state\n\nCaused by:\n    cannot load snapshot " + path.string() +
+                                    ": " + reason + "\n"))
+            << r.err;
+        EXPECT_NE(r.err.find("Loading " + disc), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Window "), std::string::npos) << "no window opened: " << r.err;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "app/bitmap_font.hpp"
 #include "app/hotkey_files.hpp"
 #include "app/hotkeys.hpp"
+#include "tests/app/window_test_support.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +43,11 @@ TEST(HotkeyReader, PressesActAndTabHolds)
         {{}, {HostKey::P}, {}, {}, false},              // still held: no new press
         {{HostKey::P}, {}, {}, {A::Pause}, false},      // tapped and let go before the read
         {{HostKey::Z, HostKey::Up}, {}, {}, {}, false}, // console keys only
-        {{HostKey::F12, HostKey::F5, HostKey::F9}, {}, {}, {A::QuickSave, A::QuickLoad, A::Screenshot}, false},
+        // In the order pressed, each press once: F7 F5 F7 saves to the slot after the next.
+        {{HostKey::F12, HostKey::F5, HostKey::F9}, {}, {}, {A::Screenshot, A::QuickSave, A::QuickLoad}, false},
+        {{HostKey::F7, HostKey::F5, HostKey::F7}, {}, {}, {A::NextSlot, A::QuickSave, A::NextSlot}, false},
+        {std::vector<HostKey>(6, HostKey::F6), {}, {}, std::vector<A>(6, A::PreviousSlot), false},
+        {{HostKey::Tab, HostKey::Tab}, {HostKey::Tab}, {}, {}, true}, // held, however often pressed
         {{}, {HostKey::Tab}, {}, {}, true},
         {{HostKey::N}, {HostKey::Tab, HostKey::N}, {}, {A::FrameAdvance}, true},
         {{HostKey::Tab}, {}, {}, {}, false}, // fast-forward only while held
@@ -110,6 +116,28 @@ TEST(HotkeyFiles, DiscFolderIsTheStemAndTheIdentity)
     EXPECT_EQ(slot_file_name(0), "slot0.state");
     EXPECT_EQ(slot_file_name(9), "slot9.state");
 }
+
+#if defined(__linux__)
+// XDG_DATA_HOME names the folder above marvex's data folder; set but empty it counts as unset, so
+// the folder is ~/.local/share/marvex/, never /marvex/.
+TEST(HotkeyFiles, UserDataFolderTakesAnEmptyXdgDataHomeAsUnset)
+{
+    const test::TempDir dir;
+    const test::ScopedEnv home("HOME", (dir / "home").string());
+    const std::pair<std::string, std::filesystem::path> cases[] = {
+        {(dir / "data").string(), dir / "data" / "marvex" / ""},
+        {"", dir / "home" / ".local" / "share" / "marvex" / ""},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE("XDG_DATA_HOME=" + value);
+        const test::ScopedEnv data_home("XDG_DATA_HOME", value);
+        const auto folder = user_data_folder();
+        ASSERT_TRUE(folder.has_value()) << folder.error();
+        EXPECT_EQ(*folder, expected);
+        EXPECT_TRUE(std::filesystem::is_directory(expected));
+    }
+}
+#endif
 
 TEST(HotkeyFiles, ScreenshotNamesCountUpWithinTheSameSecond)
 {

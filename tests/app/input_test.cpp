@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,68 @@ TEST(KeyMap, DefaultBindingsInButtonOrder)
                           {B::Right, K::Right}, {B::A, K::Z},    {B::B, K::X},
                           {B::Start, K::Enter}, {B::Select, K::RightShift}};
     EXPECT_EQ(build_key_map({}), expected);
+}
+
+KeyMap map_of(const std::vector<Remapping>& remaps)
+{
+    return build_key_map(remaps);
+}
+
+// The start-up line of the keys that --remap and --swap-ab bound, in the naming of the fixed
+// "Window ..." line; none while the bindings are the default ones.
+TEST(KeyMap, BoundKeysLineNamesTheKeysOfEveryButton)
+{
+    struct Case {
+        const char* name;
+        KeyMap map;
+        SwapAb swap;
+        std::optional<std::string> line;
+    };
+    KeyMap two_keys = build_key_map({});
+    two_keys.push_back({B::A, K::Space});
+    const Case cases[] = {
+        {"default", build_key_map({}), SwapAb::Off, std::nullopt},
+        {"remapped to the default key", map_of({{B::A, K::Z}}), SwapAb::Off, std::nullopt},
+        {"swapped", build_key_map({}), SwapAb::On,
+         "keys: up=Up down=Down left=Left right=Right a=X b=Z start=Enter select=RShift"},
+        {"remapped", map_of({{B::A, K::Space}, {B::Start, K::F5}, {B::Select, K::LeftCtrl}}), SwapAb::Off,
+         "keys: up=Up down=Down left=Left right=Right a=Space b=X start=F5 select=LCtrl"},
+        {"remapped and swapped", map_of({{B::A, K::Space}, {B::Up, K::Num8}}), SwapAb::On,
+         "keys: up=8 down=Down left=Left right=Right a=X b=Space start=Enter select=RShift"},
+        {"swapped back", map_of({{B::A, K::X}, {B::B, K::Z}}), SwapAb::On, std::nullopt},
+        {"one key for two buttons", map_of({{B::Start, K::PageDown}, {B::Select, K::PageDown}}), SwapAb::Off,
+         "keys: up=Up down=Down left=Left right=Right a=Z b=X start=PageDown select=PageDown"},
+        {"two keys for one button", two_keys, SwapAb::Off,
+         "keys: up=Up down=Down left=Left right=Right a=Z/Space b=X start=Enter select=RShift"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bound_keys_line(c.map, c.swap), c.line) << c.name;
+    }
+}
+
+TEST(KeyMap, EveryKeyHasALabel)
+{
+    const std::pair<HostKey, std::string_view> labels[] = {{K::Num0, "0"},
+                                                           {K::Num9, "9"},
+                                                           {K::A, "A"},
+                                                           {K::Z, "Z"},
+                                                           {K::F1, "F1"},
+                                                           {K::F12, "F12"},
+                                                           {K::Up, "Up"},
+                                                           {K::Right, "Right"},
+                                                           {K::Space, "Space"},
+                                                           {K::Enter, "Enter"},
+                                                           {K::Tab, "Tab"},
+                                                           {K::PageDown, "PageDown"},
+                                                           {K::LeftShift, "LShift"},
+                                                           {K::RightShift, "RShift"},
+                                                           {K::LeftCtrl, "LCtrl"},
+                                                           {K::RightAlt, "RAlt"},
+                                                           {K::Escape, "Esc"},
+                                                           {K::Pause, "Pause"}};
+    for (const auto& [key, label] : labels) {
+        EXPECT_EQ(host_key_label(key), label);
+    }
 }
 
 struct KeyboardCase {

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace marvex {
 namespace {
@@ -49,10 +50,12 @@ public:
     {
         const std::string dir = test::host_path(m_dir.path());
         // Leak checking is left to the in-process window tests: in the program, the blocks that libdbus
-        // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks.
-        test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + test::marvex_command() +
-                          " " + args + " '" + disc + "' </dev/null >" + dir + "/out 2>" + dir + "/err; echo $? >" +
-                          dir + "/status.tmp; mv " + dir + "/status.tmp " + dir + "/status ) >/dev/null 2>&1 &");
+        // keeps for the process's lifetime cannot be told apart by their (unwalkable) stacks. The user's
+        // data folder (named at start-up) is one of the run's own on Linux.
+        test::run_command(
+            "( XDG_DATA_HOME='" + dir + "/data' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+            test::marvex_command() + " " + args + " '" + disc + "' </dev/null >" + dir + "/out 2>" + dir +
+            "/err; echo $? >" + dir + "/status.tmp; mv " + dir + "/status.tmp " + dir + "/status ) >/dev/null 2>&1 &");
         m_id = test::find_window("Marvex");
     }
     ~WindowRun()
@@ -137,6 +140,51 @@ TEST(WindowProgram, OpensAtTheScaleAndEscapeQuitsWithStatusZero)
     EXPECT_NE(err.find("exit frames="), std::string::npos) << err;
     EXPECT_EQ(err.find("end of disc"), std::string::npos) << err;
 }
+
+// --scale 8 makes a 2304x1728 window; on the 1024x768 screen the largest that fits is --scale 3,
+// centred, with one warning naming both scales.
+TEST(WindowProgram, ScaleTooLargeForTheScreenIsReducedToFit)
+{
+    WindowRun run("--no-gamepad --volume 0 --scale 8");
+    ASSERT_FALSE(run.id().empty()) << run.err();
+    const auto g = test::window_geometry(run.id());
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->width, 864);
+    EXPECT_EQ(g->height, 648);
+    EXPECT_GE(g->x, 0);
+    EXPECT_GE(g->y, 0);
+    EXPECT_LE(g->x + g->width, 1024);
+    EXPECT_LE(g->y + g->height, 768);
+    EXPECT_EQ(run.quit(), 0) << run.err();
+    const std::string err = run.err();
+    const std::string warning = "--scale 8 makes a 2304x1728 window, larger than the screen's usable area of "
+                                "1024x768: using --scale 3 (864x648)";
+    EXPECT_NE(err.find(warning), std::string::npos) << err;
+    EXPECT_EQ(err.find(warning), err.rfind(warning)) << "one warning";
+    EXPECT_NE(err.find("Window 864x648 fps=30 volume=0  Esc=quit"), std::string::npos) << err;
+}
+
+#if !defined(_WIN32)
+// SIGINT and SIGTERM end a window run as they end a headless one: cleanly (the exit line is logged),
+// with status 130 or 143.
+TEST(WindowProgram, StopSignalsEndTheRunWithTheirStatus)
+{
+    const std::tuple<const char*, const char*, int> cases[] = {{"TERM", "SIGTERM", 143}, {"INT", "SIGINT", 130}};
+    for (const auto& [signal, name, status] : cases) {
+        SCOPED_TRACE(name);
+        WindowRun run("--no-gamepad --volume 0");
+        ASSERT_FALSE(run.id().empty()) << run.err();
+        const test::CommandResult pid = test::run_command("xdotool getwindowpid " + run.id());
+        ASSERT_EQ(pid.status, 0);
+        ASSERT_TRUE(run.wait_for_log("f60 ")) << run.err(); // playing
+        test::run_command(std::string("kill -") + signal + " " + pid.out);
+        EXPECT_EQ(run.wait(200), status) << run.err();
+        const std::string err = run.err();
+        EXPECT_NE(err.find(std::string("stop=") + name + " at host_frame "), std::string::npos) << err;
+        EXPECT_NE(err.find("exit frames="), std::string::npos) << err;
+    }
+}
+#endif
 
 TEST(WindowProgram, HeldKeyLightsItsOverlaySquare)
 {
@@ -252,8 +300,8 @@ bool has_white(const test::Screenshot& shot)
     return std::find(shot.pixels.begin(), shot.pixels.end(), 0xFFFFFFu) != shot.pixels.end();
 }
 
-// Paused on a flat picture: no host frame runs, the "Paused" message shows over the picture and
-// goes, the picture stays the same, and F12 writes the picture alone.
+// Paused on a flat picture: no host frame runs, the "Paused" message shows over the picture for as
+// long as the pause lasts, the picture stays the same, and F12 writes the picture alone.
 TEST(WindowHotkeysProgram, PauseHoldsThePictureAndTheScreenshotHasNoMessage)
 {
     test::TempDir dir;
@@ -266,19 +314,25 @@ TEST(WindowHotkeysProgram, PauseHoldsThePictureAndTheScreenshotHasNoMessage)
     ASSERT_TRUE(paused) << run.err();
     const auto with_message = capture_until(run, has_white);
     ASSERT_TRUE(with_message && has_white(*with_message)) << "the message shows over the picture";
-    // The message goes after about 2 s; then two pictures a second apart are the same.
-    const auto first = capture_until(run, [](const test::Screenshot& s) { return !has_white(s); });
-    ASSERT_TRUE(first && !has_white(*first));
+    // Past the 2 s of other messages "Paused" still shows; two pictures a second apart are the same,
+    // and below the message's box (rows 4 to 16) they are the flat picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto first = test::capture_window(run.id());
+    ASSERT_TRUE(first && first->width == 288);
+    EXPECT_TRUE(has_white(*first)) << "still paused: the message still shows";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto second = test::capture_window(run.id());
     ASSERT_TRUE(second);
     EXPECT_EQ(first->pixels, second->pixels);
-    EXPECT_TRUE(std::all_of(first->pixels.begin(), first->pixels.end(), [&](std::uint32_t p) { return p == flat; }));
+    const auto below_message = first->pixels.begin() + 20 * first->width;
+    EXPECT_TRUE(std::all_of(below_message, first->pixels.end(), [&](std::uint32_t p) { return p == flat; }));
 
     run.xdotool("windowfocus --sync " + run.id() + " key F12");
     const auto saved = run.wait_for_log("screenshot saved: ");
     ASSERT_TRUE(saved) << run.err();
-    ASSERT_TRUE(capture_until(run, has_white)) << "the message of F12 shows";
+    const auto with_f12_message =
+        capture_until(run, [&](const test::Screenshot& s) { return has_white(s) && s.pixels != first->pixels; });
+    ASSERT_TRUE(with_f12_message && with_f12_message->pixels != first->pixels) << "the message of F12 shows";
     const auto png = test::read_png(*saved);
     ASSERT_TRUE(png.has_value()) << *saved;
     ASSERT_EQ(png->width, 288u);

@@ -5,6 +5,7 @@
 #include "app/window.hpp"
 
 #include "core/common/log.hpp"
+#include "core/common/path_names.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/app/simulated_audio.hpp"
 #include "tests/app/window_test_support.hpp"
@@ -29,14 +30,20 @@ using namespace std::chrono_literals;
 // a key held in a round and not in the one before is a press), recording what it was asked to do.
 struct Script {
     std::map<std::size_t, std::set<HostKey>> keys; // held during the given rounds
-    std::map<std::size_t, PadHotkeys> pad;         // pad hotkeys during the given rounds
-    std::size_t close_after = 40;                  // the user closes the window after this many rounds
+    // Pressed and let go again before the given rounds' events are taken, in this order: each is a
+    // press, and counts as held for that round.
+    std::map<std::size_t, std::vector<HostKey>> taps;
+    std::map<std::size_t, std::vector<std::filesystem::path>> drops; // files dropped before the rounds
+    std::map<std::size_t, PadHotkeys> pad; // pad hotkeys during the given rounds
+    std::size_t close_after = 40;          // the user closes the window after this many rounds
     std::size_t rounds = 0;
     std::vector<PresentationImage> presented;
     std::vector<std::size_t> presented_at; // round of each present
     std::vector<std::string> messages;     // every non-empty message set
     std::vector<bool> fullscreen;
     std::size_t waits = 0;
+    std::vector<std::string> shown;        // the message over the picture at the end of each round
+    test::SimulatedClock* clock = nullptr; // a wait lets this clock run to its time-out
 };
 
 class ScriptedWindow final : public Window {
@@ -45,6 +52,11 @@ public:
     bool is_open() const override { return m_s.rounds < m_s.close_after; }
     bool is_key_down(HostKey key) const override
     {
+        const auto tapped = m_s.taps.find(m_s.rounds);
+        if (tapped != m_s.taps.end() &&
+            std::find(tapped->second.begin(), tapped->second.end(), key) != tapped->second.end()) {
+            return true;
+        }
         const auto held = m_s.keys.find(m_s.rounds);
         return held != m_s.keys.end() && held->second.contains(key);
     }
@@ -57,14 +69,19 @@ public:
         next_round();
         return {};
     }
-    void wait_events(std::chrono::milliseconds /*timeout*/) override
+    void wait_events(std::chrono::milliseconds timeout) override
     {
         ++m_s.waits;
+        if (m_s.clock != nullptr) {
+            m_s.clock->advance(timeout); // no event came before the time-out
+        }
         next_round();
     }
     std::vector<HostKey> take_presses() override { return std::exchange(m_presses, {}); }
+    std::vector<std::filesystem::path> take_dropped_files() override { return std::exchange(m_dropped, {}); }
     void set_message(std::string text) override
     {
+        m_message = text;
         if (!text.empty()) {
             m_s.messages.push_back(std::move(text));
         }
@@ -79,12 +96,19 @@ public:
 private:
     void next_round()
     {
+        m_s.shown.push_back(m_message);
         const std::set<HostKey> before = held(m_s.rounds);
         ++m_s.rounds;
         for (const HostKey key : held(m_s.rounds)) {
             if (!before.contains(key)) {
                 m_presses.push_back(key);
             }
+        }
+        if (const auto tapped = m_s.taps.find(m_s.rounds); tapped != m_s.taps.end()) {
+            m_presses.insert(m_presses.end(), tapped->second.begin(), tapped->second.end());
+        }
+        if (const auto dropped = m_s.drops.find(m_s.rounds); dropped != m_s.drops.end()) {
+            m_dropped.insert(m_dropped.end(), dropped->second.begin(), dropped->second.end());
         }
     }
     std::set<HostKey> held(std::size_t round) const
@@ -95,12 +119,15 @@ private:
 
     Script& m_s;
     std::vector<HostKey> m_presses;
+    std::vector<std::filesystem::path> m_dropped;
+    std::string m_message;
 };
 
 class ScriptedPlatform final : public WindowPlatform {
 public:
     explicit ScriptedPlatform(Script& s) : m_s(s) {}
     Result<ClientSize, std::string> primary_screen_size() override { return ClientSize{1600, 1200}; }
+    Result<ScreenArea, std::string> usable_screen_area() override { return ScreenArea{{0, 0}, {1600, 1200}}; }
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec&) override
     {
         return std::unique_ptr<Window>(std::make_unique<ScriptedWindow>(m_s));
@@ -163,6 +190,7 @@ struct HotkeyRun {
         cli.disc = "/discs/changing.bin";
         cli.state_dir = dir / "states";
         cli.screenshot_dir = dir / "shots";
+        s.clock = &clock;
     }
     bool go()
     {
@@ -212,6 +240,104 @@ TEST(WindowHotkeys, PauseRunsNoHostFrameAndFrameAdvanceRunsOneEach)
     EXPECT_EQ(during, 2);
     EXPECT_EQ(r.s.messages.front(), "Paused");
     EXPECT_NE(std::find(r.s.messages.begin(), r.s.messages.end(), "Resumed"), r.s.messages.end());
+}
+
+// Paused, "Paused" stays over the picture; a message shown meanwhile (N's "Frame N") has its two
+// seconds, then "Paused" is back. Each paused round waits 250 ms.
+TEST(WindowHotkeys, PausedMessageStaysWhilePaused)
+{
+    HotkeyRun r;
+    r.s.keys = {{2, {HostKey::P}}, {20, {HostKey::N}}, {50, {HostKey::P}}};
+    r.s.close_after = 55;
+    ASSERT_TRUE(r.go());
+    ASSERT_GE(r.s.shown.size(), 55u);
+    const std::string frame = "Frame 3"; // paused after the host frames of rounds 0 and 1
+    for (std::size_t round = 2; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        if (round < 21 || round >= 35) {
+            EXPECT_EQ(r.s.shown[round], "Paused");
+        } else if (round < 25) {
+            EXPECT_EQ(r.s.shown[round], frame);
+        } else {
+            EXPECT_TRUE(r.s.shown[round] == frame || r.s.shown[round] == "Paused") << r.s.shown[round];
+        }
+    }
+    EXPECT_EQ(r.s.shown[50], "Resumed");
+}
+
+// Six taps of F7 taken in one round (12 ms apart, within one host frame) are six slot changes, as
+// they are while paused, when every round waits for events.
+TEST(WindowHotkeys, EveryTapCounts)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        HotkeyRun r;
+        if (paused) {
+            r.s.keys = {{2, {HostKey::P}}};
+        }
+        r.s.taps = {{4, std::vector<HostKey>(6, HostKey::F7)}};
+        r.s.close_after = 8;
+        ASSERT_TRUE(r.go());
+        std::vector<std::string> expected;
+        if (paused) {
+            expected.emplace_back("Paused");
+        }
+        for (int slot = 1; slot <= 6; ++slot) {
+            expected.push_back(fmt::format("Slot {}: empty", slot));
+        }
+        EXPECT_EQ(r.s.messages, expected);
+    }
+}
+
+// A picture at luma 5, then a choice: a leads to a picture at luma 40; with nothing pressed, the
+// time-out after 300 host frames leads to one at luma 20. Each ends the file and jumps back to
+// itself, so that it keeps showing.
+Player choice_disc()
+{
+    std::vector<test::SectorSpec> disc;
+    test::append(disc, test::flat_picture(5)); // 0-1
+    disc.push_back(test::blank_sector());      // 2
+    std::array<test::Msf, 7> dest{};
+    dest[0] = test::msf_for(5);                       // start
+    dest[5] = test::msf_for(15);                      // a
+    disc.push_back(test::command_sector(0x50, dest)); // 3
+    disc.push_back(test::blank_sector());             // 4
+    for (const int luma : {20, 40}) {                 // at 5 and 15, ten sectors each
+        const auto start = static_cast<LBA>(disc.size());
+        test::append(disc, test::flat_picture(luma));
+        disc.push_back(test::end_of_file_sector());
+        disc.insert(disc.end(), 3, test::blank_sector());
+        disc.push_back(test::command_sector(0x40, test::msf_for(start)));
+        disc.insert(disc.end(), 3, test::blank_sector());
+    }
+    Player player;
+    player.load_image(test::raw_image(disc));
+    return player;
+}
+
+// A console button tapped while paused (Z: a) is a press for the next host frame that runs, whether
+// N runs it or the resume: it answers the choice that waits.
+TEST(WindowHotkeys, ConsoleTapWhilePausedCountsAtTheNextHostFrame)
+{
+    struct Case {
+        const char* name;
+        std::map<std::size_t, std::set<HostKey>> keys;
+    };
+    const Case cases[] = {
+        {"resumed", {{4, {HostKey::P}}, {9, {HostKey::P}}}},
+        {"frame advance", {{4, {HostKey::P}}, {9, {HostKey::N}}, {11, {HostKey::P}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HotkeyRun r;
+        r.player = choice_disc();
+        r.s.keys = c.keys;
+        r.s.taps = {{6, {HostKey::Z}}};
+        r.s.close_after = 40;
+        ASSERT_TRUE(r.go());
+        EXPECT_FALSE(r.player.waiting());
+        EXPECT_EQ(test::frame_crc(r.player.frame_buffer()), test::frame_crc(test::flat_frame(40)));
+    }
 }
 
 TEST(WindowHotkeys, QuickLoadBringsBackThePictureOfTheQuickSave)
@@ -330,11 +456,16 @@ TEST(WindowHotkeys, ScreenshotWritesThePictureWithoutMessageOrOverlay)
 
 TEST(WindowHotkeys, FastForwardRunsUnpacedOrAtItsCapAndPresentsAtMostPerRefresh)
 {
-    for (const std::uint32_t cap : {0u, 4u}) {
+    // None: the default of the command line, 8.
+    for (const std::optional<std::uint32_t> asked :
+         {std::optional<std::uint32_t>(), std::optional(0u), std::optional(4u)}) {
+        const std::uint32_t cap = asked.value_or(8);
         SCOPED_TRACE(cap);
         test::LogCapture log;
         HotkeyRun r;
-        r.cli.fast_forward = cap;
+        if (asked) {
+            r.cli.fast_forward = *asked;
+        }
         for (std::size_t round = 5; round < 25; ++round) {
             r.s.keys[round] = {HostKey::Tab};
         }
@@ -358,6 +489,185 @@ TEST(WindowHotkeys, FastForwardRunsUnpacedOrAtItsCapAndPresentsAtMostPerRefresh)
     }
 }
 
+// The host frames of the "f{N} {stats}" progress lines, in order.
+std::vector<std::uint64_t> progress_frames(const std::vector<std::string>& lines)
+{
+    std::vector<std::uint64_t> frames;
+    for (const std::string& line : lines) {
+        const std::size_t space = line.find(' ');
+        if (line.starts_with('f') && space != std::string::npos && space > 1 &&
+            line.find_first_not_of("0123456789", 1) == space) {
+            frames.push_back(std::stoull(line.substr(1, space - 1)));
+        }
+    }
+    return frames;
+}
+
+// Progress lines name the player's host frame, from the disc's start also after a quick load or a
+// state loaded before the run, at every multiple of 60; fast-forwarding, at most one a second.
+TEST(WindowHotkeys, ProgressLinesNameThePlayersHostFrame)
+{
+    const auto hold_tab = [](HotkeyRun& r, std::size_t from, std::size_t to) {
+        for (std::size_t round = from; round < to; ++round) {
+            r.s.keys[round] = {HostKey::Tab};
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(HotkeyRun&)> arrange;
+        std::vector<std::uint64_t> frames;
+    };
+    const std::vector<Case> cases{
+        // Saved at host frame 3, loaded at host frame 70: host frame 60 comes twice.
+        {"quick load",
+         [](HotkeyRun& r) {
+             r.s.keys = {{3, {HostKey::F5}}, {70, {HostKey::F9}}};
+             r.s.close_after = 140;
+         },
+         {60, 60}},
+        // The run starts from a state of host frame 50, as --load-state leaves the player.
+        {"state loaded before the run",
+         [](HotkeyRun& r) {
+             Player earlier = changing_disc();
+             for (int i = 0; i < 50; ++i) {
+                 earlier.step_frame();
+             }
+             ASSERT_TRUE(r.player.restore_state(earlier.save_state()).has_value());
+             r.s.close_after = 20;
+         },
+         {60}},
+        // Unpaced, the simulated clock stands still: one line for host frames 6 to 305.
+        {"fast-forward without a cap",
+         [&](HotkeyRun& r) {
+             r.cli.fast_forward = 0;
+             hold_tab(r, 5, 305);
+             r.s.close_after = 370;
+         },
+         {60, 360}},
+        // At 8 times 30 frames a second, 240 host frames take just under a second.
+        {"fast-forward at its cap",
+         [&](HotkeyRun& r) {
+             r.cli.fast_forward = 8;
+             hold_tab(r, 5, 905);
+             r.s.close_after = 905;
+         },
+         {60, 360, 660}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        HotkeyRun r;
+        c.arrange(r);
+        ASSERT_TRUE(r.go());
+        EXPECT_EQ(progress_frames(log.messages(kLogMain)), c.frames)
+            << fmt::format("{}", fmt::join(log.messages(kLogMain), "\n"));
+    }
+}
+
+// Start-up names the folder of the disc's quick-save slots: in --state-dir, or in the user's data
+// folder (on Linux under XDG_DATA_HOME).
+TEST(WindowHotkeys, StartUpNamesTheFolderOfTheSlots)
+{
+    struct Case {
+        const char* name;
+        bool state_dir;
+        std::filesystem::path (*root)(const test::TempDir& dir);
+    };
+    const std::vector<Case> cases
+    {
+        {"--state-dir", true, [](const test::TempDir& dir) { return dir / "states"; }},
+#if defined(__linux__)
+            {"user data folder", false, [](const test::TempDir& dir) { return dir / "data" / "marvex" / "states"; }},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        HotkeyRun r;
+        const test::ScopedEnv data_home("XDG_DATA_HOME", (r.dir / "data").string());
+        if (!c.state_dir) {
+            r.cli.state_dir.reset();
+        }
+        r.s.close_after = 2;
+        ASSERT_TRUE(r.go());
+        const std::string expected =
+            "quick-save slots: " +
+            display_path(c.root(r.dir) / disc_state_folder(*r.cli.disc, *r.player.disc_identity()));
+        const auto lines = log.messages(kLogMain);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << expected << "\n"
+            << fmt::format("{}", fmt::join(lines, "\n"));
+    }
+}
+
+// A disc file dropped onto the window plays from its start, as a fresh start would (while paused
+// too), and the quick saves go to its own slots; a file that is no disc is a warning with the reason
+// and a message, and the disc that played goes on.
+TEST(WindowHotkeys, DroppedDiscPlaysFromItsStart)
+{
+    const test::TempDir discs;
+    std::vector<test::SectorSpec> sectors = test::flat_picture(40);
+    sectors.push_back(test::blank_sector());
+    sectors.push_back(test::command_sector(0x40, test::msf_for(0)));
+    sectors.insert(sectors.end(), 3, test::blank_sector());
+    const std::filesystem::path other = test::write_raw_disc(discs, sectors);
+    const std::filesystem::path empty = discs / "empty.bin";
+    test::write_file(empty, std::vector<std::uint8_t>{});
+    Player reference;
+    ASSERT_TRUE(reference.load_disc(other).has_value());
+    const DiscIdentity other_identity = *reference.disc_identity();
+    const DiscIdentity first_identity = *changing_disc().disc_identity();
+
+    struct Case {
+        const char* name;
+        std::filesystem::path dropped;
+        bool paused;
+        bool plays; // the dropped disc, or the first one still
+    };
+    const Case cases[] = {
+        {"a disc", other, false, true},
+        {"a disc while paused", other, true, true},
+        {"no disc", empty, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        HotkeyRun r;
+        if (c.paused) {
+            r.s.keys[2] = {HostKey::P};
+        }
+        r.s.drops = {{10, {c.dropped}}};
+        r.s.keys[14] = {HostKey::F5};
+        r.s.close_after = 18;
+        ASSERT_TRUE(r.go());
+        const auto lines = log.lines();
+        const auto logged = [&](const std::string& line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(logged("info marvex: Loading " + display_path(c.dropped)))
+            << fmt::format("{}", fmt::join(lines, "\n"));
+        const auto slots = [&](const DiscIdentity& identity, const std::filesystem::path& disc) {
+            return *r.cli.state_dir / disc_state_folder(disc, identity);
+        };
+        if (c.plays) {
+            EXPECT_EQ(r.player.disc_identity(), other_identity);
+            EXPECT_LE(r.player.host_frames(), 8u) << "from the disc's start at round 10";
+            EXPECT_GE(r.player.host_frames(), 6u) << "playing, not paused";
+            EXPECT_EQ(test::frame_crc(r.player.frame_buffer()), test::frame_crc(test::flat_frame(40)));
+            EXPECT_TRUE(logged("info marvex: quick-save slots: " + display_path(slots(other_identity, other))));
+            EXPECT_TRUE(std::filesystem::is_regular_file(slots(other_identity, other) / slot_file_name(0)));
+            EXPECT_FALSE(std::filesystem::exists(slots(first_identity, *r.cli.disc)));
+        } else {
+            EXPECT_EQ(r.player.disc_identity(), first_identity);
+            EXPECT_EQ(r.player.host_frames(), 18u) << "every round ran a host frame of the first disc";
+            EXPECT_TRUE(logged("warning marvex: failed to load disc " + display_path(empty) + ": empty content"))
+                << fmt::format("{}", fmt::join(lines, "\n"));
+            EXPECT_EQ(r.s.messages.front(), "Cannot play empty.bin");
+            EXPECT_TRUE(std::filesystem::is_regular_file(slots(first_identity, *r.cli.disc) / slot_file_name(0)));
+        }
+    }
+}
+
 TEST(WindowHotkeys, RemappedKeysDriveOnlyTheirButton)
 {
     test::LogCapture log;
@@ -369,8 +679,9 @@ TEST(WindowHotkeys, RemappedKeysDriveOnlyTheirButton)
     EXPECT_TRUE(r.s.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(*r.cli.state_dir));
     const auto lines = log.messages(kLogMain);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "hotkeys off (their keys drive console buttons through --remap): P (pause), F5 (quick save)");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "keys: up=Up down=Down left=Left right=Right a=P b=F5 start=Enter select=RShift");
+    EXPECT_EQ(lines[2], "hotkeys off (their keys drive console buttons through --remap): P (pause), F5 (quick save)");
 }
 
 TEST(WindowHotkeys, AltEnterAndF11ToggleFullscreen)

@@ -29,6 +29,44 @@ TEST(WindowSize, ScaleOrScreen)
     }
 }
 
+TEST(WindowSize, LargestScaleThatFitsTheUsableArea)
+{
+    struct Case {
+        std::uint32_t asked;
+        ClientSize usable;
+        std::uint32_t used;
+    };
+    const Case cases[] = {
+        {8, {1280, 1024}, 4},                       // 2304 x 1728 asked; 1152 x 864 fits, 1440 x 1080 does not
+        {8, {2560, 1400}, 6},                       // the height decides: 216 x 7 = 1512
+        {8, {1024, 768}, 3},  {5, {1440, 1080}, 5}, // exactly the usable area
+        {3, {1920, 1080}, 3}, {1, {1920, 1080}, 1}, {8, {287, 216}, 1}, // none fits: 1
+        {2, {575, 2000}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitting_scale(c.asked, c.usable), c.used)
+            << c.asked << " in " << c.usable.width << "x" << c.usable.height;
+    }
+}
+
+TEST(WindowSize, CentredInTheUsableArea)
+{
+    struct Case {
+        ScreenArea area;
+        ClientSize size;
+        ScreenPoint place;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {1280, 1024}}, {1152, 864}, {64, 80}},
+        {{{0, 32}, {1920, 1048}}, {576, 432}, {672, 340}}, // a panel at the top
+        {{{1920, 0}, {1280, 1024}}, {288, 216}, {2416, 404}},
+        {{{10, 20}, {200, 100}}, {288, 216}, {10, 20}}, // larger: at the corner
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(centred_in(c.area, c.size), c.place) << c.size.width << "x" << c.size.height;
+    }
+}
+
 TEST(WindowDriver, OneThatShowsNothingIsAnErrorUnlessAskedFor)
 {
     struct Case {

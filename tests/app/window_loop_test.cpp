@@ -2,6 +2,9 @@
 // settings, the end conditions and the errors, with a real player on small mastered discs.
 #include "app/window.hpp"
 
+#include "app/hotkey_files.hpp"
+#include "core/common/path_names.hpp"
+
 #include "core/common/log.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/app/simulated_audio.hpp"
@@ -25,6 +28,7 @@ struct Script {
     std::size_t fail_present_at = SIZE_MAX; // this present (counted from 0) fails
     bool fail_create = false;
     bool fail_screen = false;
+    std::optional<ScreenArea> usable = ScreenArea{{0, 0}, {1600, 1160}}; // none: the platform cannot tell
 
     std::vector<PresentationImage> presented;
     std::vector<WindowSpec> created;
@@ -50,6 +54,7 @@ public:
     void wait_events(std::chrono::milliseconds /*timeout*/) override {}
     void set_message(std::string /*text*/) override {}
     std::vector<HostKey> take_presses() override { return {}; }
+    std::vector<std::filesystem::path> take_dropped_files() override { return {}; }
     Result<void, std::string> redraw() override { return {}; }
     Result<void, std::string> set_fullscreen(bool /*on*/, ClientSize /*windowed*/) override { return {}; }
 
@@ -66,6 +71,13 @@ public:
             return fail(std::string("no screen"));
         }
         return ClientSize{1600, 1200};
+    }
+    Result<ScreenArea, std::string> usable_screen_area() override
+    {
+        if (!m_s.usable) {
+            return fail(std::string("no usable area"));
+        }
+        return *m_s.usable;
     }
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
@@ -93,7 +105,8 @@ public:
 Cli quick_cli()
 {
     Cli cli;
-    cli.fps = 1000; // 1 ms frames keep the runs short
+    cli.fps = 1000;           // 1 ms frames keep the runs short
+    cli.state_dir = "states"; // named at start-up, never made: no run saves a state
     return cli;
 }
 
@@ -102,6 +115,18 @@ Player one_frame_disc()
 {
     std::vector<test::SectorSpec> disc = test::flat_picture(10);
     disc.back().subheader.submode |= 0x80;
+    Player player;
+    player.load_image(test::raw_image(disc));
+    return player;
+}
+
+// One picture, then a jump back to it: the disc plays on for ever, one host frame after another.
+Player looping_disc()
+{
+    std::vector<test::SectorSpec> disc = test::flat_picture(10);
+    disc.push_back(test::blank_sector());
+    disc.push_back(test::command_sector(0x40, test::msf_for(0)));
+    disc.insert(disc.end(), 3, test::blank_sector());
     Player player;
     player.load_image(test::raw_image(disc));
     return player;
@@ -121,9 +146,11 @@ TEST(WindowLoop, DiscEndingOnTheFirstFrameStillRunsNineFrames)
         run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
             .has_value());
     EXPECT_EQ(s.presented.size(), 9u);
+    const std::filesystem::path slots =
+        std::filesystem::path("states") / disc_state_folder("disc", *player.disc_identity());
     const std::vector<std::string> expected{
-        "Window 288x216 fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select", "end of disc",
-        "exit " + player.stats_line()};
+        "Window 288x216 fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select",
+        "quick-save slots: " + display_path(slots), "end of disc", "exit " + player.stats_line()};
     EXPECT_EQ(log.messages(kLogMain), expected);
     EXPECT_TRUE(log.messages(kLogGamepad).empty()) << "no gamepad: no gamepad line at all";
     // The presented image is the stretched frame buffer.
@@ -156,19 +183,65 @@ TEST(WindowLoop, EscapeOrCloseEndsTheLoopAtTheNextIteration)
     }
 }
 
+// SIGINT or SIGTERM (on Windows Ctrl+C or Ctrl+Break) ends the loop cleanly: a warning, the exit
+// line, and the signal's status; without one the status is 0.
+TEST(WindowLoop, StopSignalEndsTheRunWithItsStatus)
+{
+    struct Case {
+        std::optional<StopSignal> signal;
+        int status;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {StopSignal::Interrupt, 130, "stop=SIGINT at host_frame 3"},
+        {StopSignal::Terminate, 143, "stop=SIGTERM at host_frame 3"},
+        {std::nullopt, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        test::LogCapture log;
+        Script s;
+        s.close_after = 6;
+        Player player = looping_disc();
+        // The signal comes while the third host frame runs.
+        const StopCheck stop = [&]() -> std::optional<StopSignal> {
+            return s.presented.size() >= 3 ? c.signal : std::nullopt;
+        };
+        test::SimulatedClock clock;
+        const auto status = run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s),
+                                          *std::make_unique<NoDevices>(), clock, stop);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(s.presented.size(), c.signal ? 3u : 6u);
+        const auto lines = log.lines();
+        const bool warned = std::find(lines.begin(), lines.end(), "warning marvex: " + c.warning) != lines.end();
+        EXPECT_EQ(warned, c.signal.has_value()) << fmt::format("{}", fmt::join(lines, "\n"));
+        EXPECT_EQ(lines.back(), "info marvex: exit " + player.stats_line());
+    }
+}
+
 TEST(WindowLoop, StatisticsEverySixtyFrames)
 {
     test::LogCapture log;
     Script s;
     s.close_after = 121;
-    Player player;
+    Player player = looping_disc();
     ASSERT_TRUE(
         run_window_on(quick_cli(), player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
             .has_value());
+    // The statistics of the moment: those of the same disc after 60 and 120 host frames.
+    Player reference = looping_disc();
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= 120; ++frame) {
+        reference.step_frame();
+        if (frame % 60 == 0) {
+            expected.push_back(fmt::format("f{} {}", frame, reference.stats_line()));
+        }
+    }
     const auto lines = log.messages(kLogMain);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "f60 " + player.stats_line());
-    EXPECT_EQ(lines[2], "f120 " + player.stats_line());
+    ASSERT_EQ(lines.size(), 5u); // the Window and quick-save slots lines, two progress lines, exit
+    EXPECT_EQ(lines[2], expected[0]);
+    EXPECT_EQ(lines[3], expected[1]);
 }
 
 TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
@@ -206,6 +279,45 @@ TEST(WindowLoop, OverlayShowsTheMergedButtonsOfTheSameFrame)
     }
 }
 
+// The "Window ..." line stays the same whatever the bindings; the line after it names the keys that
+// --remap and --swap-ab bound, and there is none without them.
+TEST(WindowLoop, BoundKeysFollowTheFixedStartUpLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<Remapping> remaps;
+        bool swap;
+        std::optional<std::string> keys;
+    };
+    const Case cases[] = {
+        {"default", {}, false, std::nullopt},
+        {"swapped", {}, true, "keys: up=Up down=Down left=Left right=Right a=X b=Z start=Enter select=RShift"},
+        {"remapped",
+         {{PlaydiaButton::A, HostKey::Space}},
+         false,
+         "keys: up=Up down=Down left=Left right=Right a=Space b=X start=Enter select=RShift"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        Script s;
+        s.close_after = 0;
+        Cli cli = quick_cli();
+        cli.remappings = c.remaps;
+        cli.swap_ab = c.swap;
+        Player player;
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+                        .has_value());
+        std::vector<std::string> expected{
+            "Window 288x216 fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select"};
+        if (c.keys) {
+            expected.push_back(*c.keys);
+        }
+        expected.push_back("exit " + player.stats_line());
+        EXPECT_EQ(log.messages(kLogMain), expected);
+    }
+}
+
 TEST(WindowLoop, WindowSettingsFollowTheOptions)
 {
     Script s;
@@ -236,6 +348,58 @@ TEST(WindowLoop, WindowSettingsFollowTheOptions)
     EXPECT_EQ(full.created[0].resizable, Resizable::No);
     EXPECT_TRUE(full.topmost);
     EXPECT_EQ(full.interval.count(), 1.0 / 30);
+}
+
+// A window larger than the screen's usable area opens at the largest scale that fits, with one
+// warning; it stands centred in that area.
+TEST(WindowLoop, ScaleIsReducedToFitTheUsableScreenArea)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t scale;
+        std::optional<ScreenArea> usable;
+        ClientSize size;
+        std::optional<ScreenPoint> place;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases{
+        {"too large",
+         8,
+         ScreenArea{{0, 0}, {1280, 1024}},
+         {1152, 864},
+         ScreenPoint{64, 80},
+         {"warning marvex: --scale 8 makes a 2304x1728 window, larger than the screen's usable area of 1280x1024: "
+          "using --scale 4 (1152x864)"}},
+        {"fits below a panel", 2, ScreenArea{{0, 32}, {1920, 1048}}, {576, 432}, ScreenPoint{672, 340}, {}},
+        {"no usable area known", 8, std::nullopt, {2304, 1728}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        Script s;
+        s.usable = c.usable;
+        s.close_after = 0;
+        Cli cli = quick_cli();
+        cli.scale = c.scale;
+        Player player;
+        ASSERT_TRUE(run_window_on(cli, player, *std::make_unique<ScriptedPlatform>(s), *std::make_unique<NoDevices>())
+                        .has_value());
+        ASSERT_EQ(s.created.size(), 1u);
+        EXPECT_EQ(s.created[0].size, c.size);
+        EXPECT_EQ(s.created[0].position, c.place);
+        std::vector<std::string> warnings;
+        for (const std::string& line : log.lines()) {
+            if (line.starts_with("warning ")) {
+                warnings.push_back(line);
+            }
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        const std::string window_line =
+            fmt::format("Window {}x{} fps=1000 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select",
+                        c.size.width, c.size.height);
+        const auto lines = log.messages(kLogMain);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), window_line), lines.end());
+    }
 }
 
 TEST(WindowLoop, FramesFollowTheScheduleOfTheFrameRate)

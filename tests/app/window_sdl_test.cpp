@@ -95,6 +95,27 @@ TEST_F(SdlWindow, OpensWithTheClientSizeOfTheScale)
     }
 }
 
+// The usable area of the Xvfb screen (no panels) is the whole screen, and a window asked for at a
+// place opens there.
+TEST_F(SdlWindow, OpensAtTheGivenPlaceOfTheUsableArea)
+{
+    const auto area = m_platform->usable_screen_area();
+    ASSERT_TRUE(area.has_value()) << area.error();
+    EXPECT_EQ(*area, (ScreenArea{{0, 0}, {1024, 768}})) << "the screen of window_xvfb.sh";
+    auto window = m_platform->create_window(WindowSpec{"Marvex", {576, 432}, Resizable::Yes, ScreenPoint{100, 60}});
+    ASSERT_TRUE(window.has_value()) << window.error();
+    m_window = std::move(*window);
+    show(quadrants());
+    m_id = test::find_window("Marvex");
+    ASSERT_FALSE(m_id.empty());
+    const auto g = test::window_geometry(m_id);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->x, 100);
+    EXPECT_EQ(g->y, 60);
+    EXPECT_EQ(g->width, 576);
+    EXPECT_EQ(g->height, 432);
+}
+
 TEST_F(SdlWindow, ScaledPictureKeepsItsAspectWithBlackBarsAfterResize)
 {
     open({288, 216});
@@ -194,6 +215,54 @@ TEST_F(SdlWindow, PressEventsLatchUntilTheNextPresent)
     EXPECT_FALSE(m_window->is_key_down(HostKey::Z));
     ASSERT_TRUE(m_window->present(quadrants()).has_value());
     EXPECT_FALSE(m_window->is_key_down(HostKey::X));
+}
+
+// Every press is taken, in order, however many come between two presents: six taps of F7 within
+// one host frame are six presses; a repeat is none.
+TEST_F(SdlWindow, EveryPressIsTakenInOrder)
+{
+    open({288, 216});
+    static_cast<void>(m_window->take_presses());
+    const auto tap = [](SDL_Scancode code, Uint8 repeat) {
+        for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.repeat = repeat;
+            e.key.keysym.scancode = code;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+    };
+    const SDL_Scancode codes[] = {SDL_SCANCODE_F7, SDL_SCANCODE_F7, SDL_SCANCODE_F5, SDL_SCANCODE_F7,
+                                  SDL_SCANCODE_F7, SDL_SCANCODE_F7, SDL_SCANCODE_F7};
+    for (const SDL_Scancode code : codes) {
+        tap(code, 0);
+    }
+    tap(SDL_SCANCODE_F6, 1);
+    ASSERT_TRUE(m_window->present(quadrants()).has_value());
+    const std::vector<HostKey> expected{HostKey::F7, HostKey::F7, HostKey::F5, HostKey::F7,
+                                        HostKey::F7, HostKey::F7, HostKey::F7};
+    EXPECT_EQ(m_window->take_presses(), expected);
+    EXPECT_TRUE(m_window->take_presses().empty()) << "taken once";
+}
+
+// A file dropped onto the window is taken by name (dropped text is not), once.
+TEST_F(SdlWindow, DroppedFilesAreTakenInOrder)
+{
+    open({288, 216});
+    const auto drop = [](Uint32 type, const char* text) {
+        SDL_Event e{};
+        e.type = type;
+        e.drop.file = SDL_strdup(text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    drop(SDL_DROPFILE, "/discs/first disc.cue");
+    drop(SDL_DROPTEXT, "some text");
+    drop(SDL_DROPFILE, "/discs/second.zip");
+    ASSERT_TRUE(m_window->present(quadrants()).has_value());
+    const std::vector<std::filesystem::path> expected{"/discs/first disc.cue", "/discs/second.zip"};
+    EXPECT_EQ(m_window->take_dropped_files(), expected);
+    EXPECT_TRUE(m_window->take_dropped_files().empty()) << "taken once";
 }
 
 TEST_F(SdlWindow, QuitRequestClosesIt)

@@ -82,8 +82,10 @@ TEST(WindowSound, DeviceStreamIsThePlayersSoundWithNothingDroppedOrRepeated)
     const std::filesystem::path disc = test::write_raw_disc(dir, sectors);
     const std::filesystem::path device = dir / "device.raw";
     const std::string d = test::host_path(dir.path());
-    // Leaks are left to the in-process window tests (see window_e2e_test.cpp).
-    test::run_command("( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=disk "
+    // Leaks are left to the in-process window tests (see window_e2e_test.cpp); the user's data folder is
+    // the run's own on Linux.
+    test::run_command("( XDG_DATA_HOME='" + d +
+                      "/data' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=disk "
                       "SDL_DISKAUDIOFILE='" +
                       device.string() + "' " + test::marvex_command() + " --no-gamepad '" + disc.string() +
                       "' </dev/null >" + d + "/out 2>" + d + "/err; echo $? >" + d + "/status.tmp; mv " + d +
