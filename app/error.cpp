@@ -1,5 +1,8 @@
 #include "app/error.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 namespace marvex {
 
 std::string format_error_report(const AppError& error)
@@ -12,6 +15,40 @@ std::string format_error_report(const AppError& error)
         }
     }
     return report;
+}
+
+std::string short_file_cause(int file_error)
+{
+    switch (file_error) {
+    case 0:
+        return "not a file";
+    case EROFS:
+        return "folder is read-only";
+    case EACCES:
+    case EPERM:
+        return "no permission";
+    case ENOSPC:
+        return "disk full";
+#if defined(EDQUOT)
+    case EDQUOT:
+        return "disk quota used up";
+#endif
+    case ENOENT:
+        return "not found";
+    case ENOTDIR:
+        return "a file is in the way";
+    case EISDIR:
+        return "a folder is in the way";
+    case ENAMETOOLONG:
+        return "name too long";
+    case EMFILE:
+    case ENFILE:
+        return "too many open files";
+    case EIO:
+        return "disk error";
+    default:
+        return std::strerror(file_error);
+    }
 }
 
 } // namespace marvex

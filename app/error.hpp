@@ -29,4 +29,8 @@ struct AppError {
 // "Error: <message>", then a blank line, "Caused by:" and each cause indented, when there are any.
 std::string format_error_report(const AppError& error);
 
+// A few words for a message over the picture from a file error's C runtime error number ("disk
+// full", "folder is read-only", "no permission"); 0, our own refusal, is "not a file".
+std::string short_file_cause(int file_error);
+
 } // namespace marvex

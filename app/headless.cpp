@@ -57,16 +57,6 @@ Result<void, AppError> save_screenshot(const std::filesystem::path& path, const 
     return {};
 }
 
-// Restores the player from `--load-state`; its host frames go on from the saved one.
-Result<void, AppError> load_state(const std::filesystem::path& path, Player& player)
-{
-    if (auto restored = load_snapshot_file(path, player); !restored) {
-        return fail(
-            AppError::wrap("load state", "cannot load snapshot " + display_path(path) + ": " + restored.error()));
-    }
-    return {};
-}
-
 // Writes every `--save-state` due after host frame `i`, each under a temporary name first.
 Result<void, AppError> save_states(const Cli& cli, const Player& player, std::uint32_t i)
 {
@@ -156,7 +146,7 @@ Result<int, AppError> run_headless(const Cli& cli, const std::filesystem::path& 
         return fail(AppError::wrap("load disc", loaded.error().to_string()));
     }
     if (cli.load_state) {
-        if (auto restored = load_state(*cli.load_state, player); !restored) {
+        if (auto restored = resume_from_snapshot(*cli.load_state, player); !restored) {
             return fail(restored.error());
         }
     }

@@ -10,6 +10,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <ctime>
 #include <system_error>
 
@@ -21,15 +22,34 @@ std::shared_ptr<spdlog::logger> log()
     return named_logger(kLogMain);
 }
 
+// Why a file hotkey failed: the whole reason for the log, a few words for the message.
+struct Failure {
+    std::string reason;
+    std::string brief;
+};
+
 // Makes `folder` and its parents when missing.
-Result<void, std::string> make_folder(const std::filesystem::path& folder)
+Result<void, Failure> make_folder(const std::filesystem::path& folder)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        return fail("cannot create folder " + display_path(folder) + ": " + ec.message());
+        const std::error_condition condition = ec.default_error_condition();
+        const int code = condition.category() == std::generic_category() ? condition.value() : EIO;
+        return fail(Failure{"cannot create folder " + display_path(folder) + ": " + ec.message(), short_file_cause(code)});
     }
     return {};
+}
+
+Failure file_failure(const AppError& error)
+{
+    return Failure{error.message, short_file_cause(error.file_error)};
+}
+
+// A path that could not be found (no disc, no user data folder).
+Failure no_path(const std::string& reason)
+{
+    return Failure{reason, "no data folder"};
 }
 
 bool file_exists(const std::filesystem::path& path)
@@ -86,15 +106,15 @@ Result<std::filesystem::path, std::string> HotkeyFiles::slot_path(const Player& 
 std::string HotkeyFiles::quick_save(const Player& player)
 {
     auto path = slot_path(player);
-    Result<void, std::string> saved = path ? make_folder(path->parent_path()) : fail(path.error());
+    Result<void, Failure> saved = path ? make_folder(path->parent_path()) : fail(no_path(path.error()));
     if (saved) {
         if (auto written = save_snapshot_file(player, *path); !written) {
-            saved = fail(written.error().message);
+            saved = fail(file_failure(written.error()));
         }
     }
     if (!saved) {
-        log()->warn("quick save to slot {} failed: {}", m_slot, saved.error());
-        return fmt::format("Save to slot {} failed", m_slot);
+        log()->warn("quick save to slot {} failed: {}", m_slot, saved.error().reason);
+        return fmt::format("Save to slot {} failed: {}", m_slot, saved.error().brief);
     }
     log()->info("saved state to slot {}: {}", m_slot, display_path(*path));
     return fmt::format("Saved slot {}", m_slot);
@@ -108,10 +128,15 @@ std::string HotkeyFiles::quick_load(Player& player, bool& loaded)
         log()->info("slot {} holds no state: nothing loaded", m_slot);
         return fmt::format("Slot {} is empty", m_slot);
     }
-    const Result<void, std::string> restored = path ? load_snapshot_file(*path, player) : fail(path.error());
+    Result<void, Failure> restored = path ? Result<void, Failure>{} : fail(no_path(path.error()));
+    if (restored) {
+        if (auto loaded_state = load_snapshot_file(*path, player); !loaded_state) {
+            restored = fail(Failure{loaded_state.error().reason, loaded_state.error().brief});
+        }
+    }
     if (!restored) {
-        log()->warn("quick load from slot {} failed: {}", m_slot, restored.error());
-        return fmt::format("Load from slot {} failed", m_slot);
+        log()->warn("quick load from slot {} failed: {}", m_slot, restored.error().reason);
+        return fmt::format("Load from slot {} failed: {}", m_slot, restored.error().brief);
     }
     loaded = true;
     log()->info("loaded state from slot {}: {}", m_slot, display_path(*path));
@@ -130,20 +155,20 @@ std::string HotkeyFiles::step_slot(const Player& player, int step)
 std::string HotkeyFiles::screenshot(const PresentationImage& image)
 {
     const auto dir = folder(m_screenshot_dir, "screenshots");
-    Result<void, std::string> written = dir ? make_folder(*dir) : fail(dir.error());
+    Result<void, Failure> written = dir ? make_folder(*dir) : fail(no_path(dir.error()));
     std::filesystem::path path;
     if (written) {
         path = screenshot_path(*dir, m_disc, fmt::localtime(std::time(nullptr)), file_exists);
         auto bytes = png_bytes(image);
         if (!bytes) {
-            written = fail(bytes.error());
+            written = fail(Failure{bytes.error(), "cannot encode"});
         } else if (auto saved = write_whole_file(path, "screenshot", *bytes); !saved) {
-            written = fail(saved.error().message);
+            written = fail(file_failure(saved.error()));
         }
     }
     if (!written) {
-        log()->warn("screenshot failed: {}", written.error());
-        return "Screenshot failed";
+        log()->warn("screenshot failed: {}", written.error().reason);
+        return "Screenshot failed: " + written.error().brief;
     }
     log()->info("screenshot saved: {}", display_path(path));
     return "Screenshot saved";

@@ -19,9 +19,8 @@ namespace {
 // reported as the headless run reports it, and the window never opens.
 Result<void, AppError> resume_from(const std::filesystem::path& path, Player& player)
 {
-    if (auto restored = load_snapshot_file(path, player); !restored) {
-        return fail(
-            AppError::wrap("load state", "cannot load snapshot " + display_path(path) + ": " + restored.error()));
+    if (auto restored = resume_from_snapshot(path, player); !restored) {
+        return restored;
     }
     named_logger(kLogMain)->info("loaded state {}: resumed at host frame {}", display_path(path), player.host_frames());
     return {};

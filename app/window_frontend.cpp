@@ -163,6 +163,9 @@ private:
     HotkeyReader m_hotkeys;
     HotkeyFiles m_files;
     std::uint32_t m_counter = 0; // loop passes that ran a host frame: the end of the disc counts after 9
+    // The host frame the progress lines name: the player's own, counted from the disc's start (so
+    // after a load too), one more for each loop pass that runs a host frame.
+    std::uint64_t m_frame_number = 0;
     std::optional<MonotonicClock::Time> m_last_progress;
     bool m_paused = false;
     bool m_fullscreen = false;
@@ -183,6 +186,7 @@ private:
 Result<int, AppError> WindowLoop::run()
 {
     m_fullscreen = m_cli.fullscreen;
+    m_frame_number = m_player.host_frames();
     log_slot_folder();
     m_pacer.start(m_clock);
     int status = 0;
@@ -250,11 +254,7 @@ Result<WindowLoop::Step, AppError> WindowLoop::host_frame(bool show)
     held |= std::exchange(m_unseen, ButtonSet{});
     m_held_seen = true;
     m_player.set_buttons(held);
-    const std::uint64_t before = m_player.host_frames();
     const StopReason status = m_player.step_frame();
-    if (m_player.host_frames() != before) {
-        log_progress();
-    }
     if (show) {
         if (auto shown = present(); !shown) {
             return fail(shown.error());
@@ -270,6 +270,7 @@ Result<WindowLoop::Step, AppError> WindowLoop::host_frame(bool show)
         submit_samples(m_player.take_audio_samples(), m_f.audio);
     }
     ++m_counter;
+    ++m_frame_number;
     if (status == StopReason::EndOfDisc && m_counter >= 9) {
         log()->info("end of disc");
         return Step{true};
@@ -291,13 +292,14 @@ void WindowLoop::pace()
         }
         m_pacer.wait(m_clock);
     }
+    log_progress();
 }
 
-// "f{N} {stats}" when the player's host frame N (counted from the disc's start, so after a load too)
-// is a multiple of 60; fast-forwarding, at most once a second.
+// "f{N} {stats}" when host frame N (counted from the disc's start, so after a load too) is a
+// multiple of 60; fast-forwarding, at most once a second.
 void WindowLoop::log_progress()
 {
-    const std::uint64_t frame = m_player.host_frames();
+    const std::uint64_t frame = m_frame_number;
     if (frame % kProgressEvery != 0) {
         return;
     }
@@ -450,6 +452,7 @@ Result<void, AppError> WindowLoop::quick_load()
             m_f.audio->flush();
         }
         m_pacer.start(m_clock);
+        m_frame_number = m_player.host_frames();
         if (auto shown = present(); !shown) {
             return shown;
         }
@@ -470,6 +473,7 @@ Result<void, AppError> WindowLoop::play_dropped(const std::filesystem::path& dis
     m_files.set_disc(disc);
     log_slot_folder();
     m_counter = 0;
+    m_frame_number = 0;
     m_unseen = ButtonSet{};
     m_paused = false;
     if (m_f.audio) {

@@ -390,20 +390,29 @@ TEST(WindowHotkeys, FailuresWarnAndTheRunGoesOn)
         std::string message;
         std::string warning_start;
     };
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"state folder is a file", HostKey::F5,
          [](HotkeyRun& r) { test::write_file(*r.cli.state_dir, std::vector<std::uint8_t>{1}); },
-         "Save to slot 0 failed", "quick save to slot 0 failed: cannot create folder "},
+         "Save to slot 0 failed: a file is in the way", "quick save to slot 0 failed: cannot create folder "},
         {"damaged state", HostKey::F9,
          [](HotkeyRun& r) {
              std::filesystem::create_directories(r.slot_file(0).parent_path());
              test::write_file(r.slot_file(0), std::vector<std::uint8_t>(64, 0x5A));
          },
-         "Load from slot 0 failed", "quick load from slot 0 failed: "},
+         "Load from slot 0 failed: not a state", "quick load from slot 0 failed: not a marvex snapshot"},
         {"screenshot folder is a file", HostKey::F12,
          [](HotkeyRun& r) { test::write_file(*r.cli.screenshot_dir, std::vector<std::uint8_t>{1}); },
-         "Screenshot failed", "screenshot failed: cannot create folder "},
+         "Screenshot failed: a file is in the way", "screenshot failed: cannot create folder "},
     };
+#if !defined(_WIN32)
+    // The slot's file is a link to a device that is always full.
+    cases.push_back({"disk full", HostKey::F5,
+                     [](HotkeyRun& r) {
+                         std::filesystem::create_directories(r.slot_file(0).parent_path());
+                         std::filesystem::create_symlink("/dev/full", r.slot_file(0));
+                     },
+                     "Save to slot 0 failed: disk full", "quick save to slot 0 failed: cannot write snapshot "});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::LogCapture log;
