@@ -36,7 +36,8 @@ Result<void, Failure> make_folder(const std::filesystem::path& folder)
     if (ec) {
         const std::error_condition condition = ec.default_error_condition();
         const int code = condition.category() == std::generic_category() ? condition.value() : EIO;
-        return fail(Failure{"cannot create folder " + display_path(folder) + ": " + ec.message(), short_file_cause(code)});
+        return fail(
+            Failure{"cannot create folder " + display_path(folder) + ": " + ec.message(), short_file_cause(code)});
     }
     return {};
 }
