@@ -4,13 +4,7 @@
 
 #include <spdlog/cfg/helpers.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/ansicolor_sink.h>
-#if defined(_WIN32)
-// The library's Windows build compiles only its console-API sink; the escape-sequence sink is compiled
-// here from its header.
-#include <spdlog/sinks/ansicolor_sink-inl.h>
-#include <spdlog/sinks/wincolor_sink.h>
-#endif
+#include <spdlog/sinks/sink.h>
 #include <spdlog/spdlog.h>
 
 #include <fmt/format.h>
@@ -62,18 +56,6 @@ bool is_level_name(std::string_view name)
     return lowered == "off" || spdlog::level::from_str(lowered) != spdlog::level::off;
 }
 
-std::shared_ptr<spdlog::sinks::sink> error_sink(spdlog::color_mode mode, ColourMethod colours)
-{
-#if defined(_WIN32)
-    if (colours == ColourMethod::ConsoleApi) {
-        return std::make_shared<spdlog::sinks::wincolor_stderr_sink_mt>(mode);
-    }
-#else
-    (void)colours;
-#endif
-    return std::make_shared<spdlog::sinks::ansicolor_stderr_sink_mt>(mode);
-}
-
 } // namespace
 
 std::optional<std::string> log_filter_problem(std::string_view filter)
@@ -108,7 +90,7 @@ void init_logging(bool debug_logging, ColourMethod colours)
 {
     std::string style_problem;
     const auto mode = colour_mode(std::getenv("MARVEX_LOG_STYLE"), style_problem);
-    auto sink = error_sink(mode, colours);
+    auto sink = error_log_sink(mode, colours);
     // "[2026-12-13T15:41:57Z info marvex] Loading disc.cue": time (UTC), level, target, message; a line
     // feed ends the line on every system, as the error report's lines.
     sink->set_formatter(std::make_unique<spdlog::pattern_formatter>("[%Y-%m-%dT%H:%M:%SZ %^%l%$ %n] %v",

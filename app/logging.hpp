@@ -1,5 +1,5 @@
 #pragma once
-#include "app/console.hpp"
+#include "platform/console.hpp"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
-#include "app/cli.hpp"
-#include "app/console.hpp"
-#include "app/error.hpp"
+#include "app/cli/parse.hpp"
 #include "app/logging.hpp"
 #include "app/startup.hpp"
+#include "core/common/error_report.hpp"
+#include "platform/console.hpp"
 
 #include <cstdio>
 #if defined(__GLIBC__)

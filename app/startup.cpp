@@ -1,12 +1,15 @@
 #include "app/startup.hpp"
 
+#include "app/files/snapshot_files.hpp"
+#include "app/headless/runner.hpp"
+#include "app/map/map_run.hpp"
+#include "app/sdl/sdl_devices.hpp"
+#include "app/sdl/sdl_window.hpp"
+#include "app/window/window_loop.hpp"
 #include "core/common/log.hpp"
-#include "app/headless.hpp"
-#include "app/map_run.hpp"
-#include "app/snapshot_files.hpp"
 #include "core/common/path_names.hpp"
 #include "core/player/player.hpp"
-#include "app/window_frontend.hpp"
+#include "platform/stop_request.hpp"
 
 #include <fmt/format.h>
 
@@ -17,7 +20,7 @@ namespace {
 
 // `--load-state` in window mode: the player goes on from the saved host frame. A refused snapshot is
 // reported as the headless run reports it, and the window never opens.
-Result<void, AppError> resume_from(const std::filesystem::path& path, Player& player)
+Result<void, ErrorReport> resume_from(const std::filesystem::path& path, Player& player)
 {
     if (auto restored = resume_from_snapshot(path, player); !restored) {
         return restored;
@@ -26,12 +29,24 @@ Result<void, AppError> resume_from(const std::filesystem::path& path, Player& pl
     return {};
 }
 
+// The window mode on SDL's window and devices: the only place that names them. SIGINT and SIGTERM
+// are taken over before SDL starts, so that SDL leaves them alone: the loop ends cleanly and the run
+// exits with the signal's status, as a headless run does.
+Result<int, ErrorReport> run_window(const Cli& cli, Player& player)
+{
+    const StopRequest stop_request;
+    const StopCheck stop = [&stop_request] { return stop_request.requested(); };
+    const auto platform = sdl_window_platform();
+    const auto devices = sdl_frontend_devices();
+    return run_window_on(cli, player, *platform, *devices, system_monotonic_clock(), stop);
+}
+
 } // namespace
 
-Result<int, AppError> run(const Cli& cli)
+Result<int, ErrorReport> run(const Cli& cli)
 {
     if (!cli.disc) {
-        return fail(AppError::plain("provide a disc path (optional --headless)"));
+        return fail(ErrorReport::plain("provide a disc path (optional --headless)"));
     }
     const std::filesystem::path& disc = *cli.disc;
     if (cli.map) {
@@ -48,13 +63,13 @@ Result<int, AppError> run(const Cli& cli)
     std::error_code ec;
     const auto status = std::filesystem::status(disc, ec);
     if (ec || !std::filesystem::exists(status)) {
-        return fail(AppError::plain("disc not found: " + display_path(disc)));
+        return fail(ErrorReport::plain("disc not found: " + display_path(disc)));
     }
     named_logger(kLogMain)->info("Loading {}", display_path(disc));
 
     Player player;
     if (auto loaded = player.load_disc(disc); !loaded) {
-        return fail(AppError::wrap("failed to load disc", loaded.error().to_string()));
+        return fail(ErrorReport::wrap("failed to load disc", loaded.error().to_string()));
     }
     if (cli.load_state) {
         if (auto restored = resume_from(*cli.load_state, player); !restored) {

@@ -1,12 +1,12 @@
 #pragma once
-#include "app/cli.hpp"
+#include "app/cli/options.hpp"
 #include "core/common/result.hpp"
-#include "app/error.hpp"
+#include "core/common/error_report.hpp"
 
 namespace marvex {
 
 // Everything after parsing and logging set-up: picks the mode and runs it. The value is the exit
 // status (a run stopped by a signal ends with 130 or 143).
-Result<int, AppError> run(const Cli& cli);
+Result<int, ErrorReport> run(const Cli& cli);
 
 } // namespace marvex

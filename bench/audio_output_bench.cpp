@@ -1,7 +1,7 @@
 // The window frontend's per-frame sound work: converting and resampling one host frame of the
 // player's sound (1,470 stereo frames) for the device, and the whole submit with the rate control.
-#include "app/audio_output.hpp"
-#include "app/audio_resampler.hpp"
+#include "app/audio/audio_output.hpp"
+#include "app/audio/audio_resampler.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,13 @@
 // usage: window_loop_bench DISC SECONDS [FPS [LATENCY_MS]]
 //        window_loop_bench --check DISC DEVICE_FILE   (only the sound figures of an earlier run's
 //                                                      device stream, at volume 100)
-#include "app/audio_output.hpp"
+#include "app/sdl/sdl_devices.hpp"
+#include "app/sdl/sdl_window.hpp"
+#include "app/window/window_loop.hpp"
+#include "app/files/presentation.hpp"
+#include "app/audio/audio_output.hpp"
 #include "app/logging.hpp"
-#include "app/window.hpp"
+#include "app/window/window.hpp"
 #include "tests/support/stream_compare.hpp"
 
 #include <SDL.h>
@@ -135,6 +139,7 @@ public:
     }
     Result<ClientSize, std::string> primary_screen_size() override { return m_inner->primary_screen_size(); }
     Result<ScreenArea, std::string> usable_screen_area() override { return m_inner->usable_screen_area(); }
+    Result<std::filesystem::path, std::string> user_data_folder() override { return m_inner->user_data_folder(); }
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec& window_spec) override
     {
         auto w = m_inner->create_window(window_spec);

@@ -111,12 +111,12 @@ RETRO_API bool retro_load_game(const retro_game_info* game)
         return false;
     }
     if (game == nullptr || game->path == nullptr) {
-        g_core->report_error("no disc: the core plays a disc image (.cue, .zip, .bin, .iso or .img)");
+        g_core->report_error(marvex::ErrorReport::plain("no disc: the core plays a disc image (.cue, .zip, .bin, .iso or .img)"));
         return false;
     }
     retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
     if (!environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
-        g_core->report_error("the frontend cannot show XRGB8888 pictures");
+        g_core->report_error(marvex::ErrorReport::plain("the frontend cannot show XRGB8888 pictures"));
         return false;
     }
     environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, marvex::retro::input_descriptors().data());

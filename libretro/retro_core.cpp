@@ -32,7 +32,7 @@ bool RetroCore::load(const char* path)
     Player fresh;
     if (auto loaded = fresh.load_disc(disc); !loaded) {
         // The same report as the program's on standard error.
-        report_error("load disc\n\nCaused by:\n    " + loaded.error().to_string());
+        report_error(ErrorReport::wrap("load disc", loaded.error().to_string()));
         return false;
     }
     m_player = std::move(fresh);
@@ -41,9 +41,14 @@ bool RetroCore::load(const char* path)
     return true;
 }
 
-void RetroCore::report_error(std::string_view message)
+void RetroCore::report_error(const ErrorReport& error)
 {
-    m_log->error("Error: {}", message);
+    // The report as the program writes it on standard error, as one record of the frontend's log.
+    std::string report = format_error_report(error);
+    if (!report.empty() && report.back() == '\n') {
+        report.pop_back();
+    }
+    m_log->error("{}", report);
 }
 
 void RetroCore::unload()
@@ -101,13 +106,13 @@ std::size_t RetroCore::state_size() const
 bool RetroCore::save_state(std::span<std::uint8_t> out)
 {
     if (!m_loaded) {
-        report_error("save state\n\nCaused by:\n    no disc is loaded");
+        report_error(ErrorReport::wrap("save state", "no disc is loaded"));
         return false;
     }
     const std::vector<std::uint8_t> snapshot = m_player.save_state();
     if (snapshot.size() > out.size()) {
-        report_error(fmt::format("save state\n\nCaused by:\n    the state takes {} bytes, the frontend gave {}",
-                                 snapshot.size(), out.size()));
+        report_error(ErrorReport::wrap(
+            "save state", fmt::format("the state takes {} bytes, the frontend gave {}", snapshot.size(), out.size())));
         return false;
     }
     std::copy(snapshot.begin(), snapshot.end(), out.begin());
@@ -120,7 +125,7 @@ bool RetroCore::load_state(std::span<const std::uint8_t> in)
     auto restored = unpad_snapshot(in).and_then(
         [this](std::span<const std::uint8_t> snapshot) { return m_player.restore_state(snapshot); });
     if (!restored) {
-        report_error("load state\n\nCaused by:\n    " + restored.error().to_string());
+        report_error(ErrorReport::wrap("load state", restored.error().to_string()));
         return false;
     }
     // The state says whether the disc had ended: a host frame that reaches the end stops there.

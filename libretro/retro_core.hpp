@@ -1,6 +1,7 @@
 #pragma once
 // One loaded disc inside a libretro frontend: the player, its host frames as retro_run calls, and
 // what goes back to the frontend (picture, sound, log records).
+#include "core/common/error_report.hpp"
 #include "core/player/player.hpp"
 #include "libretro/retro_log.hpp"
 
@@ -44,8 +45,8 @@ public:
     // command line's error report and nothing is loaded.
     bool load(const char* path);
     void unload();
-    // "Error: <message>" in the frontend's log.
-    void report_error(std::string_view message);
+    // The error report, as the program writes it, as one record of the frontend's log.
+    void report_error(const ErrorReport& error);
     bool loaded() const { return m_loaded; }
 
     // One host frame: input, step, picture, sound. After the end of the disc the last picture

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/common/result.hpp"
-#include "core/content/file_identity.hpp"
+#include "core/files/file_identity.hpp"
 
 #include <filesystem>
 #include <span>

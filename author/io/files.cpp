@@ -1,10 +1,8 @@
 #include "author/io/files.hpp"
 
 #include "core/common/path_names.hpp"
+#include "core/files/file_read.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 #include <fmt/format.h>
 
@@ -12,15 +10,14 @@ namespace marvex::author {
 
 Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return fail(fmt::format("{}: cannot open: {}", display_path(path), std::strerror(errno)));
+    auto bytes = read_whole_file(path);
+    if (!bytes && bytes.error().kind == FileErrorKind::NotRegularFile) {
+        return fail(fmt::format("{}: not a regular file", display_path(path)));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return fail(fmt::format("{}: read error", display_path(path)));
+    if (!bytes) {
+        return fail(fmt::format("{}: cannot open: {}", display_path(path), bytes.error().message));
     }
-    return bytes;
+    return std::move(*bytes);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/common/result.hpp"
-#include "core/content/output_file.hpp"
+#include "core/files/output_file.hpp"
 
 #include <cstdint>
 #include <filesystem>

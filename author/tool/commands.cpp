@@ -26,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ToolError wrap(std::string context, std::string cause)
-{
-    return ToolError{std::move(context), {std::move(cause)}};
-}
-
 // The script and every picture and sound file it names.
 std::vector<RoleFile> script_files(const fs::path& script_path, const DiscScript& script)
 {
@@ -52,7 +47,7 @@ Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutp
 {
     auto script = load_disc_script(script_path);
     if (!script) {
-        return fail(wrap("failed to read disc script", script.error()));
+        return fail(ErrorReport::wrap("failed to read disc script", script.error()));
     }
     const DiscFiles files = disc_files(cue_path, zip);
     std::vector<RoleFile> outputs{{".cue", files.cue}, {".bin", files.bin}};
@@ -60,14 +55,14 @@ Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutp
         outputs.push_back({".zip", *files.zip});
     }
     if (auto checked = check_outputs(script_files(script_path, *script), outputs); !checked) {
-        return fail(wrap("failed to write disc", checked.error()));
+        return fail(ErrorReport::wrap("failed to write disc", checked.error()));
     }
     auto disc = master_script(*script);
     if (!disc) {
-        return fail(wrap("failed to master disc", disc.error()));
+        return fail(ErrorReport::wrap("failed to master disc", disc.error()));
     }
     if (auto written = write_cue_bin(cue_path, disc->sectors, zip); !written) {
-        return fail(wrap("failed to write disc", written.error()));
+        return fail(ErrorReport::wrap("failed to write disc", written.error()));
     }
     std::printf("wrote %s and %s: %zu sectors, %zu pictures (%zu bytes), %zu sound sectors\n",
                 display_path(files.cue).c_str(), display_path(files.bin).c_str(), disc->sectors.size(), disc->pictures,
@@ -88,7 +83,7 @@ Outcome check_given_outputs(const RoleFile& input, std::initializer_list<RoleFil
         }
     }
     if (auto checked = check_outputs({&input, 1}, outputs); !checked) {
-        return fail(wrap("failed to write output", checked.error()));
+        return fail(ErrorReport::wrap("failed to write output", checked.error()));
     }
     return {};
 }
@@ -101,18 +96,6 @@ std::string quality_fields(const RgbImage& reference, const RgbImage& decoded)
 }
 
 } // namespace
-
-std::string format_error(const ToolError& error)
-{
-    std::string text = fmt::format("Error: {}\n", error.message);
-    if (!error.causes.empty()) {
-        text += "\nCaused by:\n";
-        for (const std::string& cause : error.causes) {
-            text += fmt::format("    {}\n", cause);
-        }
-    }
-    return text;
-}
 
 Outcome run_build(const BuildOptions& options)
 {
@@ -128,7 +111,7 @@ Outcome run_demo(const DemoOptions& options)
 {
     const fs::path content = options.dir / "content";
     if (auto written = write_demo_content(content); !written) {
-        return fail(wrap("failed to write demo content", written.error()));
+        return fail(ErrorReport::wrap("failed to write demo content", written.error()));
     }
     return master_to(content / "demo.json", options.dir / "demo.cue", ZipOutput::No);
 }
@@ -143,14 +126,14 @@ Outcome run_picture(const PictureOptions& options)
     }
     auto image = read_image(options.image);
     if (!image) {
-        return fail(wrap("failed to read picture", image.error()));
+        return fail(ErrorReport::wrap("failed to read picture", image.error()));
     }
     const RgbImage source = fit_to_picture(*image);
     const auto start = std::chrono::steady_clock::now();
     auto encoded = encode_picture(source, PictureSettings{options.quality, options.max_bytes});
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!encoded) {
-        return fail(wrap("failed to encode picture", encoded.error()));
+        return fail(ErrorReport::wrap("failed to encode picture", encoded.error()));
     }
     const RgbImage decoded = planes_to_rgb(encoded->reconstruction);
     const Quantisation& q = encoded->quantisation;
@@ -164,7 +147,7 @@ Outcome run_picture(const PictureOptions& options)
     for (const auto& [path, bytes] : outputs) {
         if (!path->empty()) {
             if (auto written = write_file_atomically(*path, bytes); !written) {
-                return fail(wrap("failed to write output", written.error()));
+                return fail(ErrorReport::wrap("failed to write output", written.error()));
             }
         }
     }
@@ -178,7 +161,7 @@ Outcome run_sound(const SoundOptions& options)
     }
     auto pcm = read_wav(options.wav);
     if (!pcm) {
-        return fail(wrap("failed to read sound", pcm.error()));
+        return fail(ErrorReport::wrap("failed to read sound", pcm.error()));
     }
     const XaFormat format{options.stereo ? XaChannels::Stereo : XaChannels::Mono,
                           options.half_rate ? XaRate::Hz18900 : XaRate::Hz37800};
@@ -198,7 +181,7 @@ Outcome run_sound(const SoundOptions& options)
                 snr_db(source.samples, decoded.samples), seconds > 0 ? duration / seconds : 0.0);
     if (!options.decoded.empty()) {
         if (auto written = write_file_atomically(options.decoded, wav_bytes(decoded)); !written) {
-            return fail(wrap("failed to write output", written.error()));
+            return fail(ErrorReport::wrap("failed to write output", written.error()));
         }
     }
     return {};
@@ -209,12 +192,11 @@ Outcome run_compare(const CompareOptions& options)
     auto reference = read_image(options.reference);
     auto decoded = read_image(options.decoded);
     if (!reference || !decoded) {
-        return fail(wrap("failed to read picture", !reference ? reference.error() : decoded.error()));
+        return fail(ErrorReport::wrap("failed to read picture", !reference ? reference.error() : decoded.error()));
     }
     if (reference->width != decoded->width || reference->height != decoded->height) {
-        return fail(ToolError{fmt::format("pictures differ in size: {} x {} and {} x {}", reference->width,
-                                          reference->height, decoded->width, decoded->height),
-                              {}});
+        return fail(ErrorReport::plain(fmt::format("pictures differ in size: {} x {} and {} x {}", reference->width,
+                                                   reference->height, decoded->width, decoded->height)));
     }
     std::printf("%s\n", quality_fields(*reference, *decoded).c_str());
     return {};

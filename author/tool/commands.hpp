@@ -1,4 +1,5 @@
 #pragma once
+#include "core/common/error_report.hpp"
 #include "core/common/result.hpp"
 
 #include <filesystem>
@@ -7,15 +8,8 @@
 
 namespace marvex::author {
 
-// A tool error: the outermost message and its causes.
-struct ToolError {
-    std::string message;
-    std::vector<std::string> causes;
-};
-using Outcome = Result<void, ToolError>;
-
-// "Error: <message>", then a blank line, "Caused by:" and each cause indented, when there are any.
-std::string format_error(const ToolError& error);
+// What a command gives: success, or the error to report.
+using Outcome = Result<void, ErrorReport>;
 
 // File names given on the command line, as paths (taken from UTF-8, see path_from_utf8).
 struct BuildOptions {

@@ -1,5 +1,5 @@
 // marvex-author: masters playable disc images from pictures, sound and a disc script.
-#include "app/console.hpp"
+#include "platform/console.hpp"
 #include "author/tool/commands.hpp"
 #include "core/common/path_names.hpp"
 
@@ -137,7 +137,7 @@ int run_program(std::vector<std::string> arguments)
     for (const Command& command : commands) {
         if (command.app->parsed()) {
             if (const Outcome outcome = command.run(); !outcome) {
-                std::fputs(format_error(outcome.error()).c_str(), stderr);
+                std::fputs(format_error_report(outcome.error()).c_str(), stderr);
                 return 1;
             }
             return 0;

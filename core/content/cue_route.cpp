@@ -1,7 +1,7 @@
 #include "core/common/path_names.hpp"
 #include "core/common/utf8_text.hpp"
 #include "core/content/cue_sheet.hpp"
-#include "core/content/file_read.hpp"
+#include "core/files/file_read.hpp"
 #include "core/content/routes.hpp"
 
 namespace marvex {

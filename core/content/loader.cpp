@@ -1,6 +1,6 @@
 #include "core/content/loader.hpp"
 
-#include "core/content/file_read.hpp"
+#include "core/files/file_read.hpp"
 #include "core/common/path_names.hpp"
 #include "core/content/routes.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/content/zip_archive.hpp"
 
-#include "core/content/byte_buffer.hpp"
+#include "core/files/byte_buffer.hpp"
 
 #include <fmt/format.h>
 #include <zip.h>

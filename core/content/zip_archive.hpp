@@ -4,7 +4,7 @@
 // codes become the reader messages that the loader shows.
 #include "core/common/result.hpp"
 #include "core/content/content_error.hpp"
-#include "core/content/file_read.hpp"
+#include "core/files/file_read.hpp"
 #include "core/content/zip_local_header.hpp"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // its entry is read.
 #include "core/common/result.hpp"
 #include "core/content/content_error.hpp"
-#include "core/content/file_read.hpp"
+#include "core/files/file_read.hpp"
 
 #include <cstdint>
 #include <optional>

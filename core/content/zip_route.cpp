@@ -3,7 +3,7 @@
 #include "core/common/path_names.hpp"
 #include "core/common/utf8_text.hpp"
 #include "core/content/cue_sheet.hpp"
-#include "core/content/file_read.hpp"
+#include "core/files/file_read.hpp"
 #include "core/content/loader.hpp"
 #include "core/content/routes.hpp"
 #include "core/content/zip_archive.hpp"

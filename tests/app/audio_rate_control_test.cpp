@@ -1,5 +1,5 @@
 // The rate controller alone: what it makes of a lead that stays too low, on target or too high.
-#include "app/audio_rate_control.hpp"
+#include "app/audio/audio_rate_control.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The output resampler: exact at a ratio of 1, continuous across buffers, and as many frames
 // out as the ratio asks for.
-#include "app/audio_resampler.hpp"
+#include "app/audio/audio_resampler.hpp"
 
-#include "app/audio_output.hpp"
+#include "app/audio/audio_output.hpp"
 #include "tests/support/test_sound.hpp"
 
 #include <gtest/gtest.h>

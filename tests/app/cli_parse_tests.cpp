@@ -1,6 +1,7 @@
 // Parsing the whole command line: defaults, ranges, repeatable options, help, version and the
 // status 2 of every command-line error.
-#include "app/cli.hpp"
+#include "app/cli/parse.hpp"
+#include "app/cli/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include <set>
 // The two structured value parsers of the command line.
-#include "app/cli.hpp"
+#include "app/cli/values.hpp"
+#include "app/cli/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The built program's headless runs on small mastered discs: exact output lines, statuses,
 // messages, PPM dumps and the PNG screenshot.
-#include "app/presentation.hpp"
+#include "app/files/presentation.hpp"
 #include "core/video/ppm.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/support/png_read.hpp"

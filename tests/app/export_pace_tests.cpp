@@ -1,7 +1,7 @@
 // The WAV export keeps pace with the Y4M on whole discs: after every host frame the sound written
 // is within a quarter of a second of the pictures, and the file is the player's samples in order
 // with only silence added between host frames.
-#include "app/export.hpp"
+#include "app/files/exports.hpp"
 #include "core/player/player.hpp"
 #include "tests/support/export_files.hpp"
 #include "tests/support/temp_dir.hpp"

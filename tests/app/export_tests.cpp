@@ -1,5 +1,5 @@
 // The WAV and Y4M exports: exact file layout, sizes set at the end, nothing left behind on failure.
-#include "app/export.hpp"
+#include "app/files/exports.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

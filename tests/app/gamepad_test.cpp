@@ -1,4 +1,5 @@
-#include "app/gamepad.hpp"
+#include "app/sdl/sdl_gamepad.hpp"
+#include "app/input/pad_mapping.hpp"
 
 #include "core/common/log.hpp"
 #include "tests/app/window_test_support.hpp"

@@ -1,8 +1,9 @@
 // The hotkey units: reading presses and the held fast-forward, the keys `--remap` takes over, the
 // folder and file names of quick saves and screenshots, and the message font.
-#include "app/bitmap_font.hpp"
-#include "app/hotkey_files.hpp"
-#include "app/hotkeys.hpp"
+#include "app/sdl/pref_path.hpp"
+#include "app/window/bitmap_font.hpp"
+#include "app/window/slot_names.hpp"
+#include "app/window/hotkeys.hpp"
 #include "tests/app/window_test_support.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -1,4 +1,5 @@
-#include "app/input.hpp"
+#include "app/sdl/scancodes.hpp"
+#include "app/input/key_map.hpp"
 #include "tests/support/button_sets.hpp"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A simulated clock and audio device, so the sound's timing can be tested without a real clock.
-#include "app/audio_output.hpp"
-#include "app/monotonic_clock.hpp"
+#include "app/audio/audio_output.hpp"
+#include "app/timing/monotonic_clock.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The rule that keeps the exported sound in step with the exported pictures.
-#include "app/sound_clock.hpp"
+#include "app/files/sound_clock.hpp"
 
 #include <gtest/gtest.h>
 

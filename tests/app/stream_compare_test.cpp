@@ -1,8 +1,8 @@
 // The played-stream check that the sound tests rely on: it must see every kind of fault.
 #include "tests/support/stream_compare.hpp"
 
-#include "app/audio_output.hpp"
-#include "app/audio_resampler.hpp"
+#include "app/audio/audio_output.hpp"
+#include "app/audio/audio_resampler.hpp"
 #include "tests/support/test_sound.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,12 @@
 // The window's hotkeys over a scripted window and pad: pause and frame advance, fast-forward and its
 // pacing, quick save and load with slots, failures that only warn, the keys `--remap` takes over,
 // and the pad's hotkeys, with a real player on small mastered discs.
-#include "app/hotkey_files.hpp"
-#include "app/window.hpp"
+#include "app/timing/frame_pacer.hpp"
+#include "app/sdl/pref_path.hpp"
+#include "app/window/window_loop.hpp"
+#include "app/files/presentation.hpp"
+#include "app/window/slot_names.hpp"
+#include "app/window/window.hpp"
 
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
@@ -128,6 +132,8 @@ public:
     explicit ScriptedPlatform(Script& s) : m_s(s) {}
     Result<ClientSize, std::string> primary_screen_size() override { return ClientSize{1600, 1200}; }
     Result<ScreenArea, std::string> usable_screen_area() override { return ScreenArea{{0, 0}, {1600, 1200}}; }
+    // SDL's data folder, which the tests place with XDG_DATA_HOME.
+    Result<std::filesystem::path, std::string> user_data_folder() override { return marvex::user_data_folder(); }
     Result<std::unique_ptr<Window>, std::string> create_window(const WindowSpec&) override
     {
         return std::unique_ptr<Window>(std::make_unique<ScriptedWindow>(m_s));

@@ -1,4 +1,10 @@
-#include "app/window.hpp"
+#include "app/cli/options.hpp"
+#include "app/files/presentation.hpp"
+#include "app/sdl/sdl_window.hpp"
+#include "app/timing/frame_pacer.hpp"
+#include "app/window/button_overlay.hpp"
+#include "app/window/window_geometry.hpp"
+#include "app/window/window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,12 @@
 // The window loop over a scripted window: set-up order and texts, buttons, overlay, pacing
 // settings, the end conditions and the errors, with a real player on small mastered discs.
-#include "app/window.hpp"
+#include "app/sdl/sdl_devices.hpp"
+#include "app/sdl/pref_path.hpp"
+#include "app/window/window_loop.hpp"
+#include "app/files/presentation.hpp"
+#include "app/window/window.hpp"
 
-#include "app/hotkey_files.hpp"
+#include "app/window/slot_names.hpp"
 #include "core/common/path_names.hpp"
 
 #include "core/common/log.hpp"
@@ -72,6 +76,7 @@ public:
         }
         return ClientSize{1600, 1200};
     }
+    Result<std::filesystem::path, std::string> user_data_folder() override { return marvex::user_data_folder(); }
     Result<ScreenArea, std::string> usable_screen_area() override
     {
         if (!m_s.usable) {

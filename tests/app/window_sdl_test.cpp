@@ -1,5 +1,9 @@
 // The SDL window layer on a real X server (run through window_xvfb.sh).
-#include "app/window.hpp"
+#include "app/window/window_geometry.hpp"
+#include "app/sdl/sdl_window.hpp"
+#include "app/window/window_loop.hpp"
+#include "app/files/presentation.hpp"
+#include "app/window/window.hpp"
 
 #include "tests/app/window_test_support.hpp"
 

@@ -3,7 +3,7 @@
 // pace into a file. That file must hold the player's sound in order, stretched at most slightly,
 // with nothing dropped, repeated or foreign. Gaps are not required to be absent: they depend on how
 // busy the machine is (the sound benchmark counts them).
-#include "app/audio_output.hpp"
+#include "app/audio/audio_output.hpp"
 #include "core/player/player.hpp"
 #include "tests/app/window_test_support.hpp"
 #include "tests/support/disc_audio.hpp"

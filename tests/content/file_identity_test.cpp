@@ -1,5 +1,5 @@
 // Which two paths name one file.
-#include "core/content/file_identity.hpp"
+#include "core/files/file_identity.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

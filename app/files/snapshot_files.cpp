@@ -1,0 +1,73 @@
+#include "app/files/snapshot_files.hpp"
+
+#include "app/files/exports.hpp"
+#include "core/common/path_names.hpp"
+#include "core/files/file_read.hpp"
+#include "core/player/snapshot_format.hpp"
+
+namespace marvex {
+
+Result<void, ErrorReport> save_snapshot_file(const Player& player, const std::filesystem::path& path)
+{
+    return write_whole_file(path, "snapshot", player.save_state());
+}
+
+namespace {
+
+// What a refused snapshot is, in a few words.
+std::string brief(SnapshotError::Kind kind)
+{
+    switch (kind) {
+    case SnapshotError::Kind::Empty:
+        return "empty file";
+    case SnapshotError::Kind::Truncated:
+        return "file cut short";
+    case SnapshotError::Kind::NotSnapshot:
+        return "not a state";
+    case SnapshotError::Kind::Version:
+        return "another version's state";
+    case SnapshotError::Kind::OtherDisc:
+        return "another disc's state";
+    case SnapshotError::Kind::NoDisc:
+        return "no disc";
+    case SnapshotError::Kind::Damaged:
+    case SnapshotError::Kind::BadField:
+        break;
+    }
+    return "damaged";
+}
+
+SnapshotLoadError refused(const SnapshotError& error)
+{
+    return SnapshotLoadError{error.to_string(), brief(error.kind())};
+}
+
+} // namespace
+
+Result<void, SnapshotLoadError> load_snapshot_file(const std::filesystem::path& path, Player& player)
+{
+    auto bytes = read_whole_file(path);
+    if (!bytes) {
+        return fail(SnapshotLoadError{bytes.error().message, short_file_cause(bytes.error().code)});
+    }
+    // A state saved by the libretro core is the snapshot followed by zeros up to a fixed size.
+    auto snapshot = unpad_snapshot(*bytes);
+    if (!snapshot) {
+        return fail(refused(snapshot.error()));
+    }
+    if (auto restored = player.restore_state(*snapshot); !restored) {
+        return fail(refused(restored.error()));
+    }
+    return {};
+}
+
+Result<void, ErrorReport> resume_from_snapshot(const std::filesystem::path& path, Player& player)
+{
+    if (auto restored = load_snapshot_file(path, player); !restored) {
+        return fail(ErrorReport::wrap("load state",
+                                   "cannot load snapshot " + display_path(path) + ": " + restored.error().reason));
+    }
+    return {};
+}
+
+} // namespace marvex

@@ -1,0 +1,27 @@
+#include "app/map/map_run.hpp"
+
+#include "app/map/map_output.hpp"
+#include "core/content/loader.hpp"
+#include "core/common/path_names.hpp"
+#include "core/player/disc_map.hpp"
+
+#include <cstdio>
+
+namespace marvex {
+
+Result<int, ErrorReport> run_map(const Cli& cli, const std::filesystem::path& disc)
+{
+    auto image = load_disc_image(disc);
+    if (!image) {
+        return fail(ErrorReport::wrap("load disc", image.error().to_string()));
+    }
+    const DiscMap map = map_disc(std::move(*image));
+    const std::string shown = display_path(disc);
+    const std::string text = cli.map_format == MapFormat::Dot ? map_dot(map, shown) : map_json(map, shown);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        return fail(ErrorReport::plain("cannot write the map to standard output"));
+    }
+    return 0;
+}
+
+} // namespace marvex
