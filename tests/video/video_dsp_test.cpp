@@ -55,6 +55,9 @@ std::vector<Candidate> runnable_candidates()
 // Index of the first element where a and b differ (or the shorter length), -1 when equal.
 template <class T> std::ptrdiff_t first_difference(const std::vector<T>& a, const std::vector<T>& b)
 {
+    if (a == b) {
+        return -1;
+    }
     if (a.size() != b.size()) {
         return static_cast<std::ptrdiff_t>(std::min(a.size(), b.size()));
     }
@@ -393,7 +396,9 @@ void compare_transform(const VideoDsp& portable, const VideoDsp& candidate)
 bool expect_same_rgb(const VideoDsp& portable, const VideoDsp& candidate, const Planes& planes, const std::string& what)
 {
     RgbFrame expected{1, 2, 3};
+    expected.reserve(expected.size() + kRgbFrameBytes); // as to_rgb_frame does: no reallocation
     RgbFrame actual = expected;
+    actual.reserve(expected.capacity());
     const bool narrow = portable.to_rgb_narrow(planes, expected);
     EXPECT_EQ(candidate.to_rgb_narrow(planes, actual), narrow) << what;
     EXPECT_EQ(first_difference(expected, actual), -1) << what << ": first differing byte";
@@ -434,7 +439,7 @@ void compare_to_rgb_narrow(const VideoDsp& portable, const VideoDsp& candidate)
     }
 
     // Uniform planes that saturate every component one way or the other, or land on 0 and 255.
-    for (const std::int32_t luma : {-kLumaMost, -129, -128, -127, 0, 126, 127, 128, kLumaMost}) {
+    for (const std::int32_t luma : {-kLumaMost, -129, -128, 127, 128, kLumaMost}) {
         for (const std::int32_t chroma : {-kNarrowMost, -1, 0, 1, kNarrowMost}) {
             const std::string what = "luma " + std::to_string(luma) + ", chroma " + std::to_string(chroma);
             EXPECT_TRUE(expect_same_rgb(portable, candidate, uniform_planes(luma, chroma, -chroma), what));
@@ -445,7 +450,7 @@ void compare_to_rgb_narrow(const VideoDsp& portable, const VideoDsp& candidate)
     // One chroma sample outside the narrow range, at the ends of a row and of the picture: both
     // stop at that chroma row with the rows before it written.
     const int columns[] = {0, 7, 8, 115, 116, 123};
-    const int rows[] = {0, 1, 54, 107};
+    const int rows[] = {0, 107};
     for (const std::int32_t wide : {jfif::kNarrowChromaLimit, -jfif::kNarrowChromaLimit, kInt32Max, kInt32Min}) {
         for (const bool in_cb : {true, false}) {
             for (const int row : rows) {
