@@ -18,6 +18,7 @@
 #include "core/video/frame.hpp"
 #include "core/video/ppm.hpp"
 #include "core/video/video_decoder.hpp"
+#include "core/video/video_dsp.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -146,15 +147,16 @@ void BM_ColourConversionOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ColourConversionOnly);
 
-// Presenting a frame: its R, G, B bytes into the frame buffer's 32-bit pixels (Arg 0 portable, 1 AVX2).
+// Presenting a frame: its R, G, B bytes into the frame buffer's 32-bit pixels (Arg 0 the portable
+// table, 1 the table in use: AVX2 where the processor has it).
 void BM_BlitFrame(benchmark::State& state)
 {
     const auto planes = decode_picture(sample_packets().at(0));
     const RgbFrame frame = to_rgb_frame(*planes);
-    const InstructionSet isa = state.range(0) == 0 ? InstructionSet::Portable : InstructionSet::Avx2;
+    const VideoDsp& dsp = state.range(0) == 0 ? portable_video_dsp() : video_dsp();
     FrameBuffer fb;
     for (auto _ : state) {
-        blit_frame(fb, frame, isa);
+        blit_frame(fb, frame, dsp);
         benchmark::DoNotOptimize(fb.pixels.data());
     }
     set_counters(state, 0);

@@ -1,7 +1,7 @@
 #include "core/video/colour.hpp"
 
 #include "core/video/ak8000/picture.hpp"
-#include "core/video/x86/colour_avx2.hpp"
+#include "core/video/video_dsp.hpp"
 
 #include <algorithm>
 
@@ -54,24 +54,6 @@ void pixel_row_narrow(const std::int32_t* luma, const ChromaTerms& terms, std::u
     }
 }
 
-// Appends the picture to `frame` row by row; false as soon as a chroma row is not narrow.
-bool append_narrow_portable(const Planes& planes, RgbFrame& frame)
-{
-    ChromaTerms terms;
-    std::uint8_t row[kRowBytes];
-    for (int chroma_row = 0; chroma_row < Planes::kChromaHeight; ++chroma_row) {
-        const std::ptrdiff_t offset = chroma_row * Planes::kChromaWidth;
-        if (!chroma_terms_narrow(planes.cb.data() + offset, planes.cr.data() + offset, terms)) {
-            return false;
-        }
-        for (int y = 2 * chroma_row; y < 2 * chroma_row + 2; ++y) {
-            pixel_row_narrow(planes.luma.data() + y * kWidth, terms, row);
-            frame.insert(frame.end(), row, row + kRowBytes);
-        }
-    }
-    return true;
-}
-
 inline std::uint8_t clamp_byte(std::int64_t v)
 {
     return static_cast<std::uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : v));
@@ -95,23 +77,30 @@ void append_wide(const Planes& planes, RgbFrame& frame)
 
 } // namespace
 
-void to_rgb_frame(const Planes& planes, RgbFrame& frame, InstructionSet isa)
+// Appends the picture to `frame` row by row; false as soon as a chroma row is not narrow.
+bool to_rgb_narrow_portable(const Planes& planes, RgbFrame& frame)
+{
+    ChromaTerms terms;
+    std::uint8_t row[kRowBytes];
+    for (int chroma_row = 0; chroma_row < Planes::kChromaHeight; ++chroma_row) {
+        const std::ptrdiff_t offset = chroma_row * Planes::kChromaWidth;
+        if (!chroma_terms_narrow(planes.cb.data() + offset, planes.cr.data() + offset, terms)) {
+            return false;
+        }
+        for (int y = 2 * chroma_row; y < 2 * chroma_row + 2; ++y) {
+            pixel_row_narrow(planes.luma.data() + y * kWidth, terms, row);
+            frame.insert(frame.end(), row, row + kRowBytes);
+        }
+    }
+    return true;
+}
+
+void to_rgb_frame(const Planes& planes, RgbFrame& frame, const VideoDsp& dsp)
 {
     // Built by appending whole rows to reserved storage: no pass that fills the frame with zeros.
     frame.clear();
     frame.reserve(kRgbFrameBytes);
-    bool narrow = false;
-#if MARVEX_VIDEO_AVX2
-    if (usable_instruction_set(isa) == InstructionSet::Avx2) {
-        narrow = x86::append_narrow_avx2(planes, frame);
-    } else {
-        narrow = append_narrow_portable(planes, frame);
-    }
-#else
-    (void)isa;
-    narrow = append_narrow_portable(planes, frame);
-#endif
-    if (!narrow) {
+    if (!dsp.to_rgb_narrow(planes, frame)) {
         frame.clear();
         append_wide(planes, frame);
     }
@@ -119,7 +108,7 @@ void to_rgb_frame(const Planes& planes, RgbFrame& frame, InstructionSet isa)
 
 void to_rgb_frame(const Planes& planes, RgbFrame& frame)
 {
-    to_rgb_frame(planes, frame, best_instruction_set());
+    to_rgb_frame(planes, frame, video_dsp());
 }
 
 RgbFrame to_rgb_frame(const Planes& planes)

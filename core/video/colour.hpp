@@ -2,13 +2,13 @@
 // Decoded planes to RGB: the full-range (JFIF) YCbCr matrix in integer arithmetic, the one
 // conversion the player shows and the disc author measures with.
 #include "core/video/frame.hpp"
-#include "core/video/instruction_set.hpp"
 
 #include <cstdint>
 
 namespace marvex {
 
-struct Planes; // decoded luma and chroma planes, see ak8000/picture.hpp
+struct Planes;   // decoded luma and chroma planes, see ak8000/picture.hpp
+struct VideoDsp; // see video_dsp.hpp
 
 namespace jfif {
 
@@ -28,11 +28,15 @@ inline constexpr std::int32_t kNarrowChromaLimit = 1 << 14;
 
 // Converts decoded planes to RGB: for each pixel, with Y' = luma + 128 and the chroma sample that
 // covers it, R = Y' + ((Cr x 91881) >> 16), G = Y' - ((Cb x 22554 + Cr x 46802) >> 16),
-// B = Y' + ((Cb x 116130) >> 16), each clamped to 0..255.
+// B = Y' + ((Cb x 116130) >> 16), each clamped to 0..255. Pictures whose chroma is narrow take the
+// table's 32-bit path (VideoDsp::to_rgb_narrow), any other the 64-bit one.
 RgbFrame to_rgb_frame(const Planes& planes);
 // The same into an existing frame (resized to 160,704 bytes), so a caller can reuse its storage.
 void to_rgb_frame(const Planes& planes, RgbFrame& frame);
-// The same with a chosen instruction set (Portable, or Avx2 where available): identical bytes.
-void to_rgb_frame(const Planes& planes, RgbFrame& frame, InstructionSet isa);
+// The same with the given table instead of the one in use: every table gives identical bytes.
+void to_rgb_frame(const Planes& planes, RgbFrame& frame, const VideoDsp& dsp);
+
+// The table's portable 32-bit path (VideoDsp::ToRgbNarrow).
+bool to_rgb_narrow_portable(const Planes& planes, RgbFrame& frame);
 
 } // namespace marvex

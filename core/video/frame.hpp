@@ -1,6 +1,5 @@
 #pragma once
-#include "core/video/instruction_set.hpp"
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -9,6 +8,8 @@
 #include <vector>
 
 namespace marvex {
+
+struct VideoDsp; // see video_dsp.hpp
 
 inline constexpr int kPictureWidth = 248;
 inline constexpr int kPictureHeight = 216;
@@ -40,8 +41,11 @@ struct FrameBuffer {
 };
 
 // Copies a frame of exactly 160,704 bytes into the frame buffer; any other length changes nothing.
-// Every instruction set writes the same pixels; the first form takes the best one available.
+// With the table in use, or the one given: every table writes the same pixels.
 void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame);
-void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame, InstructionSet isa);
+void blit_frame(FrameBuffer& fb, std::span<const std::uint8_t> frame, const VideoDsp& dsp);
+
+// The table's portable pixel copy (VideoDsp::RgbToPixels).
+void rgb_to_pixels_portable(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels);
 
 } // namespace marvex

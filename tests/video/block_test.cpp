@@ -1,6 +1,7 @@
 #include "tests/support/picture_encoder.hpp"
 #include "tests/support/transform_reference.hpp"
 #include "core/video/ak8000/block.hpp"
+#include "core/video/video_dsp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,23 @@ namespace {
 
 using test::BitWriter;
 
-// The portable transform and the AVX2 one (where the processor has it) on the same blocks.
-constexpr InstructionSet kInstructionSets[] = {InstructionSet::Portable, InstructionSet::Avx2};
+// The portable transform and the one in use (this processor's fastest) on the same blocks.
+const VideoDsp* const kTables[] = {&portable_video_dsp(), &video_dsp()};
 
-const char* name_of(InstructionSet isa)
+const char* name_of(const VideoDsp* dsp)
 {
-    return isa == InstructionSet::Avx2 ? "avx2" : "portable";
+    return dsp == &portable_video_dsp() ? "portable" : "in use";
 }
 
 TEST(InverseTransform, MatchesTheDoubleSumOnEveryCoefficientPosition)
 {
-    for (const InstructionSet isa : kInstructionSets) {
+    for (const VideoDsp* dsp : kTables) {
         for (int k = 0; k < 16; ++k) {
             for (const std::int64_t value : {std::int64_t{1} << 20, std::int64_t{-777777}, std::int64_t{255}}) {
                 ScaledBlock x{};
                 x[k] = value;
-                EXPECT_EQ(inverse_transform(x, isa), test::reference_transform(x))
-                    << name_of(isa) << " k=" << k << " value=" << value;
+                EXPECT_EQ(inverse_transform(x, *dsp), test::reference_transform(x))
+                    << name_of(dsp) << " k=" << k << " value=" << value;
             }
         }
     }
@@ -55,15 +56,15 @@ TEST(InverseTransform, MatchesTheDoubleSumOnDenseBlocksUpToTheLargestValues)
             }
         }
         const SampleBlock expected = test::reference_transform(x);
-        for (const InstructionSet isa : kInstructionSets) {
-            ASSERT_EQ(inverse_transform(x, isa), expected) << name_of(isa) << " trial " << trial;
+        for (const VideoDsp* dsp : kTables) {
+            ASSERT_EQ(inverse_transform(x, *dsp), expected) << name_of(dsp) << " trial " << trial;
         }
     }
     for (const std::int64_t extreme : {kLargest, -kLargest}) {
         ScaledBlock x;
         x.fill(extreme);
-        for (const InstructionSet isa : kInstructionSets) {
-            EXPECT_EQ(inverse_transform(x, isa), test::reference_transform(x)) << name_of(isa);
+        for (const VideoDsp* dsp : kTables) {
+            EXPECT_EQ(inverse_transform(x, *dsp), test::reference_transform(x)) << name_of(dsp);
         }
     }
 }

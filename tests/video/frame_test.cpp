@@ -2,6 +2,7 @@
 #include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/ppm.hpp"
+#include "core/video/video_dsp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,13 @@
 namespace marvex {
 namespace {
 
-// The portable conversion and the AVX2 one (where the processor has it).
-constexpr InstructionSet kInstructionSets[] = {InstructionSet::Portable, InstructionSet::Avx2};
+// The portable conversion and the one in use (this processor's fastest).
+const VideoDsp* const kTables[] = {&portable_video_dsp(), &video_dsp()};
+
+const char* name_of(const VideoDsp* dsp)
+{
+    return dsp == &portable_video_dsp() ? "portable" : "in use";
+}
 
 Planes uniform_planes(std::int32_t luma, std::int32_t cb, std::int32_t cr)
 {
@@ -44,14 +50,14 @@ TEST(ToRgbFrame, ColourConversionExamples)
         {0, 4680200, -2255400, 0, 128, 255},
     };
     for (const Case& c : cases) {
-        for (const InstructionSet isa : kInstructionSets) {
+        for (const VideoDsp* dsp : kTables) {
             RgbFrame frame;
-            to_rgb_frame(uniform_planes(c.luma, c.cb, c.cr), frame, isa);
+            to_rgb_frame(uniform_planes(c.luma, c.cb, c.cr), frame, *dsp);
             ASSERT_EQ(frame.size(), kRgbFrameBytes);
             for (std::size_t i = 0; i < kPicturePixels; i += 997) {
-                ASSERT_EQ(frame[3 * i], c.r) << c.luma << " " << c.cb << " " << c.cr;
-                ASSERT_EQ(frame[3 * i + 1], c.g) << c.luma << " " << c.cb << " " << c.cr;
-                ASSERT_EQ(frame[3 * i + 2], c.b) << c.luma << " " << c.cb << " " << c.cr;
+                ASSERT_EQ(frame[3 * i], c.r) << c.luma << " " << c.cb << " " << c.cr << " " << name_of(dsp);
+                ASSERT_EQ(frame[3 * i + 1], c.g) << c.luma << " " << c.cb << " " << c.cr << " " << name_of(dsp);
+                ASSERT_EQ(frame[3 * i + 2], c.b) << c.luma << " " << c.cb << " " << c.cr << " " << name_of(dsp);
             }
         }
     }
@@ -103,11 +109,11 @@ TEST(ToRgbFrame, EveryPathMatchesTheStatedArithmetic)
             planes.cr[124 * 100 + 7 * trial] = trial == 2 ? 16384 : -16384;
         }
         const RgbFrame expected = reference_frame(planes);
-        for (const InstructionSet isa : kInstructionSets) {
+        for (const VideoDsp* dsp : kTables) {
             RgbFrame frame(5, 0xEE); // whatever it held before is replaced
-            to_rgb_frame(planes, frame, isa);
+            to_rgb_frame(planes, frame, *dsp);
             ASSERT_EQ(frame.size(), kRgbFrameBytes);
-            EXPECT_TRUE(frame == expected) << "trial " << trial << (isa == InstructionSet::Avx2 ? " avx2" : " portable");
+            EXPECT_TRUE(frame == expected) << "trial " << trial << " " << name_of(dsp);
         }
     }
 }
@@ -130,7 +136,7 @@ TEST(ToRgbFrame, EachChromaSampleServesItsTwoByTwoPixels)
     }
 }
 
-// Every pixel, on each instruction set: the vector path's lanes, its last whole step and the pixels
+// Every pixel, with each table: the vector path's lanes, its last whole step and the pixels
 // it leaves to the scalar loop all land where they belong.
 TEST(BlitFrame, WritesPixelsFromRgbBytes)
 {
@@ -138,14 +144,14 @@ TEST(BlitFrame, WritesPixelsFromRgbBytes)
     for (std::size_t i = 0; i < frame.size(); ++i) {
         frame[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
-    for (const InstructionSet isa : {InstructionSet::Portable, InstructionSet::Avx2}) {
+    for (const VideoDsp* dsp : kTables) {
         FrameBuffer fb;
         std::fill(fb.pixels.begin(), fb.pixels.end(), 0xFF000000u);
-        blit_frame(fb, frame, isa);
+        blit_frame(fb, frame, *dsp);
         for (std::size_t i = 0; i < kPicturePixels; ++i) {
             const std::uint32_t expected = std::uint32_t{frame[3 * i]} << 16 | std::uint32_t{frame[3 * i + 1]} << 8 |
                                            frame[3 * i + 2];
-            ASSERT_EQ(fb.pixels[i], expected) << "pixel " << i << ", instruction set " << static_cast<int>(isa);
+            ASSERT_EQ(fb.pixels[i], expected) << "pixel " << i << ", " << name_of(dsp);
         }
     }
     EXPECT_EQ(to_rgb_frame(Planes{}).size(), kRgbFrameBytes);

@@ -4,6 +4,7 @@
 #include "core/video/ak8000/picture.hpp"
 #include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
+#include "core/video/video_dsp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,10 +155,10 @@ TEST(DecodePicture, RandomPicturesMatchTheReference)
         }
         const auto packet = test::encode_picture(content, trial * 100);
         const Planes expected = reference_planes(content);
-        // Both code paths: the portable one, and AVX2 where the processor has it.
-        for (const InstructionSet isa : {InstructionSet::Portable, InstructionSet::Avx2}) {
+        // The portable row decoder, and the one in use (this processor's fastest).
+        for (const VideoDsp* dsp : {&portable_video_dsp(), &video_dsp()}) {
             Planes planes;
-            ASSERT_TRUE(decode_picture(packet, planes, isa)) << "trial " << trial;
+            ASSERT_TRUE(decode_picture(packet, planes, *dsp)) << "trial " << trial;
             expect_same_planes(planes, expected);
         }
     }

@@ -4,8 +4,6 @@
 #include "core/common/crc32.hpp"
 #include "tests/support/picture_disc.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "core/video/ak8000/picture.hpp"
-#include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_decoder.hpp"
 
@@ -50,29 +48,6 @@ TEST(SampleDisc, EveryPictureMatchesTheIndependentEncoder)
     ASSERT_EQ(decoded.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(decoded[i], expected[i]) << "picture " << i;
-    }
-}
-
-// The list above is reproduced with the best instruction set; the portable code must give the
-// same planes and frames for every picture of the disc.
-TEST(SampleDisc, PortableAndAvx2CodeGiveTheSamePlanesAndFrames)
-{
-    const auto image = test::read_file(std::string(MARVEX_TEST_DATA_DIR) + "/slideshow/slideshow.bin");
-    const auto packets = test::picture_packets_of_disc(image);
-    ASSERT_FALSE(packets.empty());
-    Planes portable;
-    Planes avx2;
-    RgbFrame portable_frame;
-    RgbFrame avx2_frame;
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-        ASSERT_TRUE(decode_picture(packets[i], portable, InstructionSet::Portable)) << "picture " << i;
-        ASSERT_TRUE(decode_picture(packets[i], avx2, InstructionSet::Avx2)) << "picture " << i;
-        ASSERT_EQ(portable.luma, avx2.luma) << "picture " << i;
-        ASSERT_EQ(portable.cb, avx2.cb) << "picture " << i;
-        ASSERT_EQ(portable.cr, avx2.cr) << "picture " << i;
-        to_rgb_frame(portable, portable_frame, InstructionSet::Portable);
-        to_rgb_frame(avx2, avx2_frame, InstructionSet::Avx2);
-        ASSERT_EQ(portable_frame, avx2_frame) << "picture " << i;
     }
 }
 

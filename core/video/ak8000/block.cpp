@@ -1,22 +1,24 @@
 #include "core/video/ak8000/block.hpp"
 
 #include "core/video/ak8000/block_decoder.hpp"
-#include "core/video/x86/block_avx2.hpp"
+#include "core/video/video_dsp.hpp"
 
 #include <limits>
 
 namespace marvex::ak8000 {
-namespace {
 
 using detail::ColumnBlock;
 
 Result<void, PictureError> decode_row_portable(BitReader& reader, int row, const Quantisers& quantisers,
                                                Planes& planes)
 {
-    return detail::decode_row_body<InstructionSet::Portable>(reader, row, quantisers, planes);
+    return detail::decode_row_body<detail::transform_general_portable>(reader, row, quantisers, planes);
 }
 
-} // namespace
+void transform_portable(const ColumnBlock& block, unsigned coded, std::int32_t* out, std::ptrdiff_t stride)
+{
+    detail::transform_block<detail::transform_general_portable>(block, coded, out, stride);
+}
 
 Quantisers make_quantisers(std::uint8_t scale, const std::array<std::uint8_t, 16>& luma,
                            const std::array<std::uint8_t, 16>& chroma)
@@ -33,7 +35,7 @@ Quantisers make_quantisers(std::uint8_t scale, const std::array<std::uint8_t, 16
     return q;
 }
 
-SampleBlock inverse_transform(const ScaledBlock& scaled, InstructionSet isa)
+SampleBlock inverse_transform(const ScaledBlock& scaled, const VideoDsp& dsp)
 {
     SampleBlock out;
     ColumnBlock block;
@@ -52,37 +54,16 @@ SampleBlock inverse_transform(const ScaledBlock& scaled, InstructionSet isa)
         for (unsigned k = 0; k < 16; ++k) {
             rows |= scaled[k] != 0 ? 1u << (k / 4) : 0u;
         }
-        detail::transform_general_portable(scaled.data(), rows, out.data(), 4);
-    } else if (usable_instruction_set(isa) == InstructionSet::Avx2) {
-        detail::transform_block<InstructionSet::Avx2>(block, coded, out.data(), 4);
+        detail::transform_general_raster(scaled.data(), rows, out.data(), 4);
     } else {
-        detail::transform_block<InstructionSet::Portable>(block, coded, out.data(), 4);
+        dsp.transform(block, coded, out.data(), 4);
     }
     return out;
 }
 
 SampleBlock inverse_transform(const ScaledBlock& scaled)
 {
-    return inverse_transform(scaled, best_instruction_set());
-}
-
-Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
-                                                 Planes& planes, InstructionSet isa)
-{
-#if MARVEX_VIDEO_AVX2
-    if (usable_instruction_set(isa) == InstructionSet::Avx2) {
-        return x86::decode_row_avx2(reader, row, quantisers, planes);
-    }
-#else
-    (void)isa;
-#endif
-    return decode_row_portable(reader, row, quantisers, planes);
-}
-
-Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
-                                                 Planes& planes)
-{
-    return decode_macroblock_row(reader, row, quantisers, planes, best_instruction_set());
+    return inverse_transform(scaled, video_dsp());
 }
 
 } // namespace marvex::ak8000

@@ -1,10 +1,11 @@
 #pragma once
 #include "core/common/result.hpp"
+#include "core/video/ak8000/column_block.hpp"
 #include "core/video/ak8000/picture.hpp"
-#include "core/video/instruction_set.hpp"
 #include "core/video/structure/bit_reader.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace marvex::ak8000 {
@@ -46,19 +47,18 @@ struct DcPredictors {
     std::int32_t cr = 0;
 };
 
-// Decodes the 31 macroblocks of row `row` (the row marker already read), DC predictors from 0, with
-// the best instruction set or the one given. This is how decode_picture decodes: each block's
-// codes, DC prediction, dequantisation and inverse transform fused in one inline loop.
-Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
-                                                 Planes& planes);
-Result<void, PictureError> decode_macroblock_row(BitReader& reader, int row, const Quantisers& quantisers,
-                                                 Planes& planes, InstructionSet isa);
+// The portable entries of the picture path's table (see video_dsp.hpp): the row decoder, which is
+// how decode_picture decodes (each block's codes, DC prediction, dequantisation and inverse
+// transform fused in one inline loop), and the inverse transform of one block as it does it.
+Result<void, PictureError> decode_row_portable(BitReader& reader, int row, const Quantisers& quantisers,
+                                               Planes& planes);
+void transform_portable(const detail::ColumnBlock& block, unsigned coded, std::int32_t* out, std::ptrdiff_t stride);
 
 // The separable 4 x 4 inverse transform with the single rounding (sum + 2^33) >> 34 of one block
-// of dequantised coefficients, with the best instruction set or the one given: the samples the
-// row decoder writes. The disc author reconstructs its pictures with it.
+// of dequantised coefficients, with the table in use or the one given: the samples the row decoder
+// writes. The disc author reconstructs its pictures with it.
 SampleBlock inverse_transform(const ScaledBlock& scaled);
-SampleBlock inverse_transform(const ScaledBlock& scaled, InstructionSet isa);
+SampleBlock inverse_transform(const ScaledBlock& scaled, const VideoDsp& dsp);
 
 // A test view of the row decoder, one stage or one block at a time (block_view.cpp); nothing in
 // the player calls these. They run the row decoder's own inline code.

@@ -1,9 +1,10 @@
 #pragma once
 // The block decoder's inner loop: reading one block's codes, DC prediction, dequantisation on
 // arrival and the inverse transform, and a whole macroblock row of them. Everything here is
-// forced inline into the row decoders (block.cpp for the portable one, x86/block_avx2.cpp for the
-// AVX2 one), so that each is compiled for its own instruction set and the bit reader's window and
-// the predictors live in registers for a whole macroblock row.
+// forced inline into the row decoders (block.cpp for the portable one, and one per instruction set
+// under x86/), each with its own general transform, so that each is compiled for its own
+// instruction set and the bit reader's window and the predictors live in registers for a whole
+// macroblock row.
 #include "core/common/result.hpp"
 #include "core/video/ak8000/block.hpp"
 #include "core/video/ak8000/code_table.hpp"
@@ -100,7 +101,7 @@ template <class Set>
 }
 
 // Decodes one block into `plane` at (x, y). `block` is all zero on entry and is left all zero.
-template <InstructionSet Isa, BlockKind Kind>
+template <GeneralTransform General, BlockKind Kind>
 [[gnu::always_inline]] inline Result<void, PictureError>
 decode_block_inline(BitReader& reader, DcPredictors& predictors, const Quantisers& quantisers, ColumnBlock& block,
                     Planes& planes, int x, int y)
@@ -131,12 +132,12 @@ decode_block_inline(BitReader& reader, DcPredictors& predictors, const Quantiser
     std::int32_t* plane =
         Kind == BlockKind::Cb ? planes.cb.data() : (Kind == BlockKind::Cr ? planes.cr.data() : planes.luma.data());
     constexpr std::ptrdiff_t kStride = kChroma ? Planes::kChromaWidth : Planes::kLumaWidth;
-    transform_block<Isa>(block, coded, plane + static_cast<std::ptrdiff_t>(y) * kStride + x, kStride);
+    transform_block<General>(block, coded, plane + static_cast<std::ptrdiff_t>(y) * kStride + x, kStride);
     block = ColumnBlock{};
     return {};
 }
 
-template <InstructionSet Isa>
+template <GeneralTransform General>
 [[gnu::always_inline]] inline Result<void, PictureError> decode_row_body(BitReader& reader, int row,
                                                                          const Quantisers& quantisers, Planes& planes)
 {
@@ -149,17 +150,18 @@ template <InstructionSet Isa>
     for (int column = 0; column < kMacroblockColumns; ++column) {
         // The six blocks in stream order, each at its top-left sample in its own plane.
         const int x = 8 * column;
-        if (!(result = decode_block_inline<Isa, BlockKind::Y0>(local, predictors, quantisers, block, planes, x, y)) ||
-            !(result =
-                  decode_block_inline<Isa, BlockKind::Y1>(local, predictors, quantisers, block, planes, x + 4, y)) ||
-            !(result =
-                  decode_block_inline<Isa, BlockKind::Y2>(local, predictors, quantisers, block, planes, x, y + 4)) ||
-            !(result = decode_block_inline<Isa, BlockKind::Y3>(local, predictors, quantisers, block, planes, x + 4,
-                                                               y + 4)) ||
-            !(result = decode_block_inline<Isa, BlockKind::Cb>(local, predictors, quantisers, block, planes, x / 2,
-                                                               y / 2)) ||
-            !(result = decode_block_inline<Isa, BlockKind::Cr>(local, predictors, quantisers, block, planes, x / 2,
-                                                               y / 2))) {
+        if (!(result =
+                  decode_block_inline<General, BlockKind::Y0>(local, predictors, quantisers, block, planes, x, y)) ||
+            !(result = decode_block_inline<General, BlockKind::Y1>(local, predictors, quantisers, block, planes, x + 4,
+                                                                   y)) ||
+            !(result = decode_block_inline<General, BlockKind::Y2>(local, predictors, quantisers, block, planes, x,
+                                                                   y + 4)) ||
+            !(result = decode_block_inline<General, BlockKind::Y3>(local, predictors, quantisers, block, planes, x + 4,
+                                                                   y + 4)) ||
+            !(result = decode_block_inline<General, BlockKind::Cb>(local, predictors, quantisers, block, planes, x / 2,
+                                                                   y / 2)) ||
+            !(result = decode_block_inline<General, BlockKind::Cr>(local, predictors, quantisers, block, planes, x / 2,
+                                                                   y / 2))) {
             break;
         }
     }

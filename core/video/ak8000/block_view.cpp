@@ -26,25 +26,25 @@ Result<void, PictureError> decode_block(BitReader& reader, BlockKind kind, DcPre
     detail::ColumnBlock block;
     switch (kind) {
     case BlockKind::Y0:
-        return detail::decode_block_inline<InstructionSet::Portable, BlockKind::Y0>(reader, predictors, quantisers,
-                                                                                    block, planes, x, y);
+        return detail::decode_block_inline<detail::transform_general_portable, BlockKind::Y0>(
+            reader, predictors, quantisers, block, planes, x, y);
     case BlockKind::Y1:
-        return detail::decode_block_inline<InstructionSet::Portable, BlockKind::Y1>(reader, predictors, quantisers,
-                                                                                    block, planes, x, y);
+        return detail::decode_block_inline<detail::transform_general_portable, BlockKind::Y1>(
+            reader, predictors, quantisers, block, planes, x, y);
     case BlockKind::Y2:
-        return detail::decode_block_inline<InstructionSet::Portable, BlockKind::Y2>(reader, predictors, quantisers,
-                                                                                    block, planes, x, y);
+        return detail::decode_block_inline<detail::transform_general_portable, BlockKind::Y2>(
+            reader, predictors, quantisers, block, planes, x, y);
     case BlockKind::Y3:
-        return detail::decode_block_inline<InstructionSet::Portable, BlockKind::Y3>(reader, predictors, quantisers,
-                                                                                    block, planes, x, y);
+        return detail::decode_block_inline<detail::transform_general_portable, BlockKind::Y3>(
+            reader, predictors, quantisers, block, planes, x, y);
     case BlockKind::Cb:
-        return detail::decode_block_inline<InstructionSet::Portable, BlockKind::Cb>(reader, predictors, quantisers,
-                                                                                    block, planes, x, y);
+        return detail::decode_block_inline<detail::transform_general_portable, BlockKind::Cb>(
+            reader, predictors, quantisers, block, planes, x, y);
     case BlockKind::Cr:
         break;
     }
-    return detail::decode_block_inline<InstructionSet::Portable, BlockKind::Cr>(reader, predictors, quantisers, block,
-                                                                                planes, x, y);
+    return detail::decode_block_inline<detail::transform_general_portable, BlockKind::Cr>(
+        reader, predictors, quantisers, block, planes, x, y);
 }
 
 } // namespace marvex::ak8000

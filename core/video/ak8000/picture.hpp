@@ -1,6 +1,5 @@
 #pragma once
 #include "core/common/result.hpp"
-#include "core/video/instruction_set.hpp"
 #include "core/video/structure/picture_syntax.hpp"
 
 #include <cstdint>
@@ -8,6 +7,8 @@
 #include <vector>
 
 namespace marvex {
+
+struct VideoDsp; // see video_dsp.hpp
 
 // The three decoded sample planes of one picture, row-major. Luma is centred on 0; chroma samples
 // are signed differences. A successful decode writes every sample exactly once, so one `Planes`
@@ -25,12 +26,12 @@ struct Planes {
 
 namespace ak8000 {
 
-// Decodes one picture packet into caller-owned planes. On failure the planes hold partial data
-// that must not be used.
+// Decodes one picture packet into caller-owned planes, with the table in use (video_dsp()). On
+// failure the planes hold partial data that must not be used.
 Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, Planes& planes);
 
-// The same with a chosen instruction set (Portable, or Avx2 where available): identical planes.
-Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, Planes& planes, InstructionSet isa);
+// The same with the given table's row decoder: every table gives identical planes.
+Result<void, PictureError> decode_picture(std::span<const std::uint8_t> packet, Planes& planes, const VideoDsp& dsp);
 
 // Convenience form that returns fresh planes.
 Result<Planes, PictureError> decode_picture(std::span<const std::uint8_t> packet);

@@ -1,10 +1,10 @@
 #pragma once
-// The 4 x 4 inverse transform of the block decoder, in a portable form and an AVX2 form that give
-// identical samples: sample[i][j] = (sum over u, v of B[u][i] x B[v][j] x X[4u + v] + 2^33) >> 34.
+// The 4 x 4 inverse transform of the block decoder:
+// sample[i][j] = (sum over u, v of B[u][i] x B[v][j] x X[4u + v] + 2^33) >> 34. The general case
+// is a template argument, so that a row decoder built for another instruction set (under x86/)
+// brings its own; every form gives identical samples.
 #include "core/video/ak8000/column_block.hpp"
 #include "core/video/ak8000/transform_basis.hpp"
-#include "core/video/instruction_set.hpp"
-#include "core/video/x86/transform_avx2.hpp"
 
 #include <array>
 #include <cstddef>
@@ -44,8 +44,8 @@ inline void store_row(std::int32_t* out, std::int32_t a, std::int32_t b, std::in
 // The general transform in scalar 64-bit arithmetic: a row pass over the rows of X that hold a
 // nonzero value, then the column pass with the single rounding. x is in raster order.
 template <class Coefficient>
-inline void transform_general_portable(const Coefficient* x, unsigned nonzero_rows, std::int32_t* out,
-                                       std::ptrdiff_t stride)
+inline void transform_general_raster(const Coefficient* x, unsigned nonzero_rows, std::int32_t* out,
+                                     std::ptrdiff_t stride)
 {
     std::int64_t p[4][4];
     for (unsigned u = 0; u < 4; ++u) {
@@ -77,8 +77,12 @@ inline void transform_general_portable(const ColumnBlock& block, std::int32_t* o
         x[k] = block.x[column_index(k)];
         rows |= x[k] != 0 ? 1u << (k / 4) : 0u;
     }
-    transform_general_portable(x, rows, out, stride);
+    transform_general_raster(x, rows, out, stride);
 }
+
+// The general transform of a block: any 32-bit coefficients, the samples written at out, rows
+// `stride` samples apart.
+using GeneralTransform = void (*)(const ColumnBlock& block, std::int32_t* out, std::ptrdiff_t stride);
 
 // Scan positions 0, 1, 5 and 6 are the first coefficient row (raster 0 to 3); 0, 2, 3 and 9 the
 // first coefficient column (raster 0, 4, 8, 12).
@@ -89,8 +93,8 @@ inline constexpr unsigned kFirstColumnScan = 0x020D;
 // only its first row or only its first column. `coded` has bit n set for each scan position n that
 // a code set; the DC is always taken as coded. With B[0][m] = 8192 = 2^13 the column (or row)
 // pass of a single-row (or single-column) block multiplies by 2^13, and
-// (2^13 x S + 2^33) >> 34 = (S + 2^20) >> 21.
-template <InstructionSet Isa>
+// (2^13 x S + 2^33) >> 34 = (S + 2^20) >> 21. Any other block goes to `General`.
+template <GeneralTransform General>
 [[gnu::always_inline]] inline void transform_block(const ColumnBlock& block, unsigned coded, std::int32_t* out,
                                                    std::ptrdiff_t stride)
 {
@@ -121,13 +125,7 @@ template <InstructionSet Isa>
             store_row(out + i * stride, s, s, s, s);
         }
     } else {
-#if MARVEX_VIDEO_AVX2
-        if constexpr (Isa == InstructionSet::Avx2) {
-            x86::transform_general_avx2(block, out, stride);
-            return;
-        }
-#endif
-        transform_general_portable(block, out, stride);
+        General(block, out, stride);
     }
 }
 

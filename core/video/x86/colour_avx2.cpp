@@ -149,7 +149,7 @@ alignas(32) constexpr auto kInterleave = [] {
 
 } // namespace
 
-[[gnu::target("avx2")]] bool append_narrow_avx2(const Planes& planes, RgbFrame& frame)
+[[gnu::target("avx2")]] bool to_rgb_narrow_avx2(const Planes& planes, RgbFrame& frame)
 {
     ChromaTerms16 terms;
     std::uint8_t row[kRowBytes];

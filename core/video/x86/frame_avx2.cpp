@@ -1,11 +1,13 @@
 #include "core/video/x86/frame_avx2.hpp"
 
 #if MARVEX_VIDEO_AVX2
+#include "core/video/frame.hpp"
+
 #include <immintrin.h>
 
 namespace marvex::x86 {
 
-[[gnu::target("avx2")]] std::size_t rgb_to_pixels_avx2(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels)
+[[gnu::target("avx2")]] void rgb_to_pixels_avx2(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels)
 {
     // Each 128-bit lane holds four pixels' 12 bytes R, G, B (and 4 bytes it ignores) and becomes their
     // four little-endian words B, G, R, 0; an index with its top bit set writes a zero.
@@ -19,7 +21,7 @@ namespace marvex::x86 {
         const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(both, order));
     }
-    return i;
+    rgb_to_pixels_portable(rgb + 3 * i, out + i, pixels - i);
 }
 
 } // namespace marvex::x86

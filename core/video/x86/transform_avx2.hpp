@@ -1,10 +1,11 @@
 #pragma once
 // The general 4 x 4 inverse transform with AVX2, giving exactly the samples of the portable one
-// in ak8000/transform.hpp. Compiled through target attributes; ak8000::detail::transform_block
-// calls it only in code built for AVX2.
+// in ak8000/transform.hpp. Compiled through target attributes; it is the general transform of
+// ak8000::detail::transform_block only in code built for AVX2 (the AVX2 row decoder and the
+// table's AVX2 transform).
 #include "core/video/ak8000/column_block.hpp"
 #include "core/video/ak8000/transform_basis.hpp"
-#include "core/video/instruction_set.hpp"
+#include "core/video/x86/cpu.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,10 @@ using detail::ColumnBlock;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * stride), _mm256_castsi256_si128(rows23));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * stride), _mm256_extracti128_si256(rows23, 1));
 }
+
+// The table's transform entry (VideoDsp::Transform) with the AVX2 general transform; call only
+// where the processor has AVX2.
+void transform_avx2(const ColumnBlock& block, unsigned coded, std::int32_t* out, std::ptrdiff_t stride);
 
 } // namespace marvex::ak8000::x86
 #endif
