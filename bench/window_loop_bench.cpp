@@ -79,7 +79,6 @@ public:
     {
         return key == HostKey::Escape ? m_seen.presents.size() >= m_limit : m_inner->is_key_down(key);
     }
-    void set_update_interval(std::chrono::duration<double> i) override { m_inner->set_update_interval(i); }
     void make_topmost_at_origin() override { m_inner->make_topmost_at_origin(); }
     Result<void, std::string> present(std::span<const std::uint32_t> pixels) override
     {

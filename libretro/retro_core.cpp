@@ -1,6 +1,7 @@
 #include "libretro/retro_core.hpp"
 
 #include "core/common/path_names.hpp"
+#include "core/player/play_end.hpp"
 #include "libretro/retro_input.hpp"
 
 #include <fmt/format.h>
@@ -65,7 +66,7 @@ void RetroCore::run(const FrontendCallbacks& frontend)
     if (m_loaded && !m_stopped) {
         m_player.set_buttons(held);
         const StopReason status = m_player.step_frame();
-        if (status != StopReason::Ok) {
+        if (play_ends(status, m_player.host_frames(), EndOfPlay::AtFirstStop)) {
             m_stopped = true;
             m_log->info("stop={} at host_frame {}: the last picture stays, the sound is silent", to_string(status),
                         m_player.host_frames());

@@ -9,6 +9,7 @@
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
 #include "core/content/loader.hpp"
+#include "core/player/play_end.hpp"
 #include "core/player/player.hpp"
 
 #include <fmt/format.h>
@@ -118,7 +119,7 @@ Result<void, ErrorReport> run_frames(const Cli& cli, Player& player, std::uint32
         if (auto saved = save_states(cli, player, i); !saved) {
             return fail(saved.error());
         }
-        if (status != StopReason::Ok) {
+        if (play_ends(status, frame - first + 1, EndOfPlay::AtFirstStop)) {
             named_logger(kLogMain)->warn("stop={} at host_frame {}", to_string(status), player.host_frames());
             break;
         }

@@ -9,11 +9,8 @@ namespace {
 class SdlGamepad final : public Gamepad {
 public:
     explicit SdlGamepad(GamepadState state) : m_state(std::move(state)) {}
-    ButtonSet poll(SwapAb swap) override
-    {
-        poll_gamepad_events(m_state);
-        return gamepad_buttons(m_state, swap);
-    }
+    // The window's pump each loop pass brings the pad's events; this only reads the state.
+    ButtonSet poll(SwapAb swap) override { return gamepad_buttons(m_state, swap); }
     PadHotkeys hotkeys() const override { return gamepad_hotkeys(m_state); }
 
 private:

@@ -1,5 +1,6 @@
 #include "app/sdl/sdl_gamepad.hpp"
 
+#include "app/sdl/sdl_events.hpp"
 #include "core/common/log.hpp"
 
 #include <SDL.h>
@@ -15,6 +16,7 @@ struct GamepadState::Impl {
 
     ~Impl()
     {
+        sdl_events::listen(sdl_events::Listener::Gamepad, {});
         for (SDL_GameController* pad : pads) {
             SDL_GameControllerClose(pad);
         }
@@ -84,26 +86,21 @@ std::optional<GamepadState> init_gamepad()
         return std::nullopt;
     }
     log()->info("Gamepad support enabled");
-    return GamepadState{};
+    GamepadState state;
+    // Connections and disconnections come with the pumps of the event queue (the window's, once a pass).
+    sdl_events::listen(sdl_events::Listener::Gamepad, [impl = &state.impl()](const SDL_Event& e) {
+        if (e.type == SDL_CONTROLLERDEVICEADDED) {
+            on_added(*impl, e.cdevice.which);
+        } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            on_removed(*impl, e.cdevice.which);
+        }
+    });
+    return state;
 }
 
-void poll_gamepad_events(GamepadState& state)
+void poll_gamepad_events(GamepadState& /*state*/)
 {
-    SDL_PumpEvents();
-    // Only the joystick and controller events are taken here; the window layer takes the rest.
-    std::array<SDL_Event, 16> events{};
-    int count = 0;
-    while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT,
-                                   SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1)) > 0) {
-        for (int i = 0; i < count; ++i) {
-            const SDL_Event& e = events[static_cast<std::size_t>(i)];
-            if (e.type == SDL_CONTROLLERDEVICEADDED) {
-                on_added(state.impl(), e.cdevice.which);
-            } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
-                on_removed(state.impl(), e.cdevice.which);
-            }
-        }
-    }
+    sdl_events::pump();
 }
 
 namespace {

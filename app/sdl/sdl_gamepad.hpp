@@ -26,8 +26,9 @@ private:
 // Logs "Gamepad support enabled", or the warning "Gamepad support unavailable: {}" and returns none.
 std::optional<GamepadState> init_gamepad();
 
-// Drains the pending gamepad events; logs "Gamepad connected: {}" (name) and
-// "Gamepad disconnected: {}" (instance id).
+// Connections and disconnections are taken from SDL's event queue whenever it is pumped (the window
+// does that once a loop pass); they log "Gamepad connected: {}" (name) and "Gamepad disconnected: {}"
+// (instance id). Without a window, this pumps the queue.
 void poll_gamepad_events(GamepadState& state);
 
 // The buttons of the first connected gamepad; all false when none is connected.

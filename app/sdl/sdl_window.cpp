@@ -3,8 +3,8 @@
 #include "app/files/presentation.hpp"
 #include "app/sdl/pref_path.hpp"
 #include "app/sdl/scancodes.hpp"
+#include "app/sdl/sdl_events.hpp"
 #include "app/window/bitmap_font.hpp"
-#include "app/timing/frame_pacer.hpp"
 #include "core/common/path_names.hpp"
 
 #include <SDL.h>
@@ -34,9 +34,11 @@ public:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
         : m_window(window), m_renderer(renderer), m_texture(texture), m_id(SDL_GetWindowID(window))
     {
+        sdl_events::listen(sdl_events::Listener::Window, [this](const SDL_Event& e) { handle(e); });
     }
     ~SdlWindow() override
     {
+        sdl_events::listen(sdl_events::Listener::Window, {});
         SDL_DestroyTexture(m_texture);
         SDL_DestroyRenderer(m_renderer);
         SDL_DestroyWindow(m_window);
@@ -59,15 +61,6 @@ public:
         return (code < count && state[code] != 0) || m_went_down[static_cast<std::size_t>(code)];
     }
 
-    void set_update_interval(std::chrono::duration<double> interval) override
-    {
-        const auto duration = std::chrono::duration_cast<std::chrono::nanoseconds>(interval);
-        m_limiter.reset();
-        if (duration.count() > 0) {
-            m_limiter.emplace(duration);
-        }
-    }
-
     void make_topmost_at_origin() override
     {
         SDL_SetWindowAlwaysOnTop(m_window, SDL_TRUE);
@@ -86,10 +79,6 @@ public:
         if (pixels.size() != kPresentationPixels) {
             return fail(std::string("the picture is not 288 x 216 pixels"));
         }
-        // Presents follow an absolute schedule, so the limiter's late wake-ups do not add up.
-        if (m_limiter) {
-            m_limiter->wait(system_monotonic_clock());
-        }
         if (SDL_UpdateTexture(m_texture, nullptr, pixels.data(), kPresentationWidth * 4) != 0) {
             return fail(sdl_error());
         }
@@ -102,11 +91,8 @@ public:
 
     void wait_events(std::chrono::milliseconds timeout) override
     {
-        // The gamepad layer takes the joystick events; without it they are not wanted at all, and
-        // left in the queue they would end every wait at once.
-        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
-            SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1);
-        }
+        // Joystick events with no gamepad layer to take them would end every wait at once.
+        sdl_events::drop_unheard();
         const int ms = static_cast<int>(std::clamp<std::int64_t>(timeout.count(), 0, 1000));
         if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0) {
             // With a pad attached SDL's own wait polls every millisecond; short sleeps cost less.
@@ -199,22 +185,7 @@ private:
     void process_events()
     {
         m_went_down.reset();
-        SDL_PumpEvents();
-        // Everything but the joystick and controller events, which the gamepad layer drains.
-        static constexpr std::array<std::pair<Uint32, Uint32>, 2> ranges{{
-            {SDL_FIRSTEVENT, SDL_JOYAXISMOTION - 1},
-            {SDL_FINGERDOWN, SDL_LASTEVENT},
-        }};
-        std::array<SDL_Event, 32> events{};
-        for (const auto& [first, last] : ranges) {
-            int count = 0;
-            while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, first, last)) >
-                   0) {
-                for (int i = 0; i < count; ++i) {
-                    handle(events[static_cast<std::size_t>(i)]);
-                }
-            }
-        }
+        sdl_events::pump();
     }
 
     void handle(const SDL_Event& e)
@@ -252,7 +223,6 @@ private:
     SDL_Texture* m_texture;
     Uint32 m_id;
     bool m_open = true;
-    std::optional<FramePacer> m_limiter;
     std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last events taken
     std::vector<HostKey> m_pressed;             // every press since the last take_presses, in order
     std::vector<std::filesystem::path> m_dropped; // files dropped since the last take_dropped_files

@@ -17,7 +17,7 @@ namespace marvex {
 class Gamepad {
 public:
     virtual ~Gamepad() = default;
-    // Takes the pending connection events, then returns the console buttons held on the first pad.
+    // The console buttons held on the first pad (its connection events come with the window's events).
     virtual ButtonSet poll(SwapAb swap) = 0;
     // The first pad's hotkey controls as the last poll left them.
     virtual PadHotkeys hotkeys() const = 0;

@@ -53,8 +53,6 @@ class Window : public KeyState {
 public:
     // False once the user has closed the window.
     virtual bool is_open() const = 0;
-    // The window's own limiter: a present waits until this long has passed since the previous one.
-    virtual void set_update_interval(std::chrono::duration<double> interval) = 0;
     // Keeps the window above the others with its outer top-left corner at screen position (0, 0).
     virtual void make_topmost_at_origin() = 0;
     // Shows `pixels` (288 x 216, 0x00RRGGBB) and processes pending window and key events.

@@ -9,6 +9,7 @@
 #include "app/window/window_geometry.hpp"
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
+#include "core/player/play_end.hpp"
 
 #include <fmt/format.h>
 
@@ -92,7 +93,6 @@ Result<Frontend, ErrorReport> set_up(const Cli& cli, WindowPlatform& platform, F
         return fail(ErrorReport::wrap("failed to create window", window.error()));
     }
     f.window = std::move(*window);
-    f.window->set_update_interval(std::chrono::duration<double>(1.0 / std::max(cli.fps, 1u)));
     if (cli.fullscreen) {
         f.window->make_topmost_at_origin();
     }
@@ -149,10 +149,6 @@ private:
     void log_progress();
     void log_slot_folder();
     void log_audio() const;
-    std::chrono::duration<double> normal_interval() const
-    {
-        return std::chrono::duration<double>(1.0 / std::max(m_cli.fps, 1u));
-    }
     std::shared_ptr<spdlog::logger> log() const { return named_logger(kLogMain); }
 
     const Cli& m_cli;
@@ -164,7 +160,7 @@ private:
     FramePacer m_pacer;
     HotkeyReader m_hotkeys;
     HotkeyFiles m_files;
-    std::uint32_t m_counter = 0; // loop passes that ran a host frame: the end of the disc counts after 9
+    std::uint32_t m_counter = 0; // loop passes that ran a host frame, for the end of play (play_ends)
     // The host frame the progress lines name: the player's own, counted from the disc's start (so
     // after a load too), one more for each loop pass that runs a host frame.
     std::uint64_t m_frame_number = 0;
@@ -273,7 +269,7 @@ Result<WindowLoop::Step, ErrorReport> WindowLoop::host_frame(bool show)
     }
     ++m_counter;
     ++m_frame_number;
-    if (status == StopReason::EndOfDisc && m_counter >= 9) {
+    if (play_ends(status, m_counter, EndOfPlay::WhenSeen)) {
         log()->info("end of disc");
         return Step{true};
     }
@@ -496,7 +492,6 @@ void WindowLoop::set_fast_forward(bool on)
         if (m_f.audio) {
             m_f.audio->flush(); // muted while held; the sound starts clean after release
         }
-        m_f.window->set_update_interval(std::chrono::duration<double>(0));
         m_fast_pacer.reset();
         if (m_cli.fast_forward > 0) {
             m_fast_pacer.emplace(frame_duration(m_cli.fps) / m_cli.fast_forward);
@@ -508,7 +503,6 @@ void WindowLoop::set_fast_forward(bool on)
         static_cast<void>(show("Fast-forward"));
         return;
     }
-    m_f.window->set_update_interval(normal_interval());
     m_pacer.start(m_clock);
     const double seconds = std::chrono::duration<double>(now - m_fast_since).count();
     log()->info("fast-forward off: {} host frames in {:.2f} s ({:.0f} per second)", m_fast_frames, seconds,

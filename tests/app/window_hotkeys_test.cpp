@@ -64,7 +64,6 @@ public:
         const auto held = m_s.keys.find(m_s.rounds);
         return held != m_s.keys.end() && held->second.contains(key);
     }
-    void set_update_interval(std::chrono::duration<double> /*interval*/) override {}
     void make_topmost_at_origin() override {}
     Result<void, std::string> present(std::span<const std::uint32_t> pixels) override
     {
@@ -466,6 +465,25 @@ TEST(WindowHotkeys, ScreenshotWritesThePictureWithoutMessageOrOverlay)
                 static_cast<std::uint32_t>(png->rgba[4 * i] << 16 | png->rgba[4 * i + 1] << 8 | png->rgba[4 * i + 2]);
             ASSERT_EQ(rgb, expected[i]) << name << " pixel " << i;
         }
+    }
+}
+
+// The loop's pacer alone holds host frames to --fps (0 counting as 1), on the loop's own clock:
+// nothing else waits on another clock, so a simulated clock decides the whole run's time.
+TEST(WindowHotkeys, HostFramesArePacedByTheLoopsClockAlone)
+{
+    for (const std::uint32_t fps : {0u, 30u, 1000u}) {
+        SCOPED_TRACE(fps);
+        HotkeyRun r;
+        r.cli.fps = fps;
+        r.s.close_after = 12;
+        const auto start = r.clock.now();
+        ASSERT_TRUE(r.go());
+        const auto elapsed = r.clock.now() - start;
+        EXPECT_EQ(r.s.presented.size(), 12u);
+        // Twelve host frames, the first at once: eleven or twelve frame durations.
+        EXPECT_GE(elapsed, 11 * frame_duration(fps));
+        EXPECT_LE(elapsed, 12 * frame_duration(fps));
     }
 }
 

@@ -36,7 +36,6 @@ struct Script {
 
     std::vector<PresentationImage> presented;
     std::vector<WindowSpec> created;
-    std::chrono::duration<double> interval{};
     bool topmost = false;
 };
 
@@ -45,7 +44,6 @@ public:
     explicit ScriptedWindow(Script& s) : m_s(s) {}
     bool is_open() const override { return m_s.presented.size() < m_s.close_after; }
     bool is_key_down(HostKey key) const override { return m_s.keys(m_s.presented.size()).contains(key); }
-    void set_update_interval(std::chrono::duration<double> interval) override { m_s.interval = interval; }
     void make_topmost_at_origin() override { m_s.topmost = true; }
     Result<void, std::string> present(std::span<const std::uint32_t> pixels) override
     {
@@ -339,7 +337,6 @@ TEST(WindowLoop, WindowSettingsFollowTheOptions)
     EXPECT_EQ(s.created[0].size, (ClientSize{576, 432}));
     EXPECT_EQ(s.created[0].resizable, Resizable::Yes);
     EXPECT_FALSE(s.topmost);
-    EXPECT_EQ(s.interval.count(), 1.0) << "fps 0 paces like 1";
     EXPECT_EQ(log.messages(kLogMain).front(),
               "Window 576x432 fps=0 volume=100  Esc=quit  Arrows  Z=A  X=B  Enter=Start  RShift=Select");
 
@@ -352,7 +349,6 @@ TEST(WindowLoop, WindowSettingsFollowTheOptions)
     EXPECT_EQ(full.created[0].size, (ClientSize{1600, 1200}));
     EXPECT_EQ(full.created[0].resizable, Resizable::No);
     EXPECT_TRUE(full.topmost);
-    EXPECT_EQ(full.interval.count(), 1.0 / 30);
 }
 
 // A window larger than the screen's usable area opens at the largest scale that fits, with one
