@@ -8,7 +8,7 @@
 #include "core/player/picture_lookahead.hpp"
 #include "core/player/player_state.hpp"
 #include "core/player/sector_stream.hpp"
-#include "core/player/snapshot_format.hpp"
+#include "core/player/snapshot/snapshot_format.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_decoder.hpp"
 
@@ -74,7 +74,7 @@ public:
     // 16-bit values decoded since the disc started, those taken and those not taken yet.
     std::uint64_t audio_samples_decoded() const { return m_counters.audio_samples; }
 
-    // The whole state as a snapshot (bytes in memory; see snapshot_format.hpp). The disc itself is
+    // The whole state as a snapshot (bytes in memory; see snapshot/snapshot_format.hpp). The disc itself is
     // not in it, only its identity.
     std::vector<std::uint8_t> save_state() const;
     // Takes a snapshot of the loaded disc. A refused one leaves the player exactly as it was.
