@@ -7,7 +7,7 @@ namespace marvex {
 
 void PictureLookahead::follow(const SectorStream& stream, VideoDecoder& video)
 {
-    PictureAhead& ahead = video.ahead();
+    DecodeWorker& ahead = video.ahead();
     if (!ahead.enabled() || !stream.has_stream()) {
         return;
     }
@@ -20,7 +20,7 @@ void PictureLookahead::follow(const SectorStream& stream, VideoDecoder& video)
         m_origin = player;
         m_following = true;
     }
-    while (ahead.pending() < PictureAhead::kMaxPending &&
+    while (ahead.pending() < DecodeWorker::kMaxPending &&
            stream.linear_position(m_read) - player < kMaxSectorsAhead) {
         ReadBatch batch{};
         const std::size_t read = stream.read_from(m_read, static_cast<std::uint32_t>(batch.size()), batch);

@@ -86,7 +86,7 @@ public:
     std::vector<std::int16_t> take_audio_samples();
 
     // Whether pictures are decoded ahead on a second thread (on by default where the machine has
-    // two hardware threads; see core/video/picture_ahead.hpp). Either way the same pictures show.
+    // two hardware threads; see core/video/decode_worker.hpp). Either way the same pictures show.
     bool decodes_ahead() const { return m_video.ahead().enabled(); }
     void set_decode_ahead(bool on) { m_video.ahead().set_enabled(on); }
 
