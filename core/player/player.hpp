@@ -5,7 +5,7 @@
 #include "core/content/disc_image.hpp"
 #include "core/player/buttons.hpp"
 #include "core/player/command_interpreter.hpp"
-#include "core/player/picture_lookahead.hpp"
+#include "core/player/lookahead_reader.hpp"
 #include "core/player/player_state.hpp"
 #include "core/player/sector_stream.hpp"
 #include "core/player/snapshot/snapshot_format.hpp"
@@ -107,7 +107,7 @@ private:
 
     FrameBuffer m_fb;
     VideoDecoder m_video;
-    PictureLookahead m_lookahead;
+    LookaheadReader m_lookahead;
     std::vector<std::int16_t> m_audio_samples;
     AdpcmHistory m_adpcm_history;
 

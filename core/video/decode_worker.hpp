@@ -29,8 +29,8 @@ DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& pla
 
 class DecodeWorker {
 public:
-    // The look ahead hands over no more packets while this many are handed over and not yet
-    // taken: enough for the worker and a waiting player to have one each, and one in reserve.
+    // The player's lookahead reader hands over no more packets while this many are handed over and
+    // not yet taken: enough for the worker and a waiting player to have one each, and one in reserve.
     static constexpr std::size_t kMaxPending = 3;
 
     DecodeWorker() = default;

@@ -1,9 +1,10 @@
 #pragma once
-// Finds the picture packets the player will read next, ahead of it, and hands them to the video
-// decoder's worker (see core/video/decode_worker.hpp). It reads on along the player's own stream
-// with a copy of its read position and the same intake rule, so a packet it finds is byte for byte
-// the one the player will gather, unless a command sends the player elsewhere first. Whether it
-// guesses right only changes where a picture is decoded, never what is shown.
+// The lookahead reader: finds the picture packets the player will read next, ahead of it, and hands
+// them to the video decoder's worker (DecodeWorker, core/video/decode_worker.hpp), which decodes them.
+// It reads on along the player's own stream with a copy of its read position and the same intake
+// rule, so a packet it finds is byte for byte the one the player will gather, unless a command sends
+// the player elsewhere first. Whether it guesses right only changes where a picture is decoded, never
+// what is shown.
 #include "core/player/sector_stream.hpp"
 #include "core/video/video_decoder.hpp"
 
@@ -11,7 +12,7 @@
 
 namespace marvex {
 
-class PictureLookahead {
+class LookaheadReader {
 public:
     // How far ahead of the player's read position it reads at most: 750 sectors, ten seconds of
     // the disc.
