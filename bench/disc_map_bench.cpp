@@ -3,7 +3,7 @@
 // It reads only subheaders and command payloads, so it should take well under a second.
 #include "core/common/interactive_command.hpp"
 #include "core/common/xa_sector.hpp"
-#include "core/player/disc_map.hpp"
+#include "core/map/disc_map.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "app/files/exports.hpp"
 #include "core/common/path_names.hpp"
 #include "core/files/file_read.hpp"
-#include "core/player/snapshot_format.hpp"
+#include "core/player/snapshot/snapshot_format.hpp"
 
 namespace marvex {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A disc map as text: JSON for programs, DOT for Graphviz.
-#include "core/player/disc_map.hpp"
+#include "core/map/map_types.hpp"
 
 #include <string>
 

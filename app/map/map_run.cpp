@@ -3,7 +3,7 @@
 #include "app/map/map_output.hpp"
 #include "core/content/loader.hpp"
 #include "core/common/path_names.hpp"
-#include "core/player/disc_map.hpp"
+#include "core/map/disc_map.hpp"
 
 #include <cstdio>
 

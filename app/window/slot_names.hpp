@@ -2,7 +2,7 @@
 // Where the window's quick saves and screenshots go: the folders, one per disc for the slots, and
 // the file names.
 #include "core/common/result.hpp"
-#include "core/player/disc_identity.hpp"
+#include "core/player/snapshot/disc_identity.hpp"
 
 #include <ctime>
 #include <filesystem>

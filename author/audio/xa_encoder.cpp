@@ -1,5 +1,6 @@
 #include "author/audio/xa_encoder.hpp"
 
+#include "core/audio/xa_decoder.hpp"
 #include "core/audio/xa_resample.hpp"
 
 #include <algorithm>

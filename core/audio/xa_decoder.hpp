@@ -1,4 +1,5 @@
 #pragma once
+#include "core/audio/xa_resample.hpp"
 #include "core/audio/xa_sound_group.hpp"
 
 #include <array>
@@ -13,6 +14,11 @@ namespace marvex {
 struct AdpcmHistory {
     std::array<ChannelHistory, 2> channels{};
 };
+
+// Decodes the 18 sound groups of an XA ADPCM payload into `work` and returns the number of
+// samples per channel (4,032 mono, 2,016 stereo); 0 when the payload is shorter than 2,304 bytes.
+std::size_t decode_xa_adpcm(std::span<const std::uint8_t> payload, bool stereo, AdpcmHistory& history,
+                            XaWorkBuffers& work);
 
 // Decodes one XA ADPCM sector (the first 2,304 payload bytes; `payload` must hold at least that
 // many) with the coding byte's mono/stereo and rate bits, resamples it to 44,100 Hz and appends

@@ -1,6 +1,4 @@
 #pragma once
-#include "core/audio/xa_decoder.hpp"
-
 #include <array>
 #include <cstdint>
 #include <span>
@@ -17,11 +15,6 @@ struct XaWorkBuffers {
     std::array<std::int16_t, kXaWorkSamples> right{};
     bool mono = false; // both buffers hold the same samples: the resampler works them out once
 };
-
-// Decodes the 18 sound groups of an XA ADPCM payload into `work` and returns the number of
-// samples per channel (4,032 mono, 2,016 stereo); 0 when the payload is shorter than 2,304 bytes.
-std::size_t decode_xa_adpcm(std::span<const std::uint8_t> payload, bool stereo, AdpcmHistory& history,
-                            XaWorkBuffers& work);
 
 // Linear resampling of the first `count` samples of each channel from `rate` (37,800 or 18,900)
 // to 44,100 Hz, appended to `out` as interleaved (left, right) pairs. Every sector starts again at

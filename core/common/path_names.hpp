@@ -1,6 +1,7 @@
 #pragma once
-// Path and name helpers: extensions, display texts and the lookup of a sheet's track file as Windows
-// would find it (backslash separators, letter case ignored when unambiguous).
+// Path and name helpers: extensions, display texts, the lookup of a sheet's track file as Windows
+// would find it (backslash separators, letter case ignored when unambiguous) and the matching of ZIP
+// member names.
 #include "platform/path_text.hpp"
 
 #include <cstdint>
@@ -26,5 +27,10 @@ std::string display_path(const std::filesystem::path& path);
 // When that does not exist, each missing component is looked up in its folder ignoring ASCII letter
 // case, provided exactly one entry there matches. Returns none when nothing is found.
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& base, std::string_view file);
+
+// ZIP member matching helpers: backslashes become slashes, then ASCII capitals small letters.
+std::string normalize_member_name(std::string_view name);
+// The part after the last slash, or the whole text when it has none.
+std::string last_segment(std::string_view normalized);
 
 } // namespace marvex

@@ -1,8 +1,9 @@
+#include "core/content/cue_route.hpp"
+
 #include "core/common/path_names.hpp"
 #include "core/common/utf8_text.hpp"
 #include "core/content/cue_sheet.hpp"
 #include "core/files/file_read.hpp"
-#include "core/content/routes.hpp"
 
 namespace marvex {
 

@@ -2,10 +2,13 @@
 
 #include "core/files/file_read.hpp"
 #include "core/common/path_names.hpp"
-#include "core/content/routes.hpp"
+#include "core/content/cue_route.hpp"
+#include "core/content/zip_route.hpp"
 
 namespace marvex {
+namespace {
 
+// The raw route: the file is the image.
 Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path)
 {
     auto bytes = read_whole_file(path);
@@ -14,8 +17,6 @@ Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path
     }
     return image_from_bytes(std::move(*bytes));
 }
-
-namespace {
 
 enum class Route : std::uint8_t { Cue, Zip, Raw };
 

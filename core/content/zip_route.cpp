@@ -2,10 +2,9 @@
 
 #include "core/common/path_names.hpp"
 #include "core/common/utf8_text.hpp"
+#include "core/content/cue_route.hpp"
 #include "core/content/cue_sheet.hpp"
 #include "core/files/file_read.hpp"
-#include "core/content/loader.hpp"
-#include "core/content/routes.hpp"
 #include "core/content/zip_archive.hpp"
 
 #include <fmt/format.h>

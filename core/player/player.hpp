@@ -5,10 +5,10 @@
 #include "core/content/disc_image.hpp"
 #include "core/player/buttons.hpp"
 #include "core/player/command_interpreter.hpp"
-#include "core/player/picture_lookahead.hpp"
+#include "core/player/lookahead_reader.hpp"
 #include "core/player/player_state.hpp"
 #include "core/player/sector_stream.hpp"
-#include "core/player/snapshot_format.hpp"
+#include "core/player/snapshot/snapshot_format.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_decoder.hpp"
 
@@ -74,7 +74,7 @@ public:
     // 16-bit values decoded since the disc started, those taken and those not taken yet.
     std::uint64_t audio_samples_decoded() const { return m_counters.audio_samples; }
 
-    // The whole state as a snapshot (bytes in memory; see snapshot_format.hpp). The disc itself is
+    // The whole state as a snapshot (bytes in memory; see snapshot/snapshot_format.hpp). The disc itself is
     // not in it, only its identity.
     std::vector<std::uint8_t> save_state() const;
     // Takes a snapshot of the loaded disc. A refused one leaves the player exactly as it was.
@@ -86,7 +86,7 @@ public:
     std::vector<std::int16_t> take_audio_samples();
 
     // Whether pictures are decoded ahead on a second thread (on by default where the machine has
-    // two hardware threads; see core/video/picture_ahead.hpp). Either way the same pictures show.
+    // two hardware threads; see core/video/decode_worker.hpp). Either way the same pictures show.
     bool decodes_ahead() const { return m_video.ahead().enabled(); }
     void set_decode_ahead(bool on) { m_video.ahead().set_enabled(on); }
 
@@ -107,7 +107,7 @@ private:
 
     FrameBuffer m_fb;
     VideoDecoder m_video;
-    PictureLookahead m_lookahead;
+    LookaheadReader m_lookahead;
     std::vector<std::int16_t> m_audio_samples;
     AdpcmHistory m_adpcm_history;
 

@@ -3,8 +3,8 @@
 #include "core/audio/xa_decoder.hpp"
 #include "core/player/buttons.hpp"
 #include "core/player/command_interpreter.hpp"
-#include "core/player/disc_identity.hpp"
 #include "core/player/sector_stream.hpp"
+#include "core/player/snapshot/disc_identity.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_decoder.hpp"
 

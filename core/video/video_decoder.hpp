@@ -1,7 +1,7 @@
 #pragma once
 #include "core/video/ak8000/picture.hpp"
+#include "core/video/decode_worker.hpp"
 #include "core/video/frame.hpp"
-#include "core/video/picture_ahead.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -81,8 +81,8 @@ public:
     bool cached(std::uint32_t key) const { return m_cache.contains(key); }
 
     // Packets found ahead in the sector stream are handed over here to be decoded early.
-    PictureAhead& ahead() { return m_ahead; }
-    const PictureAhead& ahead() const { return m_ahead; }
+    DecodeWorker& ahead() { return m_ahead; }
+    const DecodeWorker& ahead() const { return m_ahead; }
     // Whether a packet was decoded since the last call that had not been handed over ahead (the
     // look ahead has lost the player's path); the flag is cleared.
     bool take_ahead_miss() { return std::exchange(m_ahead_miss, false); }
@@ -96,7 +96,7 @@ private:
     // the planes only allocations.
     std::unordered_map<std::uint32_t, SharedFrame> m_cache;
     Planes m_planes; // reused from picture to picture
-    PictureAhead m_ahead;
+    DecodeWorker m_ahead;
     bool m_ahead_miss = false;
 };
 

@@ -1,7 +1,7 @@
 // Save states through the libretro API: a restored state goes on exactly as the saved run did, as
 // a frontend's save states, rewind and run-ahead use them; a refused one changes nothing.
 #include "core/player/player.hpp"
-#include "core/player/snapshot_format.hpp"
+#include "core/player/snapshot/snapshot_format.hpp"
 #include "tests/libretro/core_frontend.hpp"
 #include "tests/support/picture_disc.hpp"
 #include "tests/support/run_process.hpp"

@@ -1,7 +1,7 @@
 // Decoding pictures ahead on a second thread changes nothing a player shows or counts: the same disc
 // played with it on and off gives the same statistics, frame buffer and queue at every host frame,
-// through jumps that leave the look ahead on the wrong path (one into the middle of a packet), a
-// video reset, pictures that fail to decode, pictures served from the cache, an overflowing packet
+// through jumps that leave the lookahead reader on the wrong path (one into the middle of a packet),
+// a video reset, pictures that fail to decode, pictures served from the cache, an overflowing packet
 // and a restored state.
 #include "tests/player/player_fixture.hpp"
 #include "tests/support/picture_disc.hpp"

@@ -3,7 +3,7 @@
 #include "tests/player/player_fixture.hpp"
 
 #include "core/common/crc32.hpp"
-#include "core/player/snapshot_format.hpp"
+#include "core/player/snapshot/snapshot_format.hpp"
 #include "core/video/structure/payload_framing.hpp"
 #include "tests/support/picture_disc.hpp"
 

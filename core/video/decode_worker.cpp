@@ -1,4 +1,4 @@
-#include "core/video/picture_ahead.hpp"
+#include "core/video/decode_worker.hpp"
 
 #include "core/video/colour.hpp"
 
@@ -16,24 +16,24 @@ DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& pla
     return to_rgb_frame(planes);
 }
 
-PictureAhead& PictureAhead::operator=(const PictureAhead&)
+DecodeWorker& DecodeWorker::operator=(const DecodeWorker&)
 {
     drop();
     return *this;
 }
 
-PictureAhead& PictureAhead::operator=(PictureAhead&&) noexcept
+DecodeWorker& DecodeWorker::operator=(DecodeWorker&&) noexcept
 {
     drop();
     return *this;
 }
 
-PictureAhead::~PictureAhead()
+DecodeWorker::~DecodeWorker()
 {
     stop_worker();
 }
 
-void PictureAhead::set_enabled(bool on)
+void DecodeWorker::set_enabled(bool on)
 {
     if (!on) {
         drop();
@@ -41,7 +41,7 @@ void PictureAhead::set_enabled(bool on)
     m_enabled = on;
 }
 
-void PictureAhead::submit(std::uint32_t key, std::vector<std::uint8_t> packet)
+void DecodeWorker::submit(std::uint32_t key, std::vector<std::uint8_t> packet)
 {
     if (!m_enabled) {
         return;
@@ -62,7 +62,7 @@ void PictureAhead::submit(std::uint32_t key, std::vector<std::uint8_t> packet)
     m_work_ready.notify_one();
 }
 
-std::optional<DecodedPicture> PictureAhead::take(std::uint32_t key, std::span<const std::uint8_t> packet,
+std::optional<DecodedPicture> DecodeWorker::take(std::uint32_t key, std::span<const std::uint8_t> packet,
                                                  Planes& planes)
 {
     std::unique_lock lock(m_mutex);
@@ -97,19 +97,19 @@ std::optional<DecodedPicture> PictureAhead::take(std::uint32_t key, std::span<co
     }
 }
 
-std::size_t PictureAhead::pending() const
+std::size_t DecodeWorker::pending() const
 {
     const std::lock_guard lock(m_mutex);
     return m_jobs.size();
 }
 
-void PictureAhead::drop()
+void DecodeWorker::drop()
 {
     const std::lock_guard lock(m_mutex);
     m_jobs.clear();
 }
 
-void PictureAhead::start_worker()
+void DecodeWorker::start_worker()
 {
     m_stopping = false;
     try {
@@ -119,7 +119,7 @@ void PictureAhead::start_worker()
     }
 }
 
-void PictureAhead::stop_worker()
+void DecodeWorker::stop_worker()
 {
     if (!m_worker.joinable()) {
         return;
@@ -133,7 +133,7 @@ void PictureAhead::stop_worker()
     m_worker.join();
 }
 
-void PictureAhead::work()
+void DecodeWorker::work()
 {
     Planes planes; // the worker's own working storage, reused from picture to picture
     std::unique_lock lock(m_mutex);
@@ -157,12 +157,12 @@ void PictureAhead::work()
     }
 }
 
-std::deque<PictureAhead::JobPtr>::iterator PictureAhead::first_waiting()
+std::deque<DecodeWorker::JobPtr>::iterator DecodeWorker::first_waiting()
 {
     return std::find_if(m_jobs.begin(), m_jobs.end(), [](const JobPtr& job) { return job->state == JobState::Waiting; });
 }
 
-void PictureAhead::run(JobPtr job, std::unique_lock<std::mutex>& lock, Planes& planes)
+void DecodeWorker::run(JobPtr job, std::unique_lock<std::mutex>& lock, Planes& planes)
 {
     job->state = JobState::Running;
     lock.unlock();

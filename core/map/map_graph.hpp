@@ -2,8 +2,8 @@
 // The ways between the segments of a disc map. Most follow from a segment's last command alone; a
 // choice's time-out also depends on the last time-out destination set on the way to the choice,
 // which is followed along every path from the stream's start.
-#include "core/player/disc_map.hpp"
-#include "core/player/disc_walk.hpp"
+#include "core/map/disc_walk.hpp"
+#include "core/map/map_types.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
 // The disc map: segments cut at entry points and commands, the edges between them, what no path
 // reaches, the problems the player would warn about, and time-outs that depend on the path taken.
-#include "core/player/disc_map.hpp"
+#include "core/map/disc_map.hpp"
 #include "tests/player/player_fixture.hpp"
 
 #include <gtest/gtest.h>

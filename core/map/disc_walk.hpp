@@ -1,7 +1,7 @@
 #pragma once
 // The reading half of the disc map: the stream's sectors, each read once, classified as the
 // player routes them; the destinations the player would really start reading from.
-#include "core/player/disc_map.hpp"
+#include "core/map/map_types.hpp"
 #include "core/player/sector_stream.hpp"
 
 #include <cstdint>

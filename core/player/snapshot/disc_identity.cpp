@@ -1,4 +1,4 @@
-#include "core/player/disc_identity.hpp"
+#include "core/player/snapshot/disc_identity.hpp"
 
 #include "core/common/crc32.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/player/disc_walk.hpp"
+#include "core/map/disc_walk.hpp"
 
 #include "core/player/routing.hpp"
 #include "core/video/structure/payload_framing.hpp"

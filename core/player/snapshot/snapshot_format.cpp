@@ -1,4 +1,4 @@
-#include "core/player/snapshot_format.hpp"
+#include "core/player/snapshot/snapshot_format.hpp"
 
 #include "core/common/crc32.hpp"
 

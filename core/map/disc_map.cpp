@@ -1,7 +1,7 @@
-#include "core/player/disc_map.hpp"
+#include "core/map/disc_map.hpp"
 
-#include "core/player/disc_walk.hpp"
-#include "core/player/map_graph.hpp"
+#include "core/map/disc_walk.hpp"
+#include "core/map/map_graph.hpp"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,10 @@
 #pragma once
-// A disc's branches at a glance: one walk over the sectors of its stream, reading only subheaders
-// and command payloads, cut into segments that are joined by every way the player can go on.
+// The disc map's values: commands, segments, the ways between them and the problems found. Code that
+// only shows or checks a map needs these alone, not the walk that makes one (disc_map.hpp).
 #include "core/common/interactive_command.hpp"
 #include "core/content/disc_image.hpp"
 #include "core/player/buttons.hpp"
 #include "core/player/command_interpreter.hpp"
-#include "core/player/sector_stream.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -68,13 +67,5 @@ struct DiscMap {
     std::vector<MapEdge> edges;       // by segment, then in the order of the segment's command
     std::vector<MapProblem> problems; // in stream order
 };
-
-// Maps the stream that the player would play from `stream` (a loaded disc; its read position is
-// used and left anywhere); a disc without a stream gives an empty map. Reads every sector from
-// where playing starts to the end-of-file sector or the end, and on from every destination that
-// lies outside what was read.
-DiscMap map_disc(SectorStream& stream);
-// The same for a disc image not loaded yet.
-DiscMap map_disc(DiscImage image);
 
 } // namespace marvex

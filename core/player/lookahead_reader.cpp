@@ -1,27 +1,26 @@
-#include "core/player/picture_lookahead.hpp"
+#include "core/player/lookahead_reader.hpp"
 
 #include "core/common/crc32.hpp"
 #include "core/player/routing.hpp"
 
 namespace marvex {
 
-void PictureLookahead::follow(const SectorStream& stream, VideoDecoder& video)
+void LookaheadReader::follow(const SectorStream& stream, VideoDecoder& video)
 {
-    PictureAhead& ahead = video.ahead();
-    if (!ahead.enabled() || !stream.has_stream()) {
+    DecodeWorker& worker = video.ahead();
+    if (!worker.enabled() || !stream.has_stream()) {
         return;
     }
     const std::uint32_t player = stream.linear_position(stream.state());
     const bool missed = video.take_ahead_miss();
     if (!m_following || missed || player < m_origin || player > stream.linear_position(m_read)) {
-        ahead.drop();
+        worker.drop();
         m_read = stream.state();
         m_intake = video.intake();
         m_origin = player;
         m_following = true;
     }
-    while (ahead.pending() < PictureAhead::kMaxPending &&
-           stream.linear_position(m_read) - player < kMaxSectorsAhead) {
+    while (worker.pending() < DecodeWorker::kMaxPending && stream.linear_position(m_read) - player < kMaxSectorsAhead) {
         ReadBatch batch{};
         const std::size_t read = stream.read_from(m_read, static_cast<std::uint32_t>(batch.size()), batch);
         if (read == 0) {
@@ -39,7 +38,7 @@ void PictureLookahead::follow(const SectorStream& stream, VideoDecoder& video)
             if (decodable(m_intake)) {
                 const std::uint32_t key = crc32(m_intake.packet);
                 if (!video.cached(key)) {
-                    ahead.submit(key, m_intake.packet);
+                    worker.submit(key, m_intake.packet);
                 }
             }
             clear_packet(m_intake);

@@ -1,10 +1,10 @@
 #pragma once
-// Decoding pictures ahead of the player on a second thread. A picture is a function of its
-// packet's bytes alone, so a packet found ahead in the sector stream can be decoded early; when the
-// player's own intake completes the same packet, it takes the finished picture instead of decoding
-// it. What the player shows never depends on the thread timing: a packet that was not handed over
-// ahead, or whose decoding has not started, is decoded by the player itself, and one being decoded
-// is waited for.
+// The decode worker: a second thread that decodes pictures ahead of the player. A picture is a
+// function of its packet's bytes alone, so a packet found ahead in the sector stream can be decoded
+// early; when the player's own intake completes the same packet, it takes the finished picture
+// instead of decoding it. What the player shows never depends on the thread timing: a packet that
+// was not handed over ahead, or whose decoding has not started, is decoded by the player itself, and
+// one being decoded is waited for.
 #include "core/common/result.hpp"
 #include "core/video/ak8000/picture.hpp"
 #include "core/video/frame.hpp"
@@ -27,21 +27,21 @@ using DecodedPicture = Result<RgbFrame, PictureError>;
 // Decodes a picture packet and converts it to RGB, with `planes` as working storage.
 DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& planes);
 
-class PictureAhead {
+class DecodeWorker {
 public:
-    // The look ahead hands over no more packets while this many are handed over and not yet
-    // taken: enough for the worker and a waiting player to have one each, and one in reserve.
+    // The player's lookahead reader hands over no more packets while this many are handed over and
+    // not yet taken: enough for the worker and a waiting player to have one each, and one in reserve.
     static constexpr std::size_t kMaxPending = 3;
 
-    PictureAhead() = default;
+    DecodeWorker() = default;
     // Neither the worker nor the packets are part of a copy or a move: a new object takes only the
     // setting and starts its own worker when first given a packet; an assigned-to object keeps its
     // setting and its worker and forgets its packets.
-    PictureAhead(const PictureAhead& other) : m_enabled(other.m_enabled) {}
-    PictureAhead(PictureAhead&& other) noexcept : m_enabled(other.m_enabled) {}
-    PictureAhead& operator=(const PictureAhead&);
-    PictureAhead& operator=(PictureAhead&&) noexcept;
-    ~PictureAhead();
+    DecodeWorker(const DecodeWorker& other) : m_enabled(other.m_enabled) {}
+    DecodeWorker(DecodeWorker&& other) noexcept : m_enabled(other.m_enabled) {}
+    DecodeWorker& operator=(const DecodeWorker&);
+    DecodeWorker& operator=(DecodeWorker&&) noexcept;
+    ~DecodeWorker();
 
     // Whether packets are decoded ahead at all: on for a machine with two or more hardware threads
     // (on by default), off with one, or when turned off. Turning it off forgets every packet.

@@ -1,4 +1,4 @@
-#include "core/player/map_graph.hpp"
+#include "core/map/map_graph.hpp"
 
 #include <algorithm>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "tests/support/picture_encoder.hpp"
 #include "core/common/crc32.hpp"
-#include "core/video/picture_ahead.hpp"
+#include "core/video/decode_worker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ void expect_same(const std::optional<DecodedPicture>& got, const DecodedPicture&
 // Every packet handed over comes back as the picture decoding it here gives, however far the worker
 // has got, in the order the player takes them, including one that fails; packets the player went
 // past are dropped.
-TEST(PictureAhead, HandsBackWhatDecodingGivesAndDropsPassedPackets)
+TEST(DecodeWorker, HandsBackWhatDecodingGivesAndDropsPassedPackets)
 {
     struct Case {
         const char* name;
@@ -69,7 +69,7 @@ TEST(PictureAhead, HandsBackWhatDecodingGivesAndDropsPassedPackets)
     ASSERT_FALSE(decoded_here(packets[1]));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PictureAhead ahead;
+        DecodeWorker ahead;
         ahead.set_enabled(true);
         for (const auto& packet : packets) {
             ahead.submit(crc32(packet), packet);
@@ -86,9 +86,9 @@ TEST(PictureAhead, HandsBackWhatDecodingGivesAndDropsPassedPackets)
 
 // A packet never handed over is not found, and nothing handed over is dropped for it; neither is a
 // packet whose key matches but whose bytes differ.
-TEST(PictureAhead, PacketNotHandedOverIsNotFound)
+TEST(DecodeWorker, PacketNotHandedOverIsNotFound)
 {
-    PictureAhead ahead;
+    DecodeWorker ahead;
     ahead.set_enabled(true);
     const auto first = picture(3);
     ahead.submit(crc32(first), first);
@@ -101,22 +101,22 @@ TEST(PictureAhead, PacketNotHandedOverIsNotFound)
 }
 
 // Turned off it takes nothing; a copy starts with no packets but the same setting; drop() forgets.
-TEST(PictureAhead, OffCopiesAndDrop)
+TEST(DecodeWorker, OffCopiesAndDrop)
 {
     const auto packet = picture(5);
     Planes planes;
 
-    PictureAhead off;
+    DecodeWorker off;
     off.set_enabled(false);
     off.submit(crc32(packet), packet);
     EXPECT_EQ(off.pending(), 0u);
     EXPECT_FALSE(off.take(crc32(packet), packet, planes).has_value());
-    EXPECT_FALSE(PictureAhead(off).enabled());
+    EXPECT_FALSE(DecodeWorker(off).enabled());
 
-    PictureAhead on;
+    DecodeWorker on;
     on.set_enabled(true);
     on.submit(crc32(packet), packet);
-    const PictureAhead copy(on);
+    const DecodeWorker copy(on);
     EXPECT_TRUE(copy.enabled());
     EXPECT_EQ(copy.pending(), 0u);
     EXPECT_EQ(on.pending(), 1u);
