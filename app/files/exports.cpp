@@ -1,5 +1,7 @@
 #include "app/files/exports.hpp"
 
+#include "core/video/colour.hpp"
+
 #include "core/common/path_names.hpp"
 
 #include <algorithm>
@@ -52,11 +54,6 @@ std::array<std::uint8_t, kWavHeaderBytes> streamed_wav_header()
     put_le(h.data() + 4, 0xFFFFFFFFu, 4);
     put_le(h.data() + 40, 0xFFFFFFFFu, 4);
     return h;
-}
-
-std::uint8_t clamp_byte(std::int32_t v)
-{
-    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
 } // namespace
@@ -193,19 +190,6 @@ Result<void, ErrorReport> WavExport::finish()
 }
 
 // Y4M ---------------------------------------------------------------------------------------------
-
-Ycc rgb_to_ycc(std::uint32_t pixel)
-{
-    const auto r = static_cast<std::int32_t>((pixel >> 16) & 0xFF);
-    const auto g = static_cast<std::int32_t>((pixel >> 8) & 0xFF);
-    const auto b = static_cast<std::int32_t>(pixel & 0xFF);
-    // 0.299, 0.587, 0.114 / -0.168736, -0.331264, 0.5 / 0.5, -0.418688, -0.081312 in units of
-    // 1/65536; adding half a unit before the shift rounds to nearest (all sums are non-negative).
-    const std::int32_t y = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16;
-    const std::int32_t cb = (-11059 * r - 21709 * g + 32768 * b + (128 << 16) + 32768) >> 16;
-    const std::int32_t cr = (32768 * r - 27439 * g - 5329 * b + (128 << 16) + 32768) >> 16;
-    return Ycc{clamp_byte(y), clamp_byte(cb), clamp_byte(cr)};
-}
 
 Result<Y4mExport, ErrorReport> Y4mExport::create(const std::filesystem::path& path)
 {

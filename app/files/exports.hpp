@@ -99,10 +99,4 @@ private:
     std::optional<Y4mExport> m_y4m;
 };
 
-// Full-range BT.601 (JFIF) conversion of one 0x00RRGGBB pixel to Y, Cb, Cr.
-struct Ycc {
-    std::uint8_t y, cb, cr;
-};
-Ycc rgb_to_ycc(std::uint32_t pixel);
-
 } // namespace marvex

@@ -1,5 +1,7 @@
 #include "author/picture/chroma_fit.hpp"
 
+#include "core/video/colour.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,8 +10,8 @@ namespace marvex::author {
 namespace {
 
 // Each channel as luma + 128 + kCbTo * Cb + kCrTo * Cr (R, G, B): the conversion the player uses.
-constexpr std::array<double, 3> kCbTo{0.0, -0.344136, 1.772};
-constexpr std::array<double, 3> kCrTo{1.402, -0.714136, 0.0};
+constexpr std::array<double, 3> kCbTo{0.0, -jfif::kCbToGReal, jfif::kCbToBReal};
+constexpr std::array<double, 3> kCrTo{jfif::kCrToRReal, -jfif::kCrToGReal, 0.0};
 constexpr double kChromaLimit = 128.0;
 constexpr int kRounds = 3;
 

@@ -14,15 +14,13 @@ SourcePlanes rgb_to_planes(const RgbImage& image)
 void rgb_to_planes(const RgbImage& image, SourcePlanes& planes)
 {
     const auto channel = [&](int i, int k) { return static_cast<double>(image.rgb[3 * i + k]); };
-    const auto cb_of = [&](int i) {
-        return -0.168736 * channel(i, 0) - 0.331264 * channel(i, 1) + 0.5 * channel(i, 2);
-    };
-    const auto cr_of = [&](int i) { return 0.5 * channel(i, 0) - 0.418688 * channel(i, 1) - 0.081312 * channel(i, 2); };
+    const auto cb_of = [&](int i) { return jfif::blue_difference(channel(i, 0), channel(i, 1), channel(i, 2)); };
+    const auto cr_of = [&](int i) { return jfif::red_difference(channel(i, 0), channel(i, 1), channel(i, 2)); };
     planes.luma.resize(kLumaWidth * kLumaHeight);
     planes.cb.resize(kChromaWidth * kChromaHeight);
     planes.cr.resize(kChromaWidth * kChromaHeight);
     for (int i = 0; i < kLumaWidth * kLumaHeight; ++i) {
-        planes.luma[i] = 0.299 * channel(i, 0) + 0.587 * channel(i, 1) + 0.114 * channel(i, 2) - 128.0;
+        planes.luma[i] = jfif::luma(channel(i, 0), channel(i, 1), channel(i, 2)) - 128.0;
     }
     for (int y = 0; y < kChromaHeight; ++y) {
         for (int x = 0; x < kChromaWidth; ++x) {

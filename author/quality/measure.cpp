@@ -1,5 +1,7 @@
 #include "author/quality/measure.hpp"
 
+#include "core/video/colour.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,7 +25,7 @@ std::vector<double> luma_of(const RgbImage& image, std::size_t pixels)
 {
     std::vector<double> luma(pixels);
     for (std::size_t i = 0; i < pixels; ++i) {
-        luma[i] = 0.299 * image.rgb[3 * i] + 0.587 * image.rgb[3 * i + 1] + 0.114 * image.rgb[3 * i + 2];
+        luma[i] = jfif::luma(image.rgb[3 * i], image.rgb[3 * i + 1], image.rgb[3 * i + 2]);
     }
     return luma;
 }

@@ -118,4 +118,26 @@ RgbFrame to_rgb_frame(const Planes& planes)
     return frame;
 }
 
+namespace {
+
+std::uint8_t clamp_byte(std::int32_t v)
+{
+    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+} // namespace
+
+Ycc rgb_to_ycc(std::uint32_t pixel)
+{
+    const auto r = static_cast<std::int32_t>((pixel >> 16) & 0xFF);
+    const auto g = static_cast<std::int32_t>((pixel >> 8) & 0xFF);
+    const auto b = static_cast<std::int32_t>(pixel & 0xFF);
+    // 0.299, 0.587, 0.114 / -0.168736, -0.331264, 0.5 / 0.5, -0.418688, -0.081312 in units of
+    // 1/65536; adding half a unit before the shift rounds to nearest (all sums are non-negative).
+    const std::int32_t y = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16;
+    const std::int32_t cb = (-11059 * r - 21709 * g + 32768 * b + (128 << 16) + 32768) >> 16;
+    const std::int32_t cr = (32768 * r - 27439 * g - 5329 * b + (128 << 16) + 32768) >> 16;
+    return Ycc{clamp_byte(y), clamp_byte(cb), clamp_byte(cr)};
+}
+
 } // namespace marvex

@@ -1,4 +1,5 @@
 // The WAV and Y4M exports: exact file layout, sizes set at the end, nothing left behind on failure.
+#include "core/video/colour.hpp"
 #include "app/files/exports.hpp"
 #include "tests/support/temp_dir.hpp"
 
