@@ -1,6 +1,6 @@
 #include "tests/support/picture_encoder.hpp"
 #include "tests/support/transform_reference.hpp"
-#include "core/video/ak8000/block.hpp"
+#include "core/video/ak8000/block_view.hpp"
 #include "core/video/video_dsp.hpp"
 
 #include <gtest/gtest.h>

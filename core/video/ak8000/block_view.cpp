@@ -1,6 +1,6 @@
 // The block decoder one stage at a time, for tests: decode_picture runs the same inline code
 // fused per macroblock row (see block_decoder.hpp).
-#include "core/video/ak8000/block.hpp"
+#include "core/video/ak8000/block_view.hpp"
 
 #include "core/video/ak8000/block_decoder.hpp"
 
