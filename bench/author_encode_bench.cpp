@@ -109,7 +109,7 @@ BENCHMARK(BM_EncodeXa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MasterForm1Sector(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> data(kForm1DataBytes, 0x5A);
+    const std::vector<std::uint8_t> data(kForm1Bytes, 0x5A);
     std::uint32_t lba = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(master_mode2_sector(lba++, Subheader{1, 0, 0x48, 0}, data));

@@ -24,7 +24,7 @@ std::optional<marvex::DiscImage> build_image(std::uint8_t form, std::span<const 
 {
     const auto padded = [](std::span<const std::uint8_t> part) {
         std::vector<std::uint8_t> v(part.begin(), part.end());
-        v.resize((v.size() + marvex::kRawSectorSize - 1) / marvex::kRawSectorSize * marvex::kRawSectorSize, 0);
+        v.resize((v.size() + marvex::xa::kSectorBytes - 1) / marvex::xa::kSectorBytes * marvex::xa::kSectorBytes, 0);
         return v;
     };
     switch (form % 3) {

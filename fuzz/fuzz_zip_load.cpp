@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         for (const DiscTrack& track : image->tracks()) {
-            if (track.data.size() != std::size_t{track.sector_count} * kRawSectorSize) {
+            if (track.data.size() != std::size_t{track.sector_count} * xa::kSectorBytes) {
                 std::abort();
             }
         }

@@ -9,8 +9,8 @@ namespace marvex::author {
 
 // The sector layout and subheader bits are the player's own (common/xa_sector.hpp).
 using xa::kSectorBytes;
-inline constexpr std::size_t kForm1DataBytes = xa::kForm1Bytes;
-inline constexpr std::size_t kForm2DataBytes = xa::kForm2Bytes;
+using xa::kForm1Bytes;
+using xa::kForm2Bytes;
 using xa::kSubmodeAudio;
 using xa::kSubmodeData;
 using xa::kSubmodeEndOfFile;

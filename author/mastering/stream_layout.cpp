@@ -22,7 +22,7 @@ constexpr std::uint8_t kMarkerReset = xa::kMarkerVideoReset;
 // 0xF3, two zero bytes, then 0xFF: a sector the player skips.
 std::vector<std::uint8_t> filler_payload()
 {
-    std::vector<std::uint8_t> payload(kForm1DataBytes, 0xFF);
+    std::vector<std::uint8_t> payload(kForm1Bytes, 0xFF);
     payload[0] = kMarkerReset;
     payload[1] = 0;
     payload[2] = 0;
@@ -86,7 +86,7 @@ std::array<std::uint8_t, 3> encode_destination(std::uint32_t lba)
 StreamBuilder::StreamBuilder()
 {
     // A reset marker opens the stream, as the first sector a player reads.
-    std::vector<std::uint8_t> reset(kForm1DataBytes, 0);
+    std::vector<std::uint8_t> reset(kForm1Bytes, 0);
     reset[0] = kMarkerReset;
     m_sectors.push_back({kVideoSubheader, std::move(reset), std::nullopt});
 }
@@ -143,7 +143,7 @@ void StreamBuilder::add_sequence(const SequencePlan& plan, const std::vector<std
         }
         const std::vector<std::uint8_t>& packet = packets[picture];
         const std::size_t total = picture_sectors(packet.size());
-        std::vector<std::uint8_t> payload(kForm1DataBytes, 0xFF);
+        std::vector<std::uint8_t> payload(kForm1Bytes, 0xFF);
         const std::size_t from = std::min(sent * kPictureDataPiece, packet.size());
         if (sent + 1 < total) {
             // A short last piece leaves 0xFF fill behind the packet, which a decoder accepts.
@@ -164,7 +164,7 @@ void StreamBuilder::add_sequence(const SequencePlan& plan, const std::vector<std
 void StreamBuilder::add_command(CommandCode code,
                                 const std::array<std::optional<std::string>, kDestinationCount>& labels)
 {
-    std::vector<std::uint8_t> payload(kForm1DataBytes, 0);
+    std::vector<std::uint8_t> payload(kForm1Bytes, 0);
     payload[0] = kMarkerPictureEnd;
     payload[kCommandCodeByte] = static_cast<std::uint8_t>(code);
     m_sectors.push_back({kCommandSubheader, std::move(payload), labels});

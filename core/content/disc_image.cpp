@@ -7,7 +7,7 @@ std::optional<SectorView> DiscImage::sector(LBA lba) const
     if (!m_data) {
         return std::nullopt;
     }
-    const std::size_t size = m_data->raw_sectors ? kRawSectorSize : kIsoSectorSize;
+    const std::size_t size = m_data->raw_sectors ? xa::kSectorBytes : xa::kForm1Bytes;
     // 64-bit offsets: lba < 2^32 and size <= 2352, so (lba + 1) * size stays far below 2^64.
     const std::uint64_t end = (static_cast<std::uint64_t>(lba) + 1) * size;
     if (m_data->bytes.size() < end) {
@@ -53,11 +53,11 @@ LBA DiscImage::track_start_lba(std::uint8_t number) const
 
 std::optional<SectorView> DiscImage::track_sector(const DiscTrack& track, std::uint32_t index)
 {
-    const std::uint64_t end = (static_cast<std::uint64_t>(index) + 1) * kRawSectorSize;
+    const std::uint64_t end = (static_cast<std::uint64_t>(index) + 1) * xa::kSectorBytes;
     if (track.data.size() < end) {
         return std::nullopt;
     }
-    return SectorView(track.data).subspan(static_cast<std::size_t>(end - kRawSectorSize), kRawSectorSize);
+    return SectorView(track.data).subspan(static_cast<std::size_t>(end - xa::kSectorBytes), xa::kSectorBytes);
 }
 
 Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes)
@@ -68,11 +68,11 @@ Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes
     }
     bool raw = false;
     std::uint64_t sectors = 0;
-    if (length % kRawSectorSize == 0) {
+    if (length % xa::kSectorBytes == 0) {
         raw = true;
-        sectors = length / kRawSectorSize;
-    } else if (length % kIsoSectorSize == 0) {
-        sectors = length / kIsoSectorSize;
+        sectors = length / xa::kSectorBytes;
+    } else if (length % xa::kForm1Bytes == 0) {
+        sectors = length / xa::kForm1Bytes;
     } else {
         return fail(ContentError::bad_disc_size(length));
     }
@@ -90,11 +90,11 @@ Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes
 Result<DiscTrack, ContentError> make_track(std::vector<std::uint8_t> data, std::uint8_t number)
 {
     const std::uint64_t length = data.size();
-    if (length % kRawSectorSize != 0 || length / kRawSectorSize > UINT32_MAX) {
+    if (length % xa::kSectorBytes != 0 || length / xa::kSectorBytes > UINT32_MAX) {
         return fail(ContentError::bad_disc_size(length));
     }
     DiscTrack track;
-    track.sector_count = static_cast<std::uint32_t>(length / kRawSectorSize);
+    track.sector_count = static_cast<std::uint32_t>(length / xa::kSectorBytes);
     track.data = std::move(data);
     track.number = number;
     return track;

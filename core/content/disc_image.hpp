@@ -1,5 +1,6 @@
 #pragma once
 #include "core/common/result.hpp"
+#include "core/common/xa_sector.hpp"
 #include "core/content/content_error.hpp"
 
 #include <cstdint>
@@ -11,9 +12,6 @@ namespace marvex {
 
 // Sector address, 0 at the image's first sector (of the first track for a track list).
 using LBA = std::uint32_t;
-
-inline constexpr std::size_t kRawSectorSize = 2352;
-inline constexpr std::size_t kIsoSectorSize = 2048;
 
 enum class ImageKind : std::uint8_t {
     Raw2352 = 0,

@@ -107,7 +107,7 @@ std::optional<SectorPacket> SectorStream::packet(const ReadSector& read) const
         packet.payload = sector.first(std::min(sector.size(), kForm1Bytes));
         return packet;
     }
-    if (sector.size() < kRawSectorSize) {
+    if (sector.size() < xa::kSectorBytes) {
         return std::nullopt;
     }
     packet.file = sector[kFileByte];

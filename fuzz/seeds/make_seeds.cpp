@@ -189,9 +189,9 @@ std::vector<Seed> zip_seeds()
     const Bytes track = test::master_sectors(small_discs().at("loop"));
     const std::string sheet = author::cue_sheet_text("disc.bin");
     Bytes iso;
-    for (std::size_t at = 0; at < track.size(); at += kRawSectorSize) {
+    for (std::size_t at = 0; at < track.size(); at += xa::kSectorBytes) {
         iso.insert(iso.end(), track.begin() + static_cast<std::ptrdiff_t>(at + 24),
-                   track.begin() + static_cast<std::ptrdiff_t>(at + 24 + kIsoSectorSize));
+                   track.begin() + static_cast<std::ptrdiff_t>(at + 24 + xa::kForm1Bytes));
     }
     test::ZipMember utf8_sheet = test::text_member("ディスク/ディスク.cue", author::cue_sheet_text("ディスク.bin"));
     utf8_sheet.utf8_flag = true;
@@ -243,7 +243,7 @@ std::vector<Seed> sheet_zip_seeds()
                           test::deflated_member("Game (Track 2).bin", track)})},
         {"sheet_windows.zip",
          test::build_zip({sheet("windows.cue"), test::deflated_member("Tracks/disc_01.bin", track),
-                          test::stored_member("Tracks/disc 02.bin", Bytes(2 * kRawSectorSize, 0))})},
+                          test::stored_member("Tracks/disc 02.bin", Bytes(2 * xa::kSectorBytes, 0))})},
         {"sheet_latin1.zip", test::build_zip({sheet("latin1.cue"), latin1_track})},
     };
 }
@@ -365,11 +365,11 @@ std::vector<Seed> deflate_zip_seeds()
     };
     const Bytes pattern = noise(3001);
     Bytes repeated;
-    while (repeated.size() < 85 * kRawSectorSize) {
+    while (repeated.size() < 85 * xa::kSectorBytes) {
         repeated.insert(repeated.end(), pattern.begin(), pattern.end());
         repeated.push_back(static_cast<std::uint8_t>(repeated.size()));
     }
-    repeated.resize(85 * kRawSectorSize);
+    repeated.resize(85 * xa::kSectorBytes);
     Bytes damaged = test::build_zip({test::deflated_member("disc.bin", repeated)});
     for (std::size_t at = 30 + 8 + 40; at < 30 + 8 + 400; at += 97) {
         damaged[at] ^= 0x5A; // inside the compressed data, after the local header and its name
@@ -378,14 +378,14 @@ std::vector<Seed> deflate_zip_seeds()
     // (8 KiB), so that decoding also stops and resumes inside codes.
     const std::array<std::string_view, 8> words{"PLAY ", "DIA ", "disc ", "track ", "sector ", "jump ", "\n", "1995 "};
     Bytes text;
-    while (text.size() < 24 * kRawSectorSize) {
+    while (text.size() < 24 * xa::kSectorBytes) {
         const std::string_view word = words[random() % words.size()];
         text.insert(text.end(), word.begin(), word.end());
     }
-    text.resize(24 * kRawSectorSize);
+    text.resize(24 * xa::kSectorBytes);
     return {
         {"deflate_words.zip", test::build_zip({test::deflated_member("words.bin", text)})},
-        {"deflate_stored.zip", test::build_zip({test::deflated_member("noise.bin", noise(2 * kRawSectorSize))})},
+        {"deflate_stored.zip", test::build_zip({test::deflated_member("noise.bin", noise(2 * xa::kSectorBytes))})},
         {"deflate_far.zip", test::build_zip({test::deflated_member("disc.img", repeated)})},
         {"deflate_damaged.zip", damaged},
     };

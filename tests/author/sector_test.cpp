@@ -26,7 +26,7 @@ RawSector remaster(std::uint32_t lba)
 {
     const std::uint8_t* s = sample_disc().data() + static_cast<std::size_t>(lba) * kSectorBytes;
     const Subheader sub{s[16], s[17], s[18], s[19]};
-    const std::size_t size = (sub.submode & author::kSubmodeForm2) ? author::kForm2DataBytes : author::kForm1DataBytes;
+    const std::size_t size = (sub.submode & author::kSubmodeForm2) ? author::kForm2Bytes : author::kForm1Bytes;
     return master_mode2_sector(lba, sub, std::span<const std::uint8_t>(s + 24, size));
 }
 
@@ -72,7 +72,7 @@ TEST(SectorWriter, ReproducesTheWholeSampleDisc)
 // form 1 parity (taken as zero) but inside neither EDC.
 TEST(SectorWriter, ChecksumsCoverTheRightBytes)
 {
-    std::vector<std::uint8_t> data(author::kForm1DataBytes, 0x5A);
+    std::vector<std::uint8_t> data(author::kForm1Bytes, 0x5A);
     const Subheader form1{1, 0, 0x48, 0};
     const RawSector a = master_mode2_sector(100, form1, data);
     data[1000] ^= 1;

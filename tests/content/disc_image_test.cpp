@@ -55,7 +55,7 @@ TEST(ImageFromBytes, ClassifiesByLength)
 
 TEST(ImageFromBytes, SectorReadsStopAtTheEnd)
 {
-    for (const std::size_t size : {kRawSectorSize, kIsoSectorSize}) {
+    for (const std::size_t size : {xa::kSectorBytes, xa::kForm1Bytes}) {
         auto image = image_from_bytes(sector_bytes(10, size));
         ASSERT_TRUE(image);
         for (LBA lba = 0; lba < 10; ++lba) {
@@ -87,7 +87,7 @@ TEST(MakeTrack, AcceptsWholeRawSectorsOnly)
 
 DiscTrack track(std::uint32_t sectors, std::uint8_t number)
 {
-    return *make_track(sector_bytes(sectors, kRawSectorSize), number);
+    return *make_track(sector_bytes(sectors, xa::kSectorBytes), number);
 }
 
 TEST(ImageFromTracks, EmptyListIsNoTracks)

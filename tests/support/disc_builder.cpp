@@ -167,7 +167,7 @@ std::vector<std::vector<SectorSpec>> picture_sectors_from_image(const std::files
         }
         SectorSpec sector_spec;
         sector_spec.subheader = sub;
-        sector_spec.data.assign(s + xa::kUserData, s + xa::kUserData + author::kForm1DataBytes);
+        sector_spec.data.assign(s + xa::kUserData, s + xa::kUserData + author::kForm1Bytes);
         current.push_back(std::move(sector_spec));
         if (marker == xa::kMarkerPictureEnd) {
             result.push_back(std::move(current));
