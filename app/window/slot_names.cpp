@@ -1,5 +1,6 @@
 #include "app/window/slot_names.hpp"
 
+#include "core/common/byte_order.hpp"
 #include "core/common/crc32.hpp"
 #include "core/common/path_names.hpp"
 
@@ -15,9 +16,7 @@ std::filesystem::path disc_state_folder(const std::filesystem::path& disc, const
     std::array<std::uint8_t, 12> bytes{};
     const std::array<std::uint32_t, 3> fields{identity.kind, identity.sector_count, identity.sample_crc};
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        for (std::size_t b = 0; b < 4; ++b) {
-            bytes[4 * i + b] = static_cast<std::uint8_t>(fields[i] >> (8 * b)); // little-endian
-        }
+        store_le(&bytes[4 * i], fields[i], 4);
     }
     std::filesystem::path name = disc.stem();
     name += fmt::format("-{:08x}", crc32(bytes));

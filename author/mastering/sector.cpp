@@ -1,5 +1,6 @@
 #include "author/mastering/sector.hpp"
 
+#include "core/common/byte_order.hpp"
 #include "core/common/interactive_command.hpp"
 
 #include <algorithm>
@@ -69,13 +70,6 @@ std::uint8_t bcd(std::uint32_t value)
     return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
 }
 
-void put_le32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 } // namespace
 
 std::uint32_t cd_edc(std::span<const std::uint8_t> bytes)
@@ -114,11 +108,11 @@ RawSector master_mode2_sector(std::uint32_t lba, Subheader subheader, std::span<
     std::copy(sub.begin(), sub.end(), s.begin() + 20);
 
     const bool form2 = (subheader.submode & kSubmodeForm2) != 0;
-    const std::size_t capacity = form2 ? kForm2DataBytes : kForm1DataBytes;
+    const std::size_t capacity = form2 ? kForm2Bytes : kForm1Bytes;
     std::copy_n(data.begin(), std::min(capacity, data.size()), s.begin() + 24);
 
     const std::size_t edc_at = 24 + capacity;
-    put_le32(s.data() + edc_at, cd_edc(std::span<const std::uint8_t>(s).subspan(16, edc_at - 16)));
+    store_le(s.data() + edc_at, cd_edc(std::span<const std::uint8_t>(s).subspan(16, edc_at - 16)), 4);
     if (!form2) {
         fill_ecc(s);
     }

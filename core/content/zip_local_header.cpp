@@ -1,5 +1,7 @@
 #include "core/content/zip_local_header.hpp"
 
+#include "core/common/byte_order.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -25,16 +27,6 @@ constexpr std::size_t kMaxCommentSize = 65535;
 // A 32-bit size or offset of this value is given in the entry's Zip64 extra field instead.
 constexpr std::uint64_t kZip64Marker32 = 0xFFFFFFFF;
 constexpr std::uint64_t kZip64Extra = 0x0001;
-
-// The little-endian value of `width` bytes at `at`; the caller makes sure they exist.
-std::uint64_t little_endian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = width; i > 0; --i) {
-        value = (value << 8) | bytes[at + i - 1];
-    }
-    return value;
-}
 
 // Exactly `count` bytes at `offset`, or none (past the end, or unreadable).
 std::optional<std::vector<std::uint8_t>> read_exact(const ArchiveBytes& archive, std::uint64_t offset,
@@ -97,19 +89,19 @@ struct DirectoryRange {
 std::optional<DirectoryRange> directory_of(const ArchiveBytes& archive, std::uint64_t end_offset,
                                            std::span<const std::uint8_t> end_record)
 {
-    const DirectoryRange plain{little_endian(end_record, 16, 4), little_endian(end_record, 12, 4)};
+    const DirectoryRange plain{load_le(end_record, 16, 4), load_le(end_record, 12, 4)};
     if (end_offset < kZip64LocatorSize) {
         return plain;
     }
     const auto locator = read_exact(archive, end_offset - kZip64LocatorSize, kZip64LocatorSize);
-    if (!locator || little_endian(*locator, 0, 4) != kZip64LocatorSignature) {
+    if (!locator || load_le(*locator, 0, 4) != kZip64LocatorSignature) {
         return plain;
     }
-    const auto zip64_end = read_exact(archive, little_endian(*locator, 8, 8), kZip64EndRecordSize);
-    if (!zip64_end || little_endian(*zip64_end, 0, 4) != kZip64EndRecordSignature) {
+    const auto zip64_end = read_exact(archive, load_le(*locator, 8, 8), kZip64EndRecordSize);
+    if (!zip64_end || load_le(*zip64_end, 0, 4) != kZip64EndRecordSignature) {
         return std::nullopt;
     }
-    return DirectoryRange{little_endian(*zip64_end, 48, 8), little_endian(*zip64_end, 40, 8)};
+    return DirectoryRange{load_le(*zip64_end, 48, 8), load_le(*zip64_end, 40, 8)};
 }
 
 // The entry's 64-bit sizes and offset from its Zip64 extra field, for each 32-bit field that says so (the
@@ -121,13 +113,13 @@ bool apply_zip64_extra(std::span<const std::uint8_t> extra, std::uint64_t& size,
         return true;
     }
     std::size_t at = 0;
-    while (at + 4 <= extra.size() && little_endian(extra, at, 2) != kZip64Extra) {
-        at += 4 + static_cast<std::size_t>(little_endian(extra, at + 2, 2));
+    while (at + 4 <= extra.size() && load_le(extra, at, 2) != kZip64Extra) {
+        at += 4 + static_cast<std::size_t>(load_le(extra, at + 2, 2));
     }
     if (at + 4 > extra.size()) {
         return false;
     }
-    const std::size_t length = static_cast<std::size_t>(little_endian(extra, at + 2, 2));
+    const std::size_t length = static_cast<std::size_t>(load_le(extra, at + 2, 2));
     std::span<const std::uint8_t> values = extra.subspan(at + 4, std::min(length, extra.size() - at - 4));
     for (std::uint64_t* field : {&size, &compressed_size, &offset}) {
         if (*field != kZip64Marker32) {
@@ -136,7 +128,7 @@ bool apply_zip64_extra(std::span<const std::uint8_t> extra, std::uint64_t& size,
         if (values.size() < 8) {
             return false;
         }
-        *field = little_endian(values, 0, 8);
+        *field = load_le(values, 0, 8);
         values = values.subspan(8);
     }
     return true;
@@ -153,16 +145,16 @@ std::optional<std::vector<std::uint64_t>> walk_directory(const ArchiveBytes& arc
     std::vector<std::uint64_t> offsets;
     while (!reader.at_end() && offsets.size() < listed.size()) {
         const auto fixed = reader.next(kCentralRecordSize);
-        if (!fixed || little_endian(*fixed, 0, 4) != kCentralRecordSignature) {
+        if (!fixed || load_le(*fixed, 0, 4) != kCentralRecordSignature) {
             return std::nullopt;
         }
-        const std::uint64_t crc = little_endian(*fixed, 16, 4);
-        std::uint64_t compressed_size = little_endian(*fixed, 20, 4);
-        std::uint64_t size = little_endian(*fixed, 24, 4);
-        std::uint64_t offset = little_endian(*fixed, 42, 4);
-        const auto name_length = static_cast<std::size_t>(little_endian(*fixed, 28, 2));
-        const auto extra_length = static_cast<std::size_t>(little_endian(*fixed, 30, 2));
-        const auto comment_length = static_cast<std::size_t>(little_endian(*fixed, 32, 2));
+        const std::uint64_t crc = load_le(*fixed, 16, 4);
+        std::uint64_t compressed_size = load_le(*fixed, 20, 4);
+        std::uint64_t size = load_le(*fixed, 24, 4);
+        std::uint64_t offset = load_le(*fixed, 42, 4);
+        const auto name_length = static_cast<std::size_t>(load_le(*fixed, 28, 2));
+        const auto extra_length = static_cast<std::size_t>(load_le(*fixed, 30, 2));
+        const auto comment_length = static_cast<std::size_t>(load_le(*fixed, 32, 2));
         const auto variable = reader.next(name_length + extra_length + comment_length);
         if (!variable ||
             !apply_zip64_extra(variable->subspan(name_length, extra_length), size, compressed_size, offset) ||
@@ -202,7 +194,7 @@ std::optional<std::vector<std::uint64_t>> find_local_header_offsets(const Archiv
         return std::nullopt;
     }
     for (std::size_t at = tail->size() - kEndRecordSize + 1; at-- > 0;) {
-        if (little_endian(*tail, at, 4) != kEndRecordSignature) {
+        if (load_le(*tail, at, 4) != kEndRecordSignature) {
             continue;
         }
         const auto end_record = std::span<const std::uint8_t>(*tail).subspan(at, kEndRecordSize);
@@ -230,12 +222,12 @@ Result<void, ContentError> check_local_header(const ArchiveBytes& archive, std::
     if (*got != header.size()) {
         return bad_header();
     }
-    if (little_endian(header, 0, 4) != kLocalHeaderSignature) {
+    if (load_le(header, 0, 4) != kLocalHeaderSignature) {
         return fail(ContentError::zip("invalid Zip archive: bad local file header signature"));
     }
     // offset + 30 <= size, and the two lengths add at most 2 * 65535: the sum cannot wrap.
     const std::uint64_t data_start =
-        offset + kLocalHeaderSize + little_endian(header, 26, 2) + little_endian(header, 28, 2);
+        offset + kLocalHeaderSize + load_le(header, 26, 2) + load_le(header, 28, 2);
     if (data_start > archive.size() || archive.size() - data_start < compressed_size) {
         return bad_header();
     }

@@ -1,5 +1,6 @@
 #include "core/player/snapshot/disc_identity.hpp"
 
+#include "core/common/byte_order.hpp"
 #include "core/common/crc32.hpp"
 
 #include <array>
@@ -14,9 +15,7 @@ std::uint32_t sample_buffer(std::span<const std::uint8_t> bytes, std::uint32_t c
 {
     const std::uint64_t length = bytes.size();
     std::array<std::uint8_t, 8> length_bytes{};
-    for (std::size_t i = 0; i < length_bytes.size(); ++i) {
-        length_bytes[i] = static_cast<std::uint8_t>(length >> (8 * i));
-    }
+    store_le(length_bytes.data(), length, length_bytes.size());
     crc = crc32(length_bytes, crc);
     if (bytes.size() <= kIdentitySlices * kIdentitySliceBytes) {
         return crc32(bytes, crc);

@@ -1,5 +1,6 @@
 #include "core/player/snapshot/snapshot_format.hpp"
 
+#include "core/common/byte_order.hpp"
 #include "core/common/crc32.hpp"
 
 #include <fmt/format.h>
@@ -34,12 +35,6 @@ bool all_zero(std::span<const std::uint8_t> bytes)
     return any == 0;
 }
 
-std::uint32_t load_u32(const std::uint8_t* bytes)
-{
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
-}
-
 // Appends little-endian fields to a byte vector.
 class Writer {
 public:
@@ -47,8 +42,8 @@ public:
 
     void u8(std::uint8_t value) { m_out.push_back(value); }
     void flag(bool value) { u8(value ? 1 : 0); }
-    void u32(std::uint32_t value) { put(value, 4); }
-    void u64(std::uint64_t value) { put(value, 8); }
+    void u32(std::uint32_t value) { append_le(m_out, value, 4); }
+    void u64(std::uint64_t value) { append_le(m_out, value, 8); }
     void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
     void bytes(std::span<const std::uint8_t> data) { m_out.insert(m_out.end(), data.begin(), data.end()); }
     // `count` more bytes at the end, for the caller to fill.
@@ -72,12 +67,6 @@ public:
     }
 
 private:
-    void put(std::uint64_t value, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        }
-    }
     std::vector<std::uint8_t>& m_out;
 };
 
@@ -89,13 +78,8 @@ public:
 
     std::uint64_t take(std::size_t count, const char* field)
     {
-        std::uint64_t value = 0;
-        if (const auto* p = at(count, field)) {
-            for (std::size_t i = 0; i < count; ++i) {
-                value |= std::uint64_t{p[i]} << (8 * i);
-            }
-        }
-        return value;
+        const auto* p = at(count, field);
+        return p != nullptr ? load_le(p, count) : 0;
     }
     std::uint8_t u8(const char* field) { return static_cast<std::uint8_t>(take(1, field)); }
     std::uint32_t u32(const char* field) { return static_cast<std::uint32_t>(take(4, field)); }
@@ -352,9 +336,7 @@ void write_header(Writer& w, const DiscIdentity& disc)
 void finish(std::vector<std::uint8_t>& out)
 {
     const auto payload = static_cast<std::uint32_t>(out.size() - kSnapshotHeaderBytes);
-    for (std::size_t i = 0; i < 4; ++i) {
-        out[kPayloadLengthOffset + i] = static_cast<std::uint8_t>(payload >> (8 * i));
-    }
+    store_le(&out[kPayloadLengthOffset], payload, 4);
     Writer(out).u32(crc32(out));
 }
 
@@ -392,7 +374,7 @@ Result<std::span<const std::uint8_t>, SnapshotError> unpad_snapshot(std::span<co
         std::memcmp(padded.data(), kMagic.data(), kMagic.size()) != 0) {
         return padded;
     }
-    const std::uint32_t payload = load_u32(&padded[kPayloadLengthOffset]);
+    const std::uint32_t payload = load_le32(&padded[kPayloadLengthOffset]);
     if (payload > padded.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes) {
         return padded;
     }
@@ -426,16 +408,16 @@ Result<PlayerState, SnapshotError> decode_snapshot(std::span<const std::uint8_t>
     if (bytes.size() < kSnapshotHeaderBytes + kSnapshotTrailerBytes) {
         return fail(SnapshotError::of(Kind::Truncated));
     }
-    if (const std::uint32_t version = load_u32(&bytes[kVersionOffset]); version != kSnapshotVersion) {
+    if (const std::uint32_t version = load_le32(&bytes[kVersionOffset]); version != kSnapshotVersion) {
         return fail(SnapshotError::version(version));
     }
-    const std::uint32_t payload = load_u32(&bytes[kPayloadLengthOffset]);
+    const std::uint32_t payload = load_le32(&bytes[kPayloadLengthOffset]);
     const std::size_t after_header = bytes.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes;
     if (payload > after_header) {
         return fail(SnapshotError::of(Kind::Truncated));
     }
     const std::size_t end = kSnapshotHeaderBytes + payload;
-    if (payload < after_header || crc32(bytes.first(end)) != load_u32(&bytes[end])) {
+    if (payload < after_header || crc32(bytes.first(end)) != load_le32(&bytes[end])) {
         return fail(SnapshotError::of(Kind::Damaged));
     }
 
