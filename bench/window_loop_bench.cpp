@@ -109,7 +109,7 @@ private:
         }
         if (m_device != 0 && !m_player.audio_samples().empty() &&
             SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING) {
-            m_seen.leads_ms.push_back(SDL_GetQueuedAudioSize(m_device) / (kAudioChannels * sizeof(float)) / 44.1);
+            m_seen.leads_ms.push_back(SDL_GetQueuedAudioSize(m_device) / (kOutputChannels * sizeof(float)) / 44.1);
         }
         if (const char* file = std::getenv("SDL_DISKAUDIOFILE")) {
             std::error_code error;
@@ -243,7 +243,7 @@ void report_sound(const Observations& seen, const Cli& cli, std::size_t frames, 
 {
     if (seen.first_write && seen.last_write && seen.last_write->first > seen.first_write->first) {
         const double rate = static_cast<double>(seen.last_write->second - seen.first_write->second) /
-                            (kAudioChannels * sizeof(float)) /
+                            (kOutputChannels * sizeof(float)) /
                             seconds_between(seen.first_write->first, seen.last_write->first);
         std::printf("audio device clock: %.1f frames/s by the steady clock (%+.3f %% against 44100)\n", rate,
                     100.0 * (rate / 44100.0 - 1.0));

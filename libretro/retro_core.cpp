@@ -18,8 +18,8 @@ retro_system_av_info av_info()
     info.geometry.max_width = kPictureWidth;
     info.geometry.max_height = kPictureHeight;
     info.geometry.aspect_ratio = 4.0f / 3.0f;
-    info.timing.fps = kFramesPerSecond;
-    info.timing.sample_rate = kSampleRate;
+    info.timing.fps = kHostFramesPerSecond;
+    info.timing.sample_rate = kOutputSampleRate;
     return info;
 }
 

@@ -2,6 +2,7 @@
 // One loaded disc inside a libretro frontend: the player, its host frames as retro_run calls, and
 // what goes back to the frontend (picture, sound, log records).
 #include "core/common/error_report.hpp"
+#include "core/player/host_rates.hpp"
 #include "core/player/player.hpp"
 #include "libretro/retro_log.hpp"
 
@@ -16,8 +17,6 @@
 
 namespace marvex::retro {
 
-inline constexpr unsigned kFramesPerSecond = 30;
-inline constexpr unsigned kSampleRate = 44100;
 // Decoded pictures waiting to be shown that a save state has room for. The player shows one per host
 // frame, and discs deliver them no faster, so between host frames none wait; a disc that delivers
 // them faster makes them pile up without limit, and a state saved then does not fit: saving fails

@@ -5,7 +5,7 @@ namespace {
 
 std::chrono::nanoseconds frames_to_time(std::size_t frames)
 {
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * 1'000'000'000 / kAudioRate);
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * 1'000'000'000 / kOutputSampleRate);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/audio/audio_rate_control.hpp"
 #include "app/audio/audio_resampler.hpp"
 #include "app/timing/monotonic_clock.hpp"
+#include "core/player/host_rates.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -13,8 +14,6 @@
 
 namespace marvex {
 
-inline constexpr int kAudioRate = 44100;
-inline constexpr int kAudioChannels = 2;
 // At most this many appended buffers may be waiting or playing.
 inline constexpr std::size_t kMaxPendingBuffers = 16;
 
@@ -71,7 +70,7 @@ public:
     const AudioCounters& counters() const { return m_counters; }
     AudioQueue& queue() { return *m_queue; }
 
-    static constexpr std::size_t kFadeInFrames = kAudioRate / 100; // 10 ms
+    static constexpr std::size_t kFadeInFrames = kOutputSampleRate / 100; // 10 ms
 
 private:
     void stop();

@@ -1,5 +1,7 @@
 #include "app/audio/audio_resampler.hpp"
 
+#include "core/player/host_rates.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace {
 
 constexpr int kFractionBits = 32;
 constexpr std::uint64_t kOne = std::uint64_t{1} << kFractionBits;
-constexpr std::size_t kChannels = 2;
+constexpr std::size_t kChannels = kOutputChannels;
 
 // The Catmull-Rom spline through x1 and x2 at t in [0, 1); exactly x1 at t = 0.
 double catmull_rom(double x0, double x1, double x2, double x3, double t)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/player/host_rates.hpp"
+
 #include <cstdint>
 
 namespace marvex {
@@ -20,8 +22,8 @@ namespace marvex {
 // player's samples back in order.
 class SoundClock {
 public:
-    static constexpr std::uint64_t kValuesPerHostFrame = 44100 / 30 * 2;
-    static constexpr std::uint64_t kMaxLag = 44100 / 5 * 2; // 0.2 s
+    static constexpr std::uint64_t kValuesPerHostFrame = kOutputSampleRate / kHostFramesPerSecond * kOutputChannels;
+    static constexpr std::uint64_t kMaxLag = kOutputSampleRate / 5 * kOutputChannels; // 0.2 s
 
     // Called once per host frame with the number of values the player produced in it (already
     // written); returns the number of silent values to write after them.

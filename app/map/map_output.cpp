@@ -2,6 +2,7 @@
 
 #include "core/common/interactive_command.hpp"
 #include "core/player/command_interpreter.hpp"
+#include "core/player/host_rates.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -174,8 +175,6 @@ std::string map_json(const DiscMap& map, const std::string& path)
 
 namespace {
 
-// 30 host frames play one second of the disc: the choice time-out in seconds for the labels.
-constexpr std::uint32_t kHostFramesPerSecond = 30;
 // The filler note lists this many start LBAs a line, and at most this many lines.
 constexpr std::size_t kFillerLbasPerLine = 8;
 constexpr std::size_t kFillerLines = 5;

@@ -10,7 +10,7 @@
 namespace marvex {
 namespace {
 
-constexpr std::uint32_t kFrameBytes = kAudioChannels * sizeof(float);
+constexpr std::uint32_t kFrameBytes = kOutputChannels * sizeof(float);
 
 // A queue over SDL's queued-audio device. SDL reports only the bytes still queued, so the sizes of
 // the appended buffers are remembered in order: the bytes the device has taken are the oldest
@@ -77,9 +77,9 @@ std::optional<AudioOutput> init_audio(std::uint8_t volume, std::chrono::millisec
         return std::nullopt;
     }
     SDL_AudioSpec want{};
-    want.freq = kAudioRate;
+    want.freq = static_cast<int>(kOutputSampleRate);
     want.format = AUDIO_F32SYS;
-    want.channels = kAudioChannels;
+    want.channels = static_cast<Uint8>(kOutputChannels);
     want.samples = 1024;
     // No allowed changes: SDL converts the queued stream to the device's own format. The device
     // opens stopped; the output starts it once enough sound is queued.

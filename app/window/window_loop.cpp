@@ -20,9 +20,6 @@
 namespace marvex {
 namespace {
 
-// At this rate the disc plays at its own speed (75 sectors a second), so its sound keeps time with
-// the audio device and the device may hold host frames back; at other rates frames keep `--fps`.
-constexpr std::uint32_t kDiscSpeedFps = 30;
 // How long a hotkey's message stays over the picture; "Paused" stays while paused.
 constexpr std::chrono::seconds kMessageTime{2};
 constexpr const char* kPausedMessage = "Paused";
@@ -285,7 +282,7 @@ void WindowLoop::pace()
             m_fast_pacer->wait(m_clock);
         }
     } else {
-        if (std::max(m_cli.fps, 1u) == kDiscSpeedFps && m_f.audio) {
+        if (std::max(m_cli.fps, 1u) == kHostFramesPerSecond && m_f.audio) {
             m_pacer.set_speed(m_f.audio->frame_speed());
         }
         m_pacer.wait(m_clock);
@@ -332,7 +329,7 @@ void WindowLoop::log_audio() const
     AudioQueue& queue = m_f.audio->queue();
     const AudioCounters& c = m_f.audio->counters();
     log()->debug("audio queue: {} ms, {} buffers pending, playing={} underruns={} dropped={}",
-                 queue.queued_frames() * 1000 / kAudioRate, queue.pending_buffers(), m_f.audio->playing(), c.underruns,
+                 queue.queued_frames() * 1000 / kOutputSampleRate, queue.pending_buffers(), m_f.audio->playing(), c.underruns,
                  c.dropped_buffers);
 }
 

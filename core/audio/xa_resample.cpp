@@ -7,7 +7,7 @@
 namespace marvex {
 namespace {
 
-constexpr double kOutputRate = 44100.0;
+constexpr double kOutputRate = kOutputSampleRate;
 
 // Source position of output i: p = i x rate / 44100 in double precision, split into its whole
 // part k and fraction t. The two XA rates have fixed tables, worked out once.

@@ -8,6 +8,10 @@ namespace marvex {
 
 inline constexpr std::size_t kXaWorkSamples = 4096;
 
+// The sound the decoder hands out: stereo, interleaved (left, right), at 44,100 Hz.
+inline constexpr std::uint32_t kOutputSampleRate = 44100;
+inline constexpr std::uint32_t kOutputChannels = 2;
+
 // Per-sector decoded samples: left (channel 0) and right (channel 1), zero at first. A mono
 // sector fills both with the same samples.
 struct XaWorkBuffers {

@@ -3,7 +3,7 @@
 namespace marvex::test {
 
 SimulatedDevice::SimulatedDevice(const SimulatedClock& clock, double clock_ratio, std::size_t period)
-    : m_clock(clock), m_start(clock.now()), m_period_ns(static_cast<double>(period) * 1e9 / (kAudioRate * clock_ratio)),
+    : m_clock(clock), m_start(clock.now()), m_period_ns(static_cast<double>(period) * 1e9 / (kOutputSampleRate * clock_ratio)),
       m_period(period)
 {
 }
@@ -17,7 +17,7 @@ std::size_t SimulatedDevice::pending_buffers()
 std::size_t SimulatedDevice::queued_frames()
 {
     catch_up();
-    return m_queued_samples / kAudioChannels;
+    return m_queued_samples / kOutputChannels;
 }
 
 void SimulatedDevice::append(std::vector<float> samples)
@@ -54,7 +54,7 @@ void SimulatedDevice::catch_up()
 
 void SimulatedDevice::play_period()
 {
-    std::size_t wanted = m_period * kAudioChannels;
+    std::size_t wanted = m_period * kOutputChannels;
     if (m_playing) {
         if (m_queued_samples < wanted) {
             ++m_short_periods;
