@@ -1,59 +1,28 @@
 #include "app/files/exports.hpp"
 
-#include "core/video/colour.hpp"
-
+#include "core/audio/wav_header.hpp"
+#include "core/common/byte_order.hpp"
 #include "core/common/path_names.hpp"
+#include "core/player/host_rates.hpp"
+#include "core/video/colour.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include <fmt/format.h>
+
 namespace marvex {
 namespace {
 
-constexpr std::uint32_t kSampleRate = 44100;
-constexpr std::uint16_t kChannels = 2;
 constexpr std::uint16_t kBytesPerSample = 2;
-constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36; // the RIFF size field is 32 bits
 
-void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
+// The run's WAV header: the player's output rate and channels, `data_bytes` of samples (none known
+// for a pipe or a device).
+std::array<std::uint8_t, kWavHeaderBytes> run_wav_header(std::optional<std::uint32_t> data_bytes)
 {
-    for (int i = 0; i < bytes; ++i) {
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-// RIFF/WAVE with the plain PCM format chunk (tag 1, 16 bytes), as ffmpeg and sox write 16-bit
-// stereo: every reader takes it, and two channels are front left and right by convention.
-constexpr std::size_t kWavHeaderBytes = 44;
-
-std::array<std::uint8_t, kWavHeaderBytes> wav_header(std::uint32_t data_bytes)
-{
-    std::array<std::uint8_t, kWavHeaderBytes> h{};
-    std::memcpy(h.data(), "RIFF", 4);
-    put_le(h.data() + 4, static_cast<std::uint32_t>(kWavHeaderBytes - 8) + data_bytes, 4);
-    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    put_le(h.data() + 16, 16, 4); // format chunk size
-    put_le(h.data() + 20, 1, 2);  // WAVE_FORMAT_PCM
-    put_le(h.data() + 22, kChannels, 2);
-    put_le(h.data() + 24, kSampleRate, 4);
-    put_le(h.data() + 28, kSampleRate * kChannels * kBytesPerSample, 4);
-    put_le(h.data() + 32, kChannels * kBytesPerSample, 2);
-    put_le(h.data() + 34, 16, 2); // bits per sample
-    std::memcpy(h.data() + 36, "data", 4);
-    put_le(h.data() + 40, data_bytes, 4);
-    return h;
-}
-
-// A WAV written to a pipe or device cannot have its sizes set when it is finished: both say "unknown"
-// (0xFFFFFFFF), as streaming writers do, and readers take the data to the end of the stream.
-std::array<std::uint8_t, kWavHeaderBytes> streamed_wav_header()
-{
-    auto h = wav_header(0);
-    put_le(h.data() + 4, 0xFFFFFFFFu, 4);
-    put_le(h.data() + 40, 0xFFFFFFFFu, 4);
-    return h;
+    return pcm16_wav_header(kOutputSampleRate, kOutputChannels, data_bytes);
 }
 
 } // namespace
@@ -130,7 +99,7 @@ Result<WavExport, ErrorReport> WavExport::create(const std::filesystem::path& pa
         return fail(file.error());
     }
     WavExport wav(std::move(*file));
-    const auto header = wav.m_file.is_stream() ? streamed_wav_header() : wav_header(0);
+    const auto header = run_wav_header(wav.m_file.is_stream() ? std::nullopt : std::optional<std::uint32_t>(0));
     if (auto written = wav.m_file.write(header); !written) {
         return fail(written.error());
     }
@@ -139,7 +108,7 @@ Result<WavExport, ErrorReport> WavExport::create(const std::filesystem::path& pa
 
 Result<void, ErrorReport> WavExport::reserve(std::uint64_t bytes)
 {
-    if (!m_file.is_stream() && m_data_bytes + bytes > kMaxWavData) {
+    if (!m_file.is_stream() && m_data_bytes + bytes > kMaxWavDataBytes) {
         return fail(ErrorReport::plain("WAV file would exceed the format's 4 GiB limit; export a shorter run"));
     }
     m_data_bytes += bytes;
@@ -154,7 +123,7 @@ Result<void, ErrorReport> WavExport::append(std::span<const std::int16_t> sample
     }
     std::vector<std::uint8_t> le(bytes);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        put_le(le.data() + 2 * i, static_cast<std::uint16_t>(samples[i]), 2);
+        store_le(le.data() + 2 * i, static_cast<std::uint16_t>(samples[i]), 2);
     }
     return m_file.write(le);
 }
@@ -166,7 +135,7 @@ Result<void, ErrorReport> WavExport::append_silence(std::uint64_t values)
     }
     // Written in pieces of at most one second, so that a long silence needs no large buffer.
     std::uint64_t left = values * kBytesPerSample;
-    const std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(left, kSampleRate * kChannels * kBytesPerSample));
+    const std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(left, kOutputSampleRate * kOutputChannels * kBytesPerSample));
     while (left > 0) {
         const std::size_t piece = std::min<std::uint64_t>(left, zeros.size());
         if (auto written = m_file.write(std::span(zeros.data(), piece)); !written) {
@@ -182,7 +151,7 @@ Result<void, ErrorReport> WavExport::finish()
     if (m_file.is_stream()) {
         return m_file.commit(); // its header says "unknown size" already
     }
-    const auto header = wav_header(static_cast<std::uint32_t>(m_data_bytes));
+    const auto header = run_wav_header(static_cast<std::uint32_t>(m_data_bytes));
     if (auto written = m_file.write_at(0, header); !written) {
         return written;
     }
@@ -198,8 +167,10 @@ Result<Y4mExport, ErrorReport> Y4mExport::create(const std::filesystem::path& pa
         return fail(file.error());
     }
     Y4mExport y4m(std::move(*file));
-    // 288:248 reduced is 36:31: square-pixel players show the 248 x 216 picture at 4:3.
-    const std::string header = "YUV4MPEG2 W248 H216 F30:1 Ip A36:31 C444 XCOLORRANGE=FULL\n";
+    // One picture per host frame; 288:248 reduced is 36:31: square-pixel players show the 248 x 216
+    // picture at 4:3.
+    const std::string header =
+        fmt::format("YUV4MPEG2 W248 H216 F{}:1 Ip A36:31 C444 XCOLORRANGE=FULL\n", kHostFramesPerSecond);
     if (auto written = y4m.m_file.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()});
         !written) {
         return fail(written.error());

@@ -1,6 +1,8 @@
 #include "author/audio/wav.hpp"
 
 #include "author/io/files.hpp"
+#include "core/audio/wav_header.hpp"
+#include "core/common/byte_order.hpp"
 #include "core/common/path_names.hpp"
 
 #include <cstring>
@@ -9,46 +11,6 @@
 #include <fmt/format.h>
 
 namespace marvex::author {
-namespace {
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-// Writes little-endian fields into a buffer sized up front.
-class LeWriter {
-public:
-    explicit LeWriter(std::size_t size) : m_bytes(size) {}
-    void put16(std::uint32_t v)
-    {
-        m_bytes[m_at++] = static_cast<std::uint8_t>(v);
-        m_bytes[m_at++] = static_cast<std::uint8_t>(v >> 8);
-    }
-    void put32(std::uint32_t v)
-    {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    }
-    void tag(const char* four)
-    {
-        for (int i = 0; i < 4; ++i) {
-            m_bytes[m_at++] = static_cast<std::uint8_t>(four[i]);
-        }
-    }
-    std::vector<std::uint8_t> take() { return std::move(m_bytes); }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    std::size_t m_at = 0;
-};
-
-} // namespace
 
 Result<PcmAudio, std::string> parse_wav(const std::vector<std::uint8_t>& bytes)
 {
@@ -61,16 +23,16 @@ Result<PcmAudio, std::string> parse_wav(const std::vector<std::uint8_t>& bytes)
     std::size_t at = 12;
     while (at + 8 <= bytes.size()) {
         const std::uint8_t* chunk = bytes.data() + at;
-        const std::size_t size = le32(chunk + 4);
+        const std::size_t size = load_le32(chunk + 4);
         const std::size_t body = at + 8;
         if (size > bytes.size() - body) {
             return fail(fmt::format("chunk at byte {} runs past the end of the file", at));
         }
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
-            const std::uint16_t format = le16(bytes.data() + body);
-            audio.channels = le16(bytes.data() + body + 2);
-            audio.rate = static_cast<int>(le32(bytes.data() + body + 4));
-            const std::uint16_t bits = le16(bytes.data() + body + 14);
+            const std::uint16_t format = load_le16(bytes.data() + body);
+            audio.channels = load_le16(bytes.data() + body + 2);
+            audio.rate = static_cast<int>(load_le32(bytes.data() + body + 4));
+            const std::uint16_t bits = load_le16(bytes.data() + body + 14);
             if ((format != 1 && format != 0xFFFE) || bits != 16 || audio.channels < 1 || audio.channels > 2 ||
                 audio.rate <= 0) {
                 return fail(fmt::format("unsupported sound format {} ({} channels, {} bits): 16-bit PCM, mono or "
@@ -84,7 +46,7 @@ Result<PcmAudio, std::string> parse_wav(const std::vector<std::uint8_t>& bytes)
             }
             audio.samples.resize(size / 2);
             for (std::size_t i = 0; i < audio.samples.size(); ++i) {
-                audio.samples[i] = static_cast<std::int16_t>(le16(bytes.data() + body + 2 * i));
+                audio.samples[i] = static_cast<std::int16_t>(load_le16(bytes.data() + body + 2 * i));
             }
             audio.samples.resize(audio.frames() * static_cast<std::size_t>(audio.channels));
             return audio;
@@ -110,25 +72,14 @@ Result<PcmAudio, std::string> read_wav(const std::filesystem::path& path)
 std::vector<std::uint8_t> wav_bytes(const PcmAudio& audio)
 {
     const auto data_bytes = static_cast<std::uint32_t>(audio.samples.size() * 2);
-    const auto block = static_cast<std::uint32_t>(audio.channels * 2);
-    LeWriter out(44 + static_cast<std::size_t>(data_bytes));
-    out.tag("RIFF");
-    out.put32(36 + data_bytes);
-    out.tag("WAVE");
-    out.tag("fmt ");
-    out.put32(16);
-    out.put16(1);
-    out.put16(static_cast<std::uint32_t>(audio.channels));
-    out.put32(static_cast<std::uint32_t>(audio.rate));
-    out.put32(static_cast<std::uint32_t>(audio.rate) * block);
-    out.put16(block);
-    out.put16(16);
-    out.tag("data");
-    out.put32(data_bytes);
+    const auto header = pcm16_wav_header(static_cast<std::uint32_t>(audio.rate),
+                                         static_cast<std::uint16_t>(audio.channels), data_bytes);
+    std::vector<std::uint8_t> out(header.begin(), header.end());
+    out.reserve(header.size() + data_bytes);
     for (std::int16_t s : audio.samples) {
-        out.put16(static_cast<std::uint16_t>(s));
+        append_le(out, static_cast<std::uint16_t>(s), 2);
     }
-    return out.take();
+    return out;
 }
 
 } // namespace marvex::author
