@@ -2,9 +2,8 @@
 
 #include "app/files/exports.hpp"
 #include "core/common/path_names.hpp"
+#include "core/video/png.hpp"
 #include "core/video/ppm.hpp"
-
-#include <png.h>
 
 #include <vector>
 
@@ -28,24 +27,9 @@ Result<std::vector<std::uint8_t>, std::string> png_bytes(const PresentationImage
         rgba[4 * i + 2] = static_cast<std::uint8_t>(p);
         rgba[4 * i + 3] = 255;
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = kPresentationWidth;
-    png.height = kPresentationHeight;
-    png.format = PNG_FORMAT_RGBA;
-    // The first call measures, the second writes.
-    png_alloc_size_t size = 0;
-    std::vector<std::uint8_t> bytes;
-    int ok = png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    if (ok) {
-        bytes.resize(size);
-        ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, rgba.data(), 0, nullptr);
-        bytes.resize(size);
-    }
-    const std::string png_message = png.message;
-    png_image_free(&png);
-    if (!ok) {
-        return fail("cannot encode PNG: " + png_message);
+    auto bytes = marvex::png_bytes(rgba, kPresentationWidth, kPresentationHeight, PngPixels::Rgba);
+    if (!bytes) {
+        return fail("cannot encode PNG: " + bytes.error());
     }
     return bytes;
 }

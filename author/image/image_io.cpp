@@ -2,6 +2,8 @@
 
 #include "author/io/files.hpp"
 #include "core/common/path_names.hpp"
+#include "core/video/png.hpp"
+#include "core/video/ppm.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -128,29 +130,17 @@ RgbImage fit_to_picture(const RgbImage& image)
 
 std::vector<std::uint8_t> ppm_bytes(const RgbImage& image)
 {
-    const std::string header = fmt::format("P6\n{} {}\n255\n", image.width, image.height);
-    std::vector<std::uint8_t> out(header.begin(), header.end());
-    out.insert(out.end(), image.rgb.begin(), image.rgb.end());
-    return out;
+    return marvex::ppm_bytes(image.rgb, static_cast<std::size_t>(image.width), static_cast<std::size_t>(image.height));
 }
 
 Result<void, std::string> write_png(const std::filesystem::path& path, const RgbImage& image)
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, image.rgb.data(), 0, nullptr) == 0) {
-        return fail(fmt::format("{}: {}", display_path(path), png.message));
+    auto bytes = png_bytes(image.rgb, static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                           PngPixels::Rgb);
+    if (!bytes) {
+        return fail(fmt::format("{}: {}", display_path(path), bytes.error()));
     }
-    std::vector<std::uint8_t> bytes(size);
-    if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr) == 0) {
-        return fail(fmt::format("{}: {}", display_path(path), png.message));
-    }
-    bytes.resize(size);
-    return write_file_atomically(path, bytes);
+    return write_file_atomically(path, *bytes);
 }
 
 } // namespace marvex::author
