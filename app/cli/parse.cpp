@@ -4,8 +4,9 @@
 
 #include "app/cli/values.hpp"
 
-#include "app/cli/text_values.hpp"
+#include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
+#include "core/common/utf8_text.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 
 #include "app/input/keys.hpp"
 
-#include "app/cli/text_values.hpp"
+#include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
 #include "core/common/utf8_text.hpp"
 

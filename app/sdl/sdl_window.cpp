@@ -5,6 +5,7 @@
 #include "app/sdl/scancodes.hpp"
 #include "app/sdl/sdl_events.hpp"
 #include "app/window/bitmap_font.hpp"
+#include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
 
 #include <SDL.h>
@@ -339,17 +340,13 @@ private:
 std::optional<std::string> invisible_driver_error(std::string_view driver, const char* requested)
 {
     static constexpr std::array<std::string_view, 3> kShowNothing{"offscreen", "dummy", "evdev"};
-    const auto same = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    };
-    if (std::none_of(kShowNothing.begin(), kShowNothing.end(), [&](std::string_view d) { return same(d, driver); })) {
+    if (std::none_of(kShowNothing.begin(), kShowNothing.end(),
+                     [&](std::string_view d) { return equal_ignoring_ascii_case(d, driver); })) {
         return std::nullopt;
     }
     for (std::string_view rest = requested != nullptr ? requested : ""; !rest.empty();) {
         const std::size_t comma = std::min(rest.find(','), rest.size());
-        if (same(rest.substr(0, comma), driver)) {
+        if (equal_ignoring_ascii_case(rest.substr(0, comma), driver)) {
             return std::nullopt;
         }
         rest.remove_prefix(std::min(comma + 1, rest.size()));

@@ -53,12 +53,6 @@ Failure no_path(const std::string& reason)
     return Failure{reason, "no data folder"};
 }
 
-bool file_exists(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 } // namespace
 
 HotkeyFiles::HotkeyFiles(const Cli& cli, std::filesystem::path disc, DataFolder data_folder)
@@ -126,7 +120,7 @@ std::string HotkeyFiles::quick_load(Player& player, bool& loaded)
 {
     loaded = false;
     auto path = slot_path(player);
-    if (path && !file_exists(*path)) {
+    if (path && !path_exists(*path)) {
         log()->info("slot {} holds no state: nothing loaded", m_slot);
         return fmt::format("Slot {} is empty", m_slot);
     }
@@ -149,7 +143,7 @@ std::string HotkeyFiles::step_slot(const Player& player, int step)
 {
     m_slot = ((m_slot + step) % kSlotCount + kSlotCount) % kSlotCount;
     auto path = slot_path(player);
-    const bool holds = path && file_exists(*path);
+    const bool holds = path && path_exists(*path);
     log()->info("slot {} selected ({})", m_slot, holds ? "holds a state" : "empty");
     return fmt::format("Slot {}: {}", m_slot, holds ? "saved state" : "empty");
 }
@@ -160,7 +154,7 @@ std::string HotkeyFiles::screenshot(const PresentationImage& image)
     Result<void, Failure> written = dir ? make_folder(*dir) : fail(no_path(dir.error()));
     std::filesystem::path path;
     if (written) {
-        path = screenshot_path(*dir, m_disc, fmt::localtime(std::time(nullptr)), file_exists);
+        path = screenshot_path(*dir, m_disc, fmt::localtime(std::time(nullptr)), path_exists);
         auto bytes = png_bytes(image);
         if (!bytes) {
             written = fail(Failure{bytes.error(), "cannot encode"});

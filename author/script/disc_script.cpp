@@ -2,6 +2,7 @@
 
 #include "author/io/files.hpp"
 #include "author/script/json_reader.hpp"
+#include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
 
 #include <algorithm>
@@ -86,9 +87,7 @@ Result<double, std::string> positive_number(const Context& ctx, const Json& obje
 
 bool is_picture_file(const fs::path& path)
 {
-    std::string ext = path_utf8(path.extension());
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = ascii_lower(path_utf8(path.extension()));
     return ext == ".png" || ext == ".ppm";
 }
 

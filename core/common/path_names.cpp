@@ -1,5 +1,6 @@
 #include "core/common/path_names.hpp"
 
+#include "core/common/ascii_text.hpp"
 #include "core/common/utf8_text.hpp"
 
 #include <algorithm>
@@ -34,30 +35,6 @@ std::string_view final_component(std::string_view path, Separators separators)
         }
         end = begin;
     }
-}
-
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool path_exists(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
 }
 
 // The single entry of `folder` whose name equals `name` ignoring ASCII case; none for zero or several.
@@ -153,6 +130,12 @@ std::string last_segment(std::string_view normalized)
 {
     const std::size_t slash = normalized.rfind('/');
     return std::string(slash == std::string_view::npos ? normalized : normalized.substr(slash + 1));
+}
+
+bool path_exists(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }
 
 } // namespace marvex

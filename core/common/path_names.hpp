@@ -28,6 +28,9 @@ std::string display_path(const std::filesystem::path& path);
 // case, provided exactly one entry there matches. Returns none when nothing is found.
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& base, std::string_view file);
 
+// Whether something exists at `path`; a path that cannot be checked counts as missing.
+bool path_exists(const std::filesystem::path& path);
+
 // ZIP member matching helpers: backslashes become slashes, then ASCII capitals small letters.
 std::string normalize_member_name(std::string_view name);
 // The part after the last slash, or the whole text when it has none.

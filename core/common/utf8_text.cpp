@@ -190,4 +190,9 @@ std::optional<std::string_view> nth_word(std::string_view text, std::size_t inde
     }
 }
 
+bool is_valid_utf8(std::string_view text)
+{
+    return !find_utf8_error({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}).has_value();
+}
+
 } // namespace marvex

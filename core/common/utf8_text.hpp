@@ -18,6 +18,8 @@ struct Utf8Error {
 
 // None when every byte belongs to a valid sequence.
 std::optional<Utf8Error> find_utf8_error(std::span<const std::uint8_t> bytes);
+// Whether every byte of `text` belongs to a valid sequence.
+bool is_valid_utf8(std::string_view text);
 // "invalid utf-8 sequence of {} bytes from index {}" or "incomplete utf-8 byte sequence from index {}".
 std::string utf8_error_message(const Utf8Error& error);
 // Replaces each invalid sequence (or an incomplete tail) by one U+FFFD; never fails.

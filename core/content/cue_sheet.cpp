@@ -1,5 +1,6 @@
 #include "core/content/cue_sheet.hpp"
 
+#include "core/common/ascii_text.hpp"
 #include "core/common/utf8_text.hpp"
 
 #include <fmt/format.h>
@@ -10,38 +11,11 @@ namespace marvex {
 
 namespace {
 
-// The line with ASCII a..z turned into capitals; nothing else changes, so byte positions stay.
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
 // An unsigned 8-bit decimal number: one optional '+', then ASCII digits only, 0..255.
 std::optional<std::uint8_t> parse_track_number(std::string_view word)
 {
-    if (!word.empty() && word.front() == '+') {
-        word.remove_prefix(1);
-    }
-    if (word.empty()) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    for (const char c : word) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 255) { // checked at every digit, so `value` never exceeds 2559
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::uint8_t>(value);
+    const auto value = parse_decimal(word, 255);
+    return value ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*value)) : std::nullopt;
 }
 
 // The FILE operand: a quoted name up to the next quote (or the end), else the first word.

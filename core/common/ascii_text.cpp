@@ -1,6 +1,4 @@
-#include "app/cli/text_values.hpp"
-
-#include "core/common/utf8_text.hpp"
+#include "core/common/ascii_text.hpp"
 
 namespace marvex {
 
@@ -26,20 +24,42 @@ std::optional<std::uint64_t> parse_decimal(std::string_view text, std::uint64_t 
     return value;
 }
 
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string ascii_lower(std::string_view text)
 {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+        c = ascii_lower(c);
+    }
+    return out;
+}
+
+std::string ascii_upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
         }
     }
     return out;
 }
 
-bool is_valid_utf8(std::string_view text)
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
 {
-    return !find_utf8_error({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}).has_value();
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace marvex
