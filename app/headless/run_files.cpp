@@ -1,7 +1,8 @@
 #include "app/headless/run_files.hpp"
 
-#include "core/files/file_identity.hpp"
+#include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
+#include "core/files/file_identity.hpp"
 
 #include <fmt/format.h>
 
@@ -10,12 +11,6 @@
 
 namespace marvex {
 namespace {
-
-bool exists_now(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(path, ec) && !ec;
-}
 
 // The directory a dump is written to: the current one for an empty --dump-dir.
 std::filesystem::path dump_folder(const DumpFiles& dumps)
@@ -31,7 +26,7 @@ bool dump_clash(const DumpFiles& dumps, const std::filesystem::path& path)
     if (is_dump_name(name, dumps.count) && same_file(path, dumps.dir / name)) {
         return true;
     }
-    if (!exists_now(path)) {
+    if (!path_exists(path)) {
         return false;
     }
     std::error_code ec;
@@ -66,32 +61,28 @@ bool is_dump_name(std::string_view name, std::uint64_t count)
         return false;
     }
     const std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-    if (digits.size() > 19 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    std::uint64_t index = 0;
-    for (const char c : digits) {
-        index = index * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return index < count && fmt::format("{:05}", index) == digits;
+    const auto index = parse_decimal(digits, count);
+    return index && *index < count && fmt::format("{:05}", *index) == digits;
 }
 
 Result<void, ErrorReport> check_run_files(std::span<const WrittenFile> written, const std::optional<DumpFiles>& dumps,
                                        std::span<const std::filesystem::path> inputs)
 {
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        for (const std::filesystem::path& input : inputs) {
-            if (same_file(written[i].path, input)) {
-                return fail(overwrites_input(written[i].option, input));
-            }
+    std::vector<std::filesystem::path> paths;
+    for (const WrittenFile& file : written) {
+        paths.push_back(file.path);
+    }
+    const auto devices = [&written](std::size_t a, std::size_t b) { return written[a].device && written[b].device; };
+    if (const auto clash = find_file_clash(paths, inputs, devices)) {
+        const WrittenFile& output = written[clash->output];
+        if (clash->input) {
+            return fail(overwrites_input(output.option, inputs[*clash->input]));
         }
-        for (std::size_t j = i + 1; j < written.size(); ++j) {
-            if (!(written[i].device && written[j].device) && same_file(written[i].path, written[j].path)) {
-                return fail(both_write(written[i], written[j].option));
-            }
-        }
-        if (dumps && dump_clash(*dumps, written[i].path)) {
-            return fail(both_write(written[i], "--dump-dir"));
+        return fail(both_write(written[clash->earlier_output], output.option));
+    }
+    for (const WrittenFile& file : written) {
+        if (dumps && dump_clash(*dumps, file.path)) {
+            return fail(both_write(file, "--dump-dir"));
         }
     }
     if (dumps) {
