@@ -8,29 +8,24 @@ namespace {
 // The digital buttons the console uses, with their console names.
 struct PadButton {
     unsigned id; // RETRO_DEVICE_ID_JOYPAD_*
-    PlaydiaButton button;
     const char* description;
 };
 
 constexpr std::array<PadButton, kButtonCount> kPadButtons{{
-    {RETRO_DEVICE_ID_JOYPAD_UP, PlaydiaButton::Up, "Up"},
-    {RETRO_DEVICE_ID_JOYPAD_DOWN, PlaydiaButton::Down, "Down"},
-    {RETRO_DEVICE_ID_JOYPAD_LEFT, PlaydiaButton::Left, "Left"},
-    {RETRO_DEVICE_ID_JOYPAD_RIGHT, PlaydiaButton::Right, "Right"},
-    {RETRO_DEVICE_ID_JOYPAD_A, PlaydiaButton::A, "A"},
-    {RETRO_DEVICE_ID_JOYPAD_B, PlaydiaButton::B, "B"},
-    {RETRO_DEVICE_ID_JOYPAD_START, PlaydiaButton::Start, "Start"},
-    {RETRO_DEVICE_ID_JOYPAD_SELECT, PlaydiaButton::Select, "Select"},
+    {RETRO_DEVICE_ID_JOYPAD_UP, "Up"},
+    {RETRO_DEVICE_ID_JOYPAD_DOWN, "Down"},
+    {RETRO_DEVICE_ID_JOYPAD_LEFT, "Left"},
+    {RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right"},
+    {RETRO_DEVICE_ID_JOYPAD_A, "A"},
+    {RETRO_DEVICE_ID_JOYPAD_B, "B"},
+    {RETRO_DEVICE_ID_JOYPAD_START, "Start"},
+    {RETRO_DEVICE_ID_JOYPAD_SELECT, "Select"},
 }};
 
-// A stick counts as pushed when it is beyond half its travel, strictly: |value| / 32767 > 1/2.
-bool past_half(std::int16_t value)
+// A stick axis as a fraction of its travel.
+double travel(std::int16_t value)
 {
-    return 2 * static_cast<int>(value) > 32767;
-}
-bool past_half_negative(std::int16_t value)
-{
-    return 2 * static_cast<int>(value) < -32767;
+    return value / 32767.0;
 }
 
 constexpr std::array<retro_input_descriptor, kButtonCount + 1> descriptors()
@@ -62,15 +57,19 @@ PadState read_pad(retro_input_state_t input_state)
 
 ButtonSet buttons_from_pad(const PadState& pad)
 {
-    ButtonSet set;
-    for (const PadButton& entry : kPadButtons) {
-        set[entry.button] = (pad.buttons >> entry.id & 1u) != 0;
-    }
-    set[PlaydiaButton::Up] = set[PlaydiaButton::Up] || past_half_negative(pad.left_y);
-    set[PlaydiaButton::Down] = set[PlaydiaButton::Down] || past_half(pad.left_y);
-    set[PlaydiaButton::Left] = set[PlaydiaButton::Left] || past_half_negative(pad.left_x);
-    set[PlaydiaButton::Right] = set[PlaydiaButton::Right] || past_half(pad.left_x);
-    return set;
+    const auto down = [&pad](unsigned id) { return (pad.buttons >> id & 1u) != 0; };
+    PadReading reading;
+    reading.dpad_up = down(RETRO_DEVICE_ID_JOYPAD_UP);
+    reading.dpad_down = down(RETRO_DEVICE_ID_JOYPAD_DOWN);
+    reading.dpad_left = down(RETRO_DEVICE_ID_JOYPAD_LEFT);
+    reading.dpad_right = down(RETRO_DEVICE_ID_JOYPAD_RIGHT);
+    reading.east = down(RETRO_DEVICE_ID_JOYPAD_A);
+    reading.south = down(RETRO_DEVICE_ID_JOYPAD_B);
+    reading.start = down(RETRO_DEVICE_ID_JOYPAD_START);
+    reading.back = down(RETRO_DEVICE_ID_JOYPAD_SELECT);
+    reading.left_x = travel(pad.left_x);
+    reading.left_y = -travel(pad.left_y); // the RetroPad's Y grows downwards
+    return marvex::buttons_from_pad(reading);
 }
 
 std::span<const retro_input_descriptor> input_descriptors()

@@ -1,6 +1,7 @@
 #pragma once
 // The RetroPad as the console's eight buttons.
 #include "core/player/buttons.hpp"
+#include "core/player/pad_buttons.hpp"
 
 #include <libretro.h>
 
@@ -20,8 +21,8 @@ struct PadState {
 // Reads port 0's RetroPad through the frontend's input-state callback.
 PadState read_pad(retro_input_state_t input_state);
 
-// D-pad or the left stick pushed past half way for the directions, east face button (RetroPad A)
-// = a, south face button (RetroPad B) = b, Start, Select.
+// The pad's console buttons (the one pad mapping, buttons_from_pad): the RetroPad's A is its east
+// face button and B its south one; only the left stick is read.
 ButtonSet buttons_from_pad(const PadState& pad);
 
 // The names the frontend shows for the RetroPad's buttons; the list ends with an entry whose

@@ -8,9 +8,6 @@
 namespace marvex {
 namespace {
 
-// A trigger counts as held past half way.
-constexpr double kTriggerThreshold = 0.5;
-
 constexpr std::array<HotkeyBinding, 11> kHotkeys{{
     {HostKey::P, false, HotkeyAction::Pause, "P"},
     {HostKey::Pause, false, HotkeyAction::Pause, "Pause"},
@@ -123,7 +120,7 @@ HotkeyInput HotkeyReader::read(std::span<const HostKey> presses, const KeyState&
     if (went_down(pad.left_shoulder, m_pad_was.left_shoulder)) {
         input.pressed.push_back(HotkeyAction::QuickLoad);
     }
-    input.fast_forward = input.fast_forward || pad.right_trigger > kTriggerThreshold;
+    input.fast_forward = input.fast_forward || past_half_way(pad.right_trigger);
     m_pad_was = pad;
     return input;
 }
