@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace marvex {
 namespace {
 
@@ -48,6 +51,41 @@ TEST(SameFile, ByIdentityOrByAbsolutePath)
         EXPECT_EQ(same_file(c.b, c.a), c.same);
         EXPECT_EQ(same_file(fs::absolute(c.a), c.b), c.same);
     }
+}
+
+// Each output in turn, against the inputs first and then the earlier outputs; outputs that may share
+// a file (two devices) are let through.
+TEST(FileClash, FindsTheFirstOutputThatIsAnInputOrAnEarlierOutput)
+{
+    test::TempDir dir;
+    const test::ScopedCurrentDir current(dir.path());
+    test::write_file("disc.bin", std::string_view("disc"));
+    const std::vector<fs::path> inputs{"script.json", "disc.bin"};
+    struct Case {
+        std::vector<fs::path> outputs;
+        std::optional<FileClash> clash;
+    };
+    const std::vector<Case> cases = {
+        {{"a.wav", "b.y4m"}, std::nullopt},
+        {{"a.wav", "./disc.bin"}, FileClash{1, 1, 0}},
+        {{"a.wav", "b.y4m", "sub/../a.wav"}, FileClash{2, std::nullopt, 0}},
+        {{"a.wav", "b.y4m", "b.y4m", "disc.bin"}, FileClash{2, std::nullopt, 1}}, // the first one found
+        {{"script.json"}, FileClash{0, 0, 0}},                                  // an input that does not exist yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outputs.back().string());
+        const auto clash = find_file_clash(c.outputs, inputs);
+        ASSERT_EQ(clash.has_value(), c.clash.has_value());
+        if (clash) {
+            EXPECT_EQ(clash->output, c.clash->output);
+            EXPECT_EQ(clash->input, c.clash->input);
+            EXPECT_EQ(clash->earlier_output, c.clash->earlier_output);
+        }
+    }
+    const std::vector<fs::path> shared{"tty", "x.wav", "tty"};
+    const auto devices = [](std::size_t a, std::size_t b) { return a != 1 && b != 1; };
+    EXPECT_FALSE(find_file_clash(shared, {}, devices).has_value());
+    EXPECT_TRUE(find_file_clash(shared, {}).has_value());
 }
 
 } // namespace
