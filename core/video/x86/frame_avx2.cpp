@@ -13,9 +13,10 @@ namespace marvex::x86 {
     // four little-endian words B, G, R, 0; an index with its top bit set writes a zero.
     const __m256i order = _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128, //
                                            2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+    // The second lane's load reads bytes 3i + 12 up to 3i + 28: whole steps run while 3i + 28 <= 3 x pixels.
+    const std::size_t whole = 3 * pixels >= 28 ? ((3 * pixels - 28) / 24 + 1) * 8 : 0;
     std::size_t i = 0;
-    // The second lane's load reads bytes 3i + 12 up to 3i + 28.
-    for (; 3 * i + 28 <= 3 * pixels; i += 8) {
+    for (; i < whole; i += 8) {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i + 12));
         const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
