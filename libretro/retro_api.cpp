@@ -2,6 +2,7 @@
 // stays hidden (exports.map).
 #include "libretro/retro_core.hpp"
 #include "libretro/retro_input.hpp"
+#include "core/common/version.hpp"
 
 #include <libretro.h>
 
@@ -77,7 +78,7 @@ RETRO_API void retro_get_system_info(retro_system_info* info)
 {
     *info = retro_system_info{};
     info->library_name = "marvex";
-    info->library_version = MARVEX_VERSION;
+    info->library_version = marvex::marvex_version();
     info->valid_extensions = "cue|zip|bin|iso|img";
     info->need_fullpath = true;
     // The core reads ZIP archives itself (a sheet and its tracks in one archive).

@@ -7,6 +7,7 @@
 #include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
 #include "core/common/utf8_text.hpp"
+#include "core/common/version.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -274,7 +275,7 @@ ParseOutcome parse_command_line(int argc, const char* const* argv)
     CLI::App app{"Playdia standalone emulator (HLE disc player)", "marvex"};
     // "/x" is a path on every system, never an option (CLI11 would take it as one on Windows).
     app.allow_windows_style_options(false);
-    app.set_version_flag("-V,--version", "marvex " MARVEX_VERSION, "Print version");
+    app.set_version_flag("-V,--version", std::string("marvex ") + marvex_version(), "Print version");
     app.set_help_flag("-h,--help", "Print help");
     app.get_formatter()->column_width(40);
     app.footer("Window keys: P or Pause pause, N frame advance (paused), Tab fast-forward (held), F5/F9 quick "

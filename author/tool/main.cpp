@@ -2,6 +2,7 @@
 #include "platform/console.hpp"
 #include "author/tool/commands.hpp"
 #include "core/common/path_names.hpp"
+#include "core/common/version.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -123,7 +124,7 @@ int run_program(std::vector<std::string> arguments)
     // "/x" is a path on every system, never an option (CLI11 would take it as one on Windows); the
     // subcommands added below inherit this.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", "marvex-author " MARVEX_VERSION);
+    app.set_version_flag("--version", std::string("marvex-author ") + marvex::marvex_version());
     Options options;
     const std::vector<Command> commands{add_build(app, options.build), add_demo(app, options.demo),
                                         add_picture(app, options.picture), add_sound(app, options.sound),

@@ -2,6 +2,7 @@
 // status 2 of every command-line error.
 #include "app/cli/parse.hpp"
 #include "app/cli/options.hpp"
+#include "core/common/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST(CommandLine, VersionPrintsNameAndVersion)
         const Parsed p = parse({flag});
         EXPECT_EQ(p.outcome.exit_status, 0);
         EXPECT_FALSE(p.outcome.cli.has_value());
-        EXPECT_EQ(p.out, "marvex " MARVEX_VERSION "\n");
+        EXPECT_EQ(p.out, std::string("marvex ") + marvex_version() + "\n");
     }
 }
 

@@ -1,5 +1,6 @@
 // Start-up of the built program: mode selection, the error report and the exit statuses.
 #include "tests/app/headless_discs.hpp"
+#include "core/common/version.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_fixture.hpp"
@@ -26,7 +27,7 @@ TEST(StartUp, MissingDiscPathIsAnErrorInBothModes)
 
 TEST(StartUp, HelpVersionAndCommandLineErrorStatuses)
 {
-    EXPECT_EQ(run_marvex({"--version"}).out, "marvex " MARVEX_VERSION "\n");
+    EXPECT_EQ(run_marvex({"--version"}).out, std::string("marvex ") + marvex_version() + "\n");
     const auto help = run_marvex({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: marvex [OPTIONS] [DISC]"), std::string::npos);
