@@ -2,6 +2,7 @@
 // as the uninterrupted one (progress lines, summary, dumps, sound), and refused snapshots end the run
 // before any host frame with a report that names the file.
 #include "core/common/crc32.hpp"
+#include "core/common/version.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/support/export_files.hpp"
 #include "tests/support/run_process.hpp"
@@ -282,8 +283,9 @@ TEST(Snapshots, RefusedSnapshotEndsTheRunBeforeAnyFrame)
         {"one flipped byte", changed(good.size() / 3, good[good.size() / 3] ^ 0x01), dir / "flipped.state",
          "the snapshot is damaged (CRC-32 mismatch)"},
         {"wrong magic", changed(0, 'X'), dir / "magic.state", "not a marvex snapshot (wrong magic)"},
-        {"newer format version", with_crc(changed(8, 2)), dir / "version.state",
-         "snapshot format version 2 cannot be read: this marvex reads version 1"},
+        {"newer format version", with_crc(changed(8, 3)), dir / "version.state",
+         std::string("saved by marvex ") + marvex_version() + " (snapshot format 3); this is " + marvex_version() +
+             ", which reads formats 1 to 2"},
         {"another disc", std::nullopt, dir / "other.state", "the snapshot belongs to another disc"},
         {"a directory", std::nullopt, dir.path(), "not a regular file: " + dir.path().string()},
         {"no such file", std::nullopt, dir / "missing.state", "No such file or directory"},

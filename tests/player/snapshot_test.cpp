@@ -3,6 +3,7 @@
 #include "tests/player/player_fixture.hpp"
 
 #include "core/common/crc32.hpp"
+#include "core/common/version.hpp"
 #include "core/player/snapshot/snapshot_format.hpp"
 #include "core/video/structure/payload_framing.hpp"
 #include "tests/support/picture_disc.hpp"
@@ -188,8 +189,15 @@ TEST(Snapshot, RefusedSnapshotsLeaveThePlayerAsItWas)
         bytes[at] ^= 0x10;
         return bytes;
     };
-    auto version = good;
-    version[8] = 2;
+    auto version = good; // a newer format, written by a newer marvex
+    version[8] = 3;
+    std::copy_n("0.4.0\0", 6, version.begin() + 28);
+    auto no_writer = version; // ... whose writer's field holds no version
+    no_writer[28] = 0x01;
+    auto unknown = good;
+    unknown[8] = 0;
+    auto bad_writer = good;
+    bad_writer[30] = 0x7F;
     auto bad_flag = good;
     bad_flag[kSnapshotHeaderBytes] = 2; // the read toggle
     auto longer = good;
@@ -219,7 +227,13 @@ TEST(Snapshot, RefusedSnapshotsLeaveThePlayerAsItWas)
         {"flipped CRC byte", flipped(good.size() - 1), damaged},
         {"wrong magic", flipped(0), "not a marvex snapshot (wrong magic)"},
         {"text file", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a marvex snapshot (wrong magic)"},
-        {"newer version", with_crc(version), "snapshot format version 2 cannot be read: this marvex reads version 1"},
+        {"newer version", with_crc(version),
+         std::string("saved by marvex 0.4.0 (snapshot format 3); this is ") + marvex_version() +
+             ", which reads formats 1 to 2"},
+        {"newer version, no writer", with_crc(no_writer),
+         "snapshot format version 3 cannot be read: this marvex reads formats 1 to 2"},
+        {"format 0", with_crc(unknown), "snapshot format version 0 cannot be read: this marvex reads formats 1 to 2"},
+        {"writer not text", with_crc(bad_writer), "the snapshot is damaged: invalid writer version"},
         {"another disc", other_disc_player.save_state(), "the snapshot belongs to another disc"},
         {"invalid flag", with_crc(bad_flag), "the snapshot is damaged: invalid read toggle"},
     };

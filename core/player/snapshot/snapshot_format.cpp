@@ -2,12 +2,15 @@
 
 #include "core/common/byte_order.hpp"
 #include "core/common/crc32.hpp"
+#include "core/common/version.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <tuple>
 
 namespace marvex {
@@ -16,6 +19,10 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kMagic{'M', 'A', 'R', 'V', 'E', 'X', 'S', 'S'};
 constexpr std::size_t kVersionOffset = 8;
 constexpr std::size_t kPayloadLengthOffset = 24;
+constexpr std::size_t kWriterOffset = 28;
+constexpr std::size_t kFormat1HeaderBytes = 28;
+// Format 1 did not record its writer; marvex 0.2.0 is the one release that wrote it.
+constexpr std::string_view kFormat1Writer = "0.2.0";
 constexpr std::size_t kFrameBufferBytes = kPicturePixels * 3; // R, G, B per pixel
 
 // Whether every byte is zero, a word at a time: frontends pass a padded buffer on every frame of
@@ -306,8 +313,12 @@ std::string SnapshotError::to_string() const
     case Kind::NotSnapshot:
         return "not a marvex snapshot (wrong magic)";
     case Kind::Version:
-        return fmt::format("snapshot format version {} cannot be read: this marvex reads version {}", m_version,
-                           kSnapshotVersion);
+        if (!m_field.empty()) {
+            return fmt::format("saved by marvex {} (snapshot format {}); this is {}, which reads formats {} to {}",
+                               m_field, m_version, marvex_version(), kOldestSnapshotVersion, kSnapshotVersion);
+        }
+        return fmt::format("snapshot format version {} cannot be read: this marvex reads formats {} to {}", m_version,
+                           kOldestSnapshotVersion, kSnapshotVersion);
     case Kind::Damaged:
         return "the snapshot is damaged (CRC-32 mismatch)";
     case Kind::OtherDisc:
@@ -330,6 +341,102 @@ void write_header(Writer& w, const DiscIdentity& disc)
     w.u32(disc.sector_count);
     w.u32(disc.sample_crc);
     w.u32(0); // payload length, set by `finish`
+    std::array<std::uint8_t, kSnapshotWriterBytes> writer{};
+    const std::string_view version = marvex_version();
+    std::copy_n(version.begin(), std::min(version.size(), writer.size()), writer.begin());
+    w.bytes(writer);
+}
+
+// Where the payload starts in a snapshot of format `format`: every format from 2 on has the writer's
+// version in its header.
+std::size_t header_bytes(std::uint32_t format)
+{
+    return format == 1 ? kFormat1HeaderBytes : kSnapshotHeaderBytes;
+}
+
+// The writer's version in its field: printable ASCII, then zero bytes only. None when the field
+// holds anything else.
+std::optional<std::string> writer_text(std::span<const std::uint8_t> field)
+{
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    if (end == field.begin() || !std::all_of(field.begin(), end, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; }) ||
+        !std::all_of(end, field.end(), [](std::uint8_t c) { return c == 0; })) {
+        return std::nullopt;
+    }
+    return std::string(field.begin(), end);
+}
+
+// A snapshot whose magic, format, length and CRC-32 have been checked.
+struct CheckedSnapshot {
+    std::uint32_t format = 0;
+    std::optional<std::string> writer; // none when its field is damaged
+    DiscIdentity disc;
+    std::span<const std::uint8_t> payload;
+};
+
+Result<CheckedSnapshot, SnapshotError> check_snapshot(std::span<const std::uint8_t> bytes)
+{
+    using Kind = SnapshotError::Kind;
+    if (bytes.empty()) {
+        return fail(SnapshotError::of(Kind::Empty));
+    }
+    const std::size_t magic = std::min(bytes.size(), kMagic.size());
+    if (std::memcmp(bytes.data(), kMagic.data(), magic) != 0) {
+        return fail(SnapshotError::of(Kind::NotSnapshot));
+    }
+    if (bytes.size() < kFormat1HeaderBytes + kSnapshotTrailerBytes) {
+        return fail(SnapshotError::of(Kind::Truncated));
+    }
+    CheckedSnapshot checked;
+    checked.format = load_le32(&bytes[kVersionOffset]);
+    if (checked.format < kOldestSnapshotVersion || checked.format > kSnapshotVersion) {
+        // A newer format keeps the writer's field where format 2 has it.
+        std::optional<std::string> writer;
+        if (checked.format > kSnapshotVersion && bytes.size() >= kSnapshotHeaderBytes) {
+            writer = writer_text(bytes.subspan(kWriterOffset, kSnapshotWriterBytes));
+        }
+        return fail(SnapshotError::version(checked.format, writer.value_or("")));
+    }
+    const std::size_t header = header_bytes(checked.format);
+    if (bytes.size() < header + kSnapshotTrailerBytes) {
+        return fail(SnapshotError::of(Kind::Truncated));
+    }
+    const std::uint32_t payload = load_le32(&bytes[kPayloadLengthOffset]);
+    const std::size_t after_header = bytes.size() - header - kSnapshotTrailerBytes;
+    if (payload > after_header) {
+        return fail(SnapshotError::of(Kind::Truncated));
+    }
+    const std::size_t end = header + payload;
+    if (payload < after_header || crc32(bytes.first(end)) != load_le32(&bytes[end])) {
+        return fail(SnapshotError::of(Kind::Damaged));
+    }
+    checked.disc.kind = load_le32(&bytes[12]);
+    checked.disc.sector_count = load_le32(&bytes[16]);
+    checked.disc.sample_crc = load_le32(&bytes[20]);
+    checked.writer = checked.format == 1 ? std::optional<std::string>(kFormat1Writer)
+                                         : writer_text(bytes.subspan(kWriterOffset, kSnapshotWriterBytes));
+    checked.payload = bytes.subspan(header, payload);
+    return checked;
+}
+
+// The player's state from a checked snapshot: every format so far has format 1's payload.
+Result<PlayerState, SnapshotError> read_payload(const CheckedSnapshot& snapshot)
+{
+    if (!snapshot.writer) {
+        return fail(SnapshotError::bad_field("writer version"));
+    }
+    PlayerState state;
+    state.disc = snapshot.disc;
+    Reader r(snapshot.payload);
+    read_step_and_counters(r, state.step, state.counters);
+    read_position_and_commands(r, state.stream, state.commands);
+    read_decoders(r, state.adpcm, state.video);
+    read_output(r, state.fb, state.audio_samples);
+    r.check(r.remaining() == 0, "payload length");
+    if (!r.ok()) {
+        return fail(SnapshotError::bad_field(r.error()));
+    }
+    return state;
 }
 
 // Sets the payload length and appends the CRC-32.
@@ -370,15 +477,19 @@ std::size_t max_snapshot_bytes(std::size_t queued_frames, std::size_t audio_valu
 
 Result<std::span<const std::uint8_t>, SnapshotError> unpad_snapshot(std::span<const std::uint8_t> padded)
 {
-    if (padded.size() < kSnapshotHeaderBytes + kSnapshotTrailerBytes ||
+    if (padded.size() < kFormat1HeaderBytes + kSnapshotTrailerBytes ||
         std::memcmp(padded.data(), kMagic.data(), kMagic.size()) != 0) {
         return padded;
     }
-    const std::uint32_t payload = load_le32(&padded[kPayloadLengthOffset]);
-    if (payload > padded.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes) {
+    const std::size_t header = header_bytes(load_le32(&padded[kVersionOffset]));
+    if (padded.size() < header + kSnapshotTrailerBytes) {
         return padded;
     }
-    const std::size_t length = kSnapshotHeaderBytes + payload + kSnapshotTrailerBytes;
+    const std::uint32_t payload = load_le32(&padded[kPayloadLengthOffset]);
+    if (payload > padded.size() - header - kSnapshotTrailerBytes) {
+        return padded;
+    }
+    const std::size_t length = header + payload + kSnapshotTrailerBytes;
     if (!all_zero(padded.subspan(length))) {
         return fail(SnapshotError::bad_field("padding"));
     }
@@ -397,49 +508,27 @@ std::vector<std::uint8_t> seal_snapshot(const DiscIdentity& disc, std::span<cons
 
 Result<PlayerState, SnapshotError> decode_snapshot(std::span<const std::uint8_t> bytes, const DiscIdentity& expected)
 {
-    using Kind = SnapshotError::Kind;
-    if (bytes.empty()) {
-        return fail(SnapshotError::of(Kind::Empty));
+    auto snapshot = check_snapshot(bytes);
+    if (!snapshot) {
+        return fail(snapshot.error());
     }
-    const std::size_t magic = std::min(bytes.size(), kMagic.size());
-    if (std::memcmp(bytes.data(), kMagic.data(), magic) != 0) {
-        return fail(SnapshotError::of(Kind::NotSnapshot));
+    if (snapshot->disc != expected) {
+        return fail(SnapshotError::of(SnapshotError::Kind::OtherDisc));
     }
-    if (bytes.size() < kSnapshotHeaderBytes + kSnapshotTrailerBytes) {
-        return fail(SnapshotError::of(Kind::Truncated));
-    }
-    if (const std::uint32_t version = load_le32(&bytes[kVersionOffset]); version != kSnapshotVersion) {
-        return fail(SnapshotError::version(version));
-    }
-    const std::uint32_t payload = load_le32(&bytes[kPayloadLengthOffset]);
-    const std::size_t after_header = bytes.size() - kSnapshotHeaderBytes - kSnapshotTrailerBytes;
-    if (payload > after_header) {
-        return fail(SnapshotError::of(Kind::Truncated));
-    }
-    const std::size_t end = kSnapshotHeaderBytes + payload;
-    if (payload < after_header || crc32(bytes.first(end)) != load_le32(&bytes[end])) {
-        return fail(SnapshotError::of(Kind::Damaged));
-    }
+    return read_payload(*snapshot);
+}
 
-    PlayerState state;
-    Reader r(bytes.first(end));
-    r.bytes(kVersionOffset + 4, "header");
-    state.disc.kind = r.u32("disc");
-    state.disc.sector_count = r.u32("disc");
-    state.disc.sample_crc = r.u32("disc");
-    if (state.disc != expected) {
-        return fail(SnapshotError::of(Kind::OtherDisc));
+Result<SnapshotInfo, SnapshotError> describe_snapshot(std::span<const std::uint8_t> bytes)
+{
+    auto snapshot = check_snapshot(bytes);
+    if (!snapshot) {
+        return fail(snapshot.error());
     }
-    r.u32("payload length");
-    read_step_and_counters(r, state.step, state.counters);
-    read_position_and_commands(r, state.stream, state.commands);
-    read_decoders(r, state.adpcm, state.video);
-    read_output(r, state.fb, state.audio_samples);
-    r.check(r.remaining() == 0, "payload length");
-    if (!r.ok()) {
-        return fail(SnapshotError::bad_field(r.error()));
+    auto state = read_payload(*snapshot);
+    if (!state) {
+        return fail(state.error());
     }
-    return state;
+    return SnapshotInfo{snapshot->format, *snapshot->writer, snapshot->disc, state->counters.host_frames};
 }
 
 } // namespace marvex
