@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <system_error>
 
 namespace marvex {
@@ -45,6 +46,17 @@ Result<int, ErrorReport> run_window(const Cli& cli, Player& player)
 
 Result<int, ErrorReport> run(const Cli& cli)
 {
+    if (cli.state_info) {
+        auto line = state_info_line(*cli.state_info);
+        if (!line) {
+            return fail(line.error());
+        }
+        line->push_back('\n');
+        if (std::fwrite(line->data(), 1, line->size(), stdout) != line->size() || std::fflush(stdout) != 0) {
+            return fail(ErrorReport::plain("cannot write the state's description to standard output"));
+        }
+        return 0;
+    }
     if (!cli.disc) {
         return fail(ErrorReport::plain("provide a disc path (optional --headless)"));
     }

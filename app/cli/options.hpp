@@ -67,6 +67,8 @@ struct Cli {
     MapFormat map_format = MapFormat::Json;
     std::vector<SaveStateAt> save_state;
     std::optional<std::filesystem::path> load_state;
+    // Print what this state file says of itself instead of playing; no disc is needed.
+    std::optional<std::filesystem::path> state_info;
     // Window hotkeys: the quick-save folder, the F12 screenshot folder (none: under the user's data
     // folder) and the fast-forward cap as a multiple of the normal rate (0: no cap).
     std::optional<std::filesystem::path> state_dir;

@@ -39,6 +39,7 @@ struct RawValues {
     std::string map_format;
     std::vector<std::string> save_state;
     std::string load_state;
+    std::string state_info;
     std::string state_dir;
     std::string screenshot_dir;
     std::string fast_forward;
@@ -146,6 +147,10 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
                    "Resume from a state saved with --save-state (or a quick save) of the same disc; host frames "
                    "go on from the saved one")
         ->type_name("<PATH>");
+    app.add_option("--state-info", raw.state_info,
+                   "Print what a state file says of itself (its disc, host frame, the marvex version that saved "
+                   "it and its format version) without loading a disc")
+        ->type_name("<PATH>");
     app.add_option("--state-dir", raw.state_dir,
                    "Folder for the window's quick-save slots (F5/F9), one sub-folder per disc (default: states/ "
                    "in the user's data folder)")
@@ -250,6 +255,8 @@ void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
         cli.export_y4m = path_from_utf8(raw.export_y4m);
     if (given("--load-state"))
         cli.load_state = path_from_utf8(raw.load_state);
+    if (given("--state-info"))
+        cli.state_info = path_from_utf8(raw.state_info);
     if (given("--state-dir"))
         cli.state_dir = path_from_utf8(raw.state_dir);
     if (given("--screenshot-dir"))

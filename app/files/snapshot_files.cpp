@@ -5,6 +5,8 @@
 #include "core/files/file_read.hpp"
 #include "core/player/snapshot/snapshot_format.hpp"
 
+#include <fmt/format.h>
+
 namespace marvex {
 
 Result<void, ErrorReport> save_snapshot_file(const Player& player, const std::filesystem::path& path)
@@ -42,6 +44,20 @@ SnapshotLoadError refused(const SnapshotError& error)
     return SnapshotLoadError{error.to_string(), brief(error.kind())};
 }
 
+std::string kind_name(std::uint32_t kind)
+{
+    switch (kind) {
+    case static_cast<std::uint32_t>(ImageKind::Raw2352):
+        return "raw2352";
+    case static_cast<std::uint32_t>(ImageKind::Iso2048):
+        return "iso2048";
+    case static_cast<std::uint32_t>(ImageKind::CueTracks):
+        return "cue";
+    default:
+        return std::to_string(kind);
+    }
+}
+
 } // namespace
 
 Result<void, SnapshotLoadError> load_snapshot_file(const std::filesystem::path& path, Player& player)
@@ -59,6 +75,28 @@ Result<void, SnapshotLoadError> load_snapshot_file(const std::filesystem::path& 
         return fail(refused(restored.error()));
     }
     return {};
+}
+
+Result<std::string, ErrorReport> state_info_line(const std::filesystem::path& path)
+{
+    const auto cannot = [&path](const std::string& reason) {
+        return ErrorReport::wrap("read state", "cannot read snapshot " + display_path(path) + ": " + reason);
+    };
+    auto bytes = read_whole_file(path);
+    if (!bytes) {
+        return fail(cannot(bytes.error().message));
+    }
+    auto snapshot = unpad_snapshot(*bytes);
+    if (!snapshot) {
+        return fail(cannot(snapshot.error().to_string()));
+    }
+    auto info = describe_snapshot(*snapshot);
+    if (!info) {
+        return fail(cannot(info.error().to_string()));
+    }
+    return fmt::format("state={} format={} writer={} host_frame={} disc_kind={} disc_sectors={} disc_crc={:08x}",
+                       display_path(path), info->format, info->writer, info->host_frames, kind_name(info->disc.kind),
+                       info->disc.sector_count, info->disc.sample_crc);
 }
 
 Result<void, ErrorReport> resume_from_snapshot(const std::filesystem::path& path, Player& player)

@@ -23,6 +23,12 @@ struct SnapshotLoadError {
 // by zeros, too). A refused snapshot leaves the player exactly as it was.
 Result<void, SnapshotLoadError> load_snapshot_file(const std::filesystem::path& path, Player& player);
 
+// `--state-info`: "state={path} format={n} writer={version} host_frame={n} disc_kind={raw2352|iso2048|cue}
+// disc_sectors={n} disc_crc={08x}" for a snapshot file (a libretro core's state too) that passes every
+// check but the disc's; a refused one is the error "read state" above "cannot read snapshot {path}:
+// {reason}".
+Result<std::string, ErrorReport> state_info_line(const std::filesystem::path& path);
+
 // `--load-state`: the player goes on from the saved host frame; a refused snapshot is the error
 // "load state" above "cannot load snapshot {path}: {reason}".
 Result<void, ErrorReport> resume_from_snapshot(const std::filesystem::path& path, Player& player);
