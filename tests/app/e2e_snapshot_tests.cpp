@@ -2,6 +2,7 @@
 // as the uninterrupted one (progress lines, summary, dumps, sound), and refused snapshots end the run
 // before any host frame with a report that names the file.
 #include "core/common/crc32.hpp"
+#include "core/common/path_names.hpp"
 #include "core/common/version.hpp"
 #include "tests/app/headless_discs.hpp"
 #include "tests/support/export_files.hpp"
@@ -333,6 +334,45 @@ TEST(Snapshots, SaveFailuresNameTheFile)
         << late.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "late.state"));
     EXPECT_FALSE(std::filesystem::exists(dir / "late.state.partial"));
+}
+
+// A state saved by marvex 0.2.0 (format 1, without the writer's version) resumes here as the run from
+// the start goes on, and --state-info describes it and a state of this version without a disc.
+TEST(Snapshots, StatesOfEarlierReleasesResumeAndDescribeThemselves)
+{
+    const std::filesystem::path data = MARVEX_TEST_DATA_DIR;
+    const std::filesystem::path disc = data / "slideshow" / "slideshow.bin";
+    const std::filesystem::path old_state = data / "states" / "0.2.0" / "slideshow-45.state";
+
+    const auto info = run_marvex({"--state-info", old_state.string()});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, "state=" + display_path(old_state) +
+                            " format=1 writer=0.2.0 host_frame=46 disc_kind=raw2352 disc_sectors=2721 "
+                            "disc_crc=2c118e6c\n");
+
+    const auto straight = run_marvex({"--headless", "--frames", "150", disc.string()});
+    ASSERT_EQ(straight.status, 0) << straight.err;
+    const auto resumed = run_marvex({"--headless", "--frames", "150", "--load-state", old_state.string(), disc.string()});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    std::vector<std::string> expected = test::lines_of(straight.out);
+    expected.erase(expected.begin(), expected.begin() + 2); // host frames 0 and 30 come before the state
+    EXPECT_EQ(test::lines_of(resumed.out), expected);
+
+    test::TempDir dir;
+    const auto saved = run_marvex({"--headless", "--frames", "50", "--save-state", "45:" + (dir / "new.state").string(),
+                                   disc.string()});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const auto new_info = run_marvex({"--state-info", (dir / "new.state").string()});
+    EXPECT_EQ(new_info.out, "state=" + display_path(dir / "new.state") + " format=2 writer=" + marvex_version() +
+                                " host_frame=46 disc_kind=raw2352 disc_sectors=2721 disc_crc=2c118e6c\n");
+
+    const auto refused = run_marvex({"--state-info", disc.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("Error: read state\n\nCaused by:\n    cannot read snapshot " + display_path(disc) +
+                               ": not a marvex snapshot (wrong magic)\n"),
+              std::string::npos)
+        << refused.err;
 }
 
 } // namespace

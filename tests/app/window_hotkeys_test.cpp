@@ -371,6 +371,34 @@ TEST(WindowHotkeys, QuickLoadBringsBackThePictureOfTheQuickSave)
     EXPECT_EQ(r.s.messages, (std::vector<std::string>{"Saved slot 0", "Loaded slot 0"}));
 }
 
+// F9 takes a state saved by marvex 0.2.0 from its slot: the player stands where a run from the
+// start to the same host frame stands, and plays on from there.
+TEST(WindowHotkeys, QuickLoadTakesAStateOfAnEarlierRelease)
+{
+    test::LogCapture log;
+    HotkeyRun r;
+    const std::filesystem::path data = MARVEX_TEST_DATA_DIR;
+    r.cli.disc = data / "slideshow" / "slideshow.bin";
+    r.player = Player();
+    ASSERT_TRUE(r.player.load_disc(*r.cli.disc).has_value());
+    std::filesystem::create_directories(r.slot_file(0).parent_path());
+    std::filesystem::copy_file(data / "states" / "0.2.0" / "slideshow-45.state", r.slot_file(0));
+    r.s.keys = {{3, {HostKey::F9}}};
+    r.s.close_after = 8;
+    ASSERT_TRUE(r.go());
+    EXPECT_EQ(r.s.messages, (std::vector<std::string>{"Loaded slot 0"}));
+    ASSERT_GT(r.player.host_frames(), 46u) << "the run went on from the state's host frame";
+
+    Player straight;
+    ASSERT_TRUE(straight.load_disc(*r.cli.disc).has_value());
+    while (straight.host_frames() < r.player.host_frames()) {
+        straight.step_frame();
+    }
+    straight.take_audio_samples();
+    r.player.take_audio_samples();
+    EXPECT_EQ(r.player.save_state(), straight.save_state());
+}
+
 TEST(WindowHotkeys, SlotsAreChosenWrappingAndAnEmptyOneLoadsNothing)
 {
     test::LogCapture log;

@@ -354,6 +354,26 @@ TEST(LibretroSaveState, CoreStatesLoadInTheProgram)
     EXPECT_NE(refused.err.find("the snapshot is damaged: invalid padding"), std::string::npos) << refused.err;
 }
 
+// A state saved by marvex 0.2.0, padded with zeros to the core's state size as a frontend keeps it,
+// loads into the core, which goes on as it does after a straight run to the same host frame.
+TEST(LibretroSaveState, StatesOfEarlierReleasesLoad)
+{
+    const std::filesystem::path data = MARVEX_TEST_DATA_DIR;
+    const std::vector<std::uint8_t> old_state = read_file(data / "states" / "0.2.0" / "slideshow-45.state");
+    CoreFrontend core;
+    ASSERT_TRUE(core.load(data / "slideshow" / "slideshow.bin"));
+    std::vector<Output> straight = run_frames(core, {}, 0, 46 + 60);
+    straight.erase(straight.begin(), straight.begin() + 46);
+
+    std::vector<std::uint8_t> padded;
+    ASSERT_TRUE(core.serialize(padded));
+    ASSERT_GT(padded.size(), old_state.size());
+    std::fill(padded.begin(), padded.end(), 0);
+    std::copy(old_state.begin(), old_state.end(), padded.begin());
+    ASSERT_TRUE(core.unserialize(padded));
+    EXPECT_EQ(first_difference(straight, run_frames(core, {}, 46, 60), 46), "none");
+}
+
 TEST(LibretroSaveState, NothingToSaveOrRestoreWithoutADisc)
 {
     std::vector<std::uint8_t> good;
