@@ -3,6 +3,7 @@
 #include "app/cli/values.hpp"
 #include "app/cli/options.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace marvex {
@@ -57,7 +58,7 @@ TEST(ParseRemapping, EveryKeyNameOfTheTableIsKnown)
     for (char c = 'a'; c <= 'z'; ++c)
         names.emplace_back(1, c);
     for (int f = 1; f <= 12; ++f)
-        names.push_back("f" + std::to_string(f));
+        names.push_back(fmt::format("f{}", f));
     for (const char* n : {"up",        "down",       "left",     "right",     "space",   "enter",   "return",
                           "tab",       "backspace",  "delete",   "home",      "end",     "pageup",  "pagedown",
                           "leftshift", "rightshift", "leftctrl", "rightctrl", "leftalt", "rightalt"}) {

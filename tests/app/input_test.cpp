@@ -3,6 +3,7 @@
 #include "tests/support/button_sets.hpp"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,7 +157,7 @@ TEST(HostKeys, MapToTheSdlScancodeOfTheSameKey)
         table.emplace_back(static_cast<HostKey>(static_cast<int>(K::A) + i), std::string(1, char('A' + i)));
     }
     for (int i = 0; i < 12; ++i) {
-        table.emplace_back(static_cast<HostKey>(static_cast<int>(K::F1) + i), "F" + std::to_string(i + 1));
+        table.emplace_back(static_cast<HostKey>(static_cast<int>(K::F1) + i), fmt::format("F{}", i + 1));
     }
     const std::pair<HostKey, std::string> named[] = {
         {K::Up, "Up"},           {K::Down, "Down"},          {K::Left, "Left"},         {K::Right, "Right"},
