@@ -17,7 +17,8 @@ constexpr std::size_t kSector = 2352;
 
 void append_sector(std::vector<std::uint8_t>& image, const test::SectorSpec& sector_spec)
 {
-    const auto raw = author::master_mode2_sector(static_cast<LBA>(image.size() / kSector), sector_spec.subheader, sector_spec.data);
+    const auto raw =
+        author::master_mode2_sector(static_cast<LBA>(image.size() / kSector), sector_spec.subheader, sector_spec.data);
     image.insert(image.end(), raw.begin(), raw.end());
 }
 

@@ -10,15 +10,15 @@
 // the last frame: a fixed amount of work for instruction counting, e.g.
 // valgrind --tool=callgrind --toggle-collect='marvex::decode_and_convert_once*' video_bench --repeat 10 0
 #include "core/common/crc32.hpp"
-#include "tests/support/picture_disc.hpp"
-#include "tests/support/picture_encoder.hpp"
-#include "tests/support/temp_dir.hpp"
 #include "core/video/ak8000/picture.hpp"
 #include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/ppm.hpp"
 #include "core/video/video_decoder.hpp"
 #include "core/video/video_dsp.hpp"
+#include "tests/support/picture_disc.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -204,10 +204,9 @@ BENCHMARK(BM_CacheHitCrcAndCopy);
 
 int repeat_decoding(const std::string& count, const std::string& which)
 {
-    const std::vector<std::uint8_t> packet =
-        which == "dense"     ? dense_packet()
-        : which == "minimal" ? test::encode_picture(test::PictureContent{})
-                             : sample_packets().at(std::stoul(which));
+    const std::vector<std::uint8_t> packet = which == "dense"     ? dense_packet()
+                                             : which == "minimal" ? test::encode_picture(test::PictureContent{})
+                                                                  : sample_packets().at(std::stoul(which));
     Planes planes;
     RgbFrame frame;
     for (unsigned long i = std::stoul(count); i > 0; --i) {

@@ -6,13 +6,13 @@
 // usage: window_loop_bench DISC SECONDS [FPS [LATENCY_MS]]
 //        window_loop_bench --check DISC DEVICE_FILE   (only the sound figures of an earlier run's
 //                                                      device stream, at volume 100)
+#include "app/audio/audio_output.hpp"
+#include "app/files/presentation.hpp"
+#include "app/logging.hpp"
 #include "app/sdl/sdl_devices.hpp"
 #include "app/sdl/sdl_window.hpp"
-#include "app/window/window_loop.hpp"
-#include "app/files/presentation.hpp"
-#include "app/audio/audio_output.hpp"
-#include "app/logging.hpp"
 #include "app/window/window.hpp"
+#include "app/window/window_loop.hpp"
 #include "tests/support/stream_compare.hpp"
 
 #include <SDL.h>

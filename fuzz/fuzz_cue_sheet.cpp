@@ -1,6 +1,6 @@
 // libFuzzer entry: CUE sheet parsing and the UTF-8 helpers it stands on, over arbitrary bytes.
-#include "core/content/cue_sheet.hpp"
 #include "core/common/utf8_text.hpp"
+#include "core/content/cue_sheet.hpp"
 
 #include <cstdlib>
 

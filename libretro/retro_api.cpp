@@ -1,8 +1,8 @@
 // The libretro entry points. They only hand over to RetroCore; every other symbol of the library
 // stays hidden (exports.map).
+#include "core/common/version.hpp"
 #include "libretro/retro_core.hpp"
 #include "libretro/retro_input.hpp"
-#include "core/common/version.hpp"
 
 #include <libretro.h>
 
@@ -112,7 +112,8 @@ RETRO_API bool retro_load_game(const retro_game_info* game)
         return false;
     }
     if (game == nullptr || game->path == nullptr) {
-        g_core->report_error(marvex::ErrorReport::plain("no disc: the core plays a disc image (.cue, .zip, .bin, .iso or .img)"));
+        g_core->report_error(
+            marvex::ErrorReport::plain("no disc: the core plays a disc image (.cue, .zip, .bin, .iso or .img)"));
         return false;
     }
     retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;

@@ -28,7 +28,6 @@ struct FileError {
 // The error for a C runtime error number: its message, and `NotFound` for ENOENT and ENOTDIR.
 FileError file_error_from_errno(int code);
 
-
 // What stands at a path that is about to be written, symbolic links followed.
 enum class PathNode : std::uint8_t {
     Missing, // nothing, or a symbolic link to nothing: writing makes a new file

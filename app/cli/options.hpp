@@ -1,6 +1,6 @@
 #pragma once
-#include "core/common/result.hpp"
 #include "app/input/keys.hpp"
+#include "core/common/result.hpp"
 #include "core/player/buttons.hpp"
 
 #include <cstdint>

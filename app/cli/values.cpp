@@ -16,7 +16,6 @@
 namespace marvex {
 namespace {
 
-
 constexpr std::array<PlaydiaButton, kButtonCount> kAllButtons{
     PlaydiaButton::Up, PlaydiaButton::Down, PlaydiaButton::Left,  PlaydiaButton::Right,
     PlaydiaButton::A,  PlaydiaButton::B,    PlaydiaButton::Start, PlaydiaButton::Select,

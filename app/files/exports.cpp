@@ -78,7 +78,7 @@ Result<void, ErrorReport> PendingFile::commit()
 }
 
 Result<void, ErrorReport> write_whole_file(const std::filesystem::path& path, std::string_view what,
-                                        std::span<const std::uint8_t> bytes)
+                                           std::span<const std::uint8_t> bytes)
 {
     auto file = PendingFile::create(path, what);
     if (!file) {
@@ -135,7 +135,8 @@ Result<void, ErrorReport> WavExport::append_silence(std::uint64_t values)
     }
     // Written in pieces of at most one second, so that a long silence needs no large buffer.
     std::uint64_t left = values * kBytesPerSample;
-    const std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(left, kOutputSampleRate * kOutputChannels * kBytesPerSample));
+    const std::vector<std::uint8_t> zeros(
+        std::min<std::uint64_t>(left, kOutputSampleRate * kOutputChannels * kBytesPerSample));
     while (left > 0) {
         const std::size_t piece = std::min<std::uint64_t>(left, zeros.size());
         if (auto written = m_file.write(std::span(zeros.data(), piece)); !written) {
@@ -203,7 +204,7 @@ Result<void, ErrorReport> Y4mExport::append(const FrameBuffer& fb)
 // Both ---------------------------------------------------------------------------------------------
 
 Result<RunExports, ErrorReport> RunExports::open(const std::optional<std::filesystem::path>& wav,
-                                              const std::optional<std::filesystem::path>& y4m)
+                                                 const std::optional<std::filesystem::path>& y4m)
 {
     RunExports exports;
     if (wav) {

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/common/result.hpp"
-#include "core/common/error_report.hpp"
 #include "app/files/sound_clock.hpp"
+#include "core/common/error_report.hpp"
+#include "core/common/result.hpp"
 #include "core/files/output_file.hpp"
 #include "core/video/frame.hpp"
 
@@ -45,7 +45,7 @@ ErrorReport cannot_create(std::string_view what, const std::filesystem::path& pa
 
 // Writes `bytes` as the whole of `path` through a PendingFile: the file appears complete or not at all.
 Result<void, ErrorReport> write_whole_file(const std::filesystem::path& path, std::string_view what,
-                                        std::span<const std::uint8_t> bytes);
+                                           std::span<const std::uint8_t> bytes);
 
 // 16-bit stereo 44,100 Hz PCM in a RIFF/WAVE file, appended as the run goes; the sizes in the
 // header are set when it is finished.
@@ -84,7 +84,7 @@ private:
 class RunExports {
 public:
     static Result<RunExports, ErrorReport> open(const std::optional<std::filesystem::path>& wav,
-                                             const std::optional<std::filesystem::path>& y4m);
+                                                const std::optional<std::filesystem::path>& y4m);
     // An export that cannot be written is dropped (its temporary file removed) and its error
     // returned; the other one goes on and is kept.
     Result<void, ErrorReport> add_host_frame(const FrameBuffer& fb, std::span<const std::int16_t> samples);

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/common/error_report.hpp"
 #include "app/files/presentation.hpp"
+#include "core/common/error_report.hpp"
 #include "core/common/result.hpp"
 #include "core/video/frame.hpp"
 

@@ -103,7 +103,7 @@ Result<void, ErrorReport> resume_from_snapshot(const std::filesystem::path& path
 {
     if (auto restored = load_snapshot_file(path, player); !restored) {
         return fail(ErrorReport::wrap("load state",
-                                   "cannot load snapshot " + display_path(path) + ": " + restored.error().reason));
+                                      "cannot load snapshot " + display_path(path) + ": " + restored.error().reason));
     }
     return {};
 }

@@ -66,7 +66,7 @@ bool is_dump_name(std::string_view name, std::uint64_t count)
 }
 
 Result<void, ErrorReport> check_run_files(std::span<const WrittenFile> written, const std::optional<DumpFiles>& dumps,
-                                       std::span<const std::filesystem::path> inputs)
+                                          std::span<const std::filesystem::path> inputs)
 {
     std::vector<std::filesystem::path> paths;
     for (const WrittenFile& file : written) {

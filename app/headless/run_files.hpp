@@ -1,8 +1,8 @@
 #pragma once
 // The files a headless run writes, checked before anything is written: no two of them may be the
 // same file, and none may be a file the run reads.
-#include "core/common/result.hpp"
 #include "core/common/error_report.hpp"
+#include "core/common/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +36,6 @@ bool is_dump_name(std::string_view name, std::uint64_t count);
 // "{A} and {B} would write the same file: {path}" or "{A} would overwrite a file that the run
 // reads: {input}" for the first clash found; nothing when there is none.
 Result<void, ErrorReport> check_run_files(std::span<const WrittenFile> written, const std::optional<DumpFiles>& dumps,
-                                       std::span<const std::filesystem::path> inputs);
+                                          std::span<const std::filesystem::path> inputs);
 
 } // namespace marvex

@@ -3,14 +3,14 @@
 #include "app/files/exports.hpp"
 #include "app/files/image_files.hpp"
 #include "app/files/presentation.hpp"
-#include "app/headless/run_outputs.hpp"
 #include "app/files/snapshot_files.hpp"
-#include "platform/stop_request.hpp"
+#include "app/headless/run_outputs.hpp"
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
 #include "core/content/loader.hpp"
 #include "core/player/play_end.hpp"
 #include "core/player/player.hpp"
+#include "platform/stop_request.hpp"
 
 #include <fmt/format.h>
 
@@ -88,7 +88,7 @@ void warn_unsaved_states(const Cli& cli, std::uint64_t first, std::uint64_t end)
 // frames are numbered from the disc's start, also after `--load-state`. A stop request ends the
 // loop between host frames.
 Result<void, ErrorReport> run_frames(const Cli& cli, Player& player, std::uint32_t limit, RunExports& exports,
-                                  const StopRequest& stop)
+                                     const StopRequest& stop)
 {
     std::uint32_t dump_counter = 0;
     const std::uint64_t first = player.host_frames();

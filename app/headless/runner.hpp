@@ -1,7 +1,7 @@
 #pragma once
 #include "app/cli/options.hpp"
-#include "core/common/result.hpp"
 #include "core/common/error_report.hpp"
+#include "core/common/result.hpp"
 
 #include <filesystem>
 

@@ -11,14 +11,10 @@ namespace marvex {
 KeyMap default_key_map()
 {
     return {
-        {PlaydiaButton::Up, HostKey::Up},
-        {PlaydiaButton::Down, HostKey::Down},
-        {PlaydiaButton::Left, HostKey::Left},
-        {PlaydiaButton::Right, HostKey::Right},
-        {PlaydiaButton::A, HostKey::Z},
-        {PlaydiaButton::B, HostKey::X},
-        {PlaydiaButton::Start, HostKey::Enter},
-        {PlaydiaButton::Select, HostKey::RightShift},
+        {PlaydiaButton::Up, HostKey::Up},       {PlaydiaButton::Down, HostKey::Down},
+        {PlaydiaButton::Left, HostKey::Left},   {PlaydiaButton::Right, HostKey::Right},
+        {PlaydiaButton::A, HostKey::Z},         {PlaydiaButton::B, HostKey::X},
+        {PlaydiaButton::Start, HostKey::Enter}, {PlaydiaButton::Select, HostKey::RightShift},
     };
 }
 

@@ -1,8 +1,8 @@
 #include "app/map/map_run.hpp"
 
 #include "app/map/map_output.hpp"
-#include "core/content/loader.hpp"
 #include "core/common/path_names.hpp"
+#include "core/content/loader.hpp"
 #include "core/map/disc_map.hpp"
 
 #include <cstdio>

@@ -224,8 +224,8 @@ private:
     SDL_Texture* m_texture;
     Uint32 m_id;
     bool m_open = true;
-    std::bitset<SDL_NUM_SCANCODES> m_went_down; // keys pressed during the last events taken
-    std::vector<HostKey> m_pressed;             // every press since the last take_presses, in order
+    std::bitset<SDL_NUM_SCANCODES> m_went_down;   // keys pressed during the last events taken
+    std::vector<HostKey> m_pressed;               // every press since the last take_presses, in order
     std::vector<std::filesystem::path> m_dropped; // files dropped since the last take_dropped_files
     std::string m_message;
     std::optional<Placement> m_windowed; // where the window was before fullscreen

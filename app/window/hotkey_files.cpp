@@ -1,9 +1,9 @@
 #include "app/window/hotkey_files.hpp"
 
 #include "app/files/exports.hpp"
-#include "app/window/slot_names.hpp"
 #include "app/files/image_files.hpp"
 #include "app/files/snapshot_files.hpp"
+#include "app/window/slot_names.hpp"
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
 

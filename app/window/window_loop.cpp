@@ -329,8 +329,8 @@ void WindowLoop::log_audio() const
     AudioQueue& queue = m_f.audio->queue();
     const AudioCounters& c = m_f.audio->counters();
     log()->debug("audio queue: {} ms, {} buffers pending, playing={} underruns={} dropped={}",
-                 queue.queued_frames() * 1000 / kOutputSampleRate, queue.pending_buffers(), m_f.audio->playing(), c.underruns,
-                 c.dropped_buffers);
+                 queue.queued_frames() * 1000 / kOutputSampleRate, queue.pending_buffers(), m_f.audio->playing(),
+                 c.underruns, c.dropped_buffers);
 }
 
 // The current picture (with the button squares of --show-gamepad) presented.
@@ -510,8 +510,8 @@ void WindowLoop::set_fast_forward(bool on)
 
 } // namespace
 
-Result<int, ErrorReport> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform, FrontendDevices& devices,
-                                    MonotonicClock& clock, const StopCheck& stop)
+Result<int, ErrorReport> run_window_on(const Cli& cli, Player& player, WindowPlatform& platform,
+                                       FrontendDevices& devices, MonotonicClock& clock, const StopCheck& stop)
 {
     auto frontend = set_up(cli, platform, devices);
     if (!frontend) {

@@ -1,7 +1,7 @@
 #pragma once
 #include "author/audio/pcm.hpp"
-#include "core/common/result.hpp"
 #include "author/picture/picture_types.hpp"
+#include "core/common/result.hpp"
 
 #include <filesystem>
 #include <string>

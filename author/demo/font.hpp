@@ -11,7 +11,8 @@ struct Rgb {
     std::uint8_t b;
 };
 
-// Draws `text` in the built-in 5 x 7 pixel font (core/common/font_5x7.hpp), each font pixel `scale` x `scale` image pixels, with its top-left corner at (x, y); clipped to the image.
+// Draws `text` in the built-in 5 x 7 pixel font (core/common/font_5x7.hpp), each font pixel `scale` x `scale` image
+// pixels, with its top-left corner at (x, y); clipped to the image.
 void draw_text(RgbImage& image, std::string_view text, int x, int y, int scale, Rgb colour);
 
 // Width in pixels of `text` drawn at `scale`.

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/common/result.hpp"
 #include "author/mastering/sector.hpp"
 #include "author/script/disc_script.hpp"
+#include "core/common/result.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -3,7 +3,6 @@
 #include "core/common/path_names.hpp"
 #include "core/files/file_read.hpp"
 
-
 #include <fmt/format.h>
 
 namespace marvex::author {

@@ -8,9 +8,9 @@
 namespace marvex::author {
 
 // The sector layout and subheader bits are the player's own (common/xa_sector.hpp).
-using xa::kSectorBytes;
 using xa::kForm1Bytes;
 using xa::kForm2Bytes;
+using xa::kSectorBytes;
 using xa::kSubmodeAudio;
 using xa::kSubmodeData;
 using xa::kSubmodeEndOfFile;

@@ -13,7 +13,7 @@
 namespace marvex::author {
 
 inline constexpr std::size_t kPictureDataPiece = kForm1Bytes - kPiecePrefixBytes; // 0xF1 sector: 2,047
-inline constexpr std::size_t kPictureEndPrefix = kLastPiecePrefixBytes; // 0xF2 end sector: marker and 34 zeros
+inline constexpr std::size_t kPictureEndPrefix = kLastPiecePrefixBytes;          // 0xF2 end sector: marker and 34 zeros
 inline constexpr std::size_t kPictureEndPiece = kForm1Bytes - kPictureEndPrefix; // 2,013
 inline constexpr std::uint32_t kStreamStartLba = 16;                     // after the 16 sectors of the system area
 inline constexpr std::uint32_t kDestinationAlignment = kSectorsPerFrame; // destinations address every 5th sector

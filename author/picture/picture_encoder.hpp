@@ -1,6 +1,6 @@
 #pragma once
-#include "core/common/result.hpp"
 #include "author/picture/picture_types.hpp"
+#include "core/common/result.hpp"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 #include "author/audio/xa_encoder.hpp"
-#include "core/common/result.hpp"
 #include "author/mastering/stream_layout.hpp"
+#include "core/common/result.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,8 +1,8 @@
 // marvex-author: masters playable disc images from pictures, sound and a disc script.
-#include "platform/console.hpp"
 #include "author/tool/commands.hpp"
 #include "core/common/path_names.hpp"
 #include "core/common/version.hpp"
+#include "platform/console.hpp"
 
 #include <CLI/CLI.hpp>
 

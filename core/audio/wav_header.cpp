@@ -14,7 +14,8 @@ std::array<std::uint8_t, kWavHeaderBytes> pcm16_wav_header(std::uint32_t rate, s
     const std::uint32_t block = channels * kBytesPerSample;
     std::array<std::uint8_t, kWavHeaderBytes> h{};
     std::memcpy(h.data(), "RIFF", 4);
-    store_le(h.data() + 4, data_bytes ? static_cast<std::uint32_t>(kWavHeaderBytes - 8) + *data_bytes : kUnknownSize, 4);
+    store_le(h.data() + 4, data_bytes ? static_cast<std::uint32_t>(kWavHeaderBytes - 8) + *data_bytes : kUnknownSize,
+             4);
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
     store_le(h.data() + 16, 16, 4); // format chunk size
     store_le(h.data() + 20, 1, 2);  // WAVE_FORMAT_PCM

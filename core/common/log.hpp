@@ -17,6 +17,9 @@ inline constexpr const char* kLogPlayer = "marvex_core::player";
 std::shared_ptr<spdlog::logger> named_logger(const std::string& name);
 
 // The core's only log target.
-inline std::shared_ptr<spdlog::logger> player_log() { return named_logger(kLogPlayer); }
+inline std::shared_ptr<spdlog::logger> player_log()
+{
+    return named_logger(kLogPlayer);
+}
 
 } // namespace marvex

@@ -12,7 +12,6 @@
 
 namespace marvex {
 
-
 // The extension of the final component (trailing separators and "." components ignored), lowered to
 // ASCII small letters. None when the final component is "..", has no dot after its first character, or
 // the extension is not valid UTF-8.

@@ -7,12 +7,10 @@
 
 namespace marvex {
 
-template <class T, class E>
-using Result = tl::expected<T, E>;
+template <class T, class E> using Result = tl::expected<T, E>;
 
 // Builds the error side of a Result: `return fail(ContentError::empty());`
-template <class E>
-auto fail(E&& error)
+template <class E> auto fail(E&& error)
 {
     return tl::make_unexpected(std::forward<E>(error));
 }

@@ -14,7 +14,7 @@ inline constexpr std::size_t kSubmodeByte = 18;
 inline constexpr std::size_t kCodingByte = 19;
 inline constexpr std::size_t kUserData = 24;      // Mode 2 user data, after the subheader
 inline constexpr std::size_t kMode1UserData = 16; // Mode 1 has no subheader
-inline constexpr std::size_t kForm1Bytes = 2048; // also a 2,048-byte image's sector
+inline constexpr std::size_t kForm1Bytes = 2048;  // also a 2,048-byte image's sector
 inline constexpr std::size_t kForm2Bytes = 2324;
 
 // Submode bits.

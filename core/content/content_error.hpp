@@ -43,7 +43,9 @@ public:
 
 private:
     ContentError(Kind kind, std::string text, std::uint64_t length)
-        : m_kind(kind), m_text(std::move(text)), m_length(length) {}
+        : m_kind(kind), m_text(std::move(text)), m_length(length)
+    {
+    }
 
     Kind m_kind;
     std::string m_text;

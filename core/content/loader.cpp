@@ -1,9 +1,9 @@
 #include "core/content/loader.hpp"
 
-#include "core/files/file_read.hpp"
 #include "core/common/path_names.hpp"
 #include "core/content/cue_route.hpp"
 #include "core/content/zip_route.hpp"
+#include "core/files/file_read.hpp"
 
 namespace marvex {
 namespace {

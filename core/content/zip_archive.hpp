@@ -4,8 +4,8 @@
 // codes become the reader messages that the loader shows.
 #include "core/common/result.hpp"
 #include "core/content/content_error.hpp"
-#include "core/files/file_read.hpp"
 #include "core/content/zip_local_header.hpp"
+#include "core/files/file_read.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -226,8 +226,7 @@ Result<void, ContentError> check_local_header(const ArchiveBytes& archive, std::
         return fail(ContentError::zip("invalid Zip archive: bad local file header signature"));
     }
     // offset + 30 <= size, and the two lengths add at most 2 * 65535: the sum cannot wrap.
-    const std::uint64_t data_start =
-        offset + kLocalHeaderSize + load_le(header, 26, 2) + load_le(header, 28, 2);
+    const std::uint64_t data_start = offset + kLocalHeaderSize + load_le(header, 26, 2) + load_le(header, 28, 2);
     if (data_start > archive.size() || archive.size() - data_start < compressed_size) {
         return bad_header();
     }

@@ -4,8 +4,8 @@
 #include "core/common/utf8_text.hpp"
 #include "core/content/cue_route.hpp"
 #include "core/content/cue_sheet.hpp"
-#include "core/files/file_read.hpp"
 #include "core/content/zip_archive.hpp"
+#include "core/files/file_read.hpp"
 
 #include <fmt/format.h>
 

@@ -16,9 +16,9 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // An output that names the same file as an input or as an earlier output.
 struct FileClash {
-    std::size_t output = 0;            // index in the outputs
-    std::optional<std::size_t> input;  // index in the inputs when it is an input, or else
-    std::size_t earlier_output = 0;    // index of the earlier output it is
+    std::size_t output = 0;           // index in the outputs
+    std::optional<std::size_t> input; // index in the inputs when it is an input, or else
+    std::size_t earlier_output = 0;   // index of the earlier output it is
 };
 
 // The first clash among the files a command is about to write: each output in turn, first against

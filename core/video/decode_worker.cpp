@@ -159,7 +159,8 @@ void DecodeWorker::work()
 
 std::deque<DecodeWorker::JobPtr>::iterator DecodeWorker::first_waiting()
 {
-    return std::find_if(m_jobs.begin(), m_jobs.end(), [](const JobPtr& job) { return job->state == JobState::Waiting; });
+    return std::find_if(m_jobs.begin(), m_jobs.end(),
+                        [](const JobPtr& job) { return job->state == JobState::Waiting; });
 }
 
 void DecodeWorker::run(JobPtr job, std::unique_lock<std::mutex>& lock, Planes& planes)

@@ -13,8 +13,8 @@ struct VideoDsp; // see video_dsp.hpp
 
 inline constexpr int kPictureWidth = 248;
 inline constexpr int kPictureHeight = 216;
-inline constexpr std::size_t kPicturePixels = 248 * 216;            // 53,568
-inline constexpr std::size_t kRgbFrameBytes = kPicturePixels * 3;   // 160,704
+inline constexpr std::size_t kPicturePixels = 248 * 216;          // 53,568
+inline constexpr std::size_t kRgbFrameBytes = kPicturePixels * 3; // 160,704
 
 // One decoded picture: 248 x 216 pixels, row-major from the top, bytes R, G, B per pixel.
 using RgbFrame = std::vector<std::uint8_t>;

@@ -5,7 +5,7 @@
 namespace marvex {
 
 Result<std::vector<std::uint8_t>, std::string> png_bytes(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                                        std::uint32_t height, PngPixels layout)
+                                                         std::uint32_t height, PngPixels layout)
 {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

@@ -19,6 +19,6 @@ enum class PngPixels : std::uint8_t {
 // The bytes of an 8-bit PNG of `width` x `height` pixels laid out as `layout` says, rows top to
 // bottom with no padding. The error is libpng's own message.
 Result<std::vector<std::uint8_t>, std::string> png_bytes(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                                        std::uint32_t height, PngPixels layout);
+                                                         std::uint32_t height, PngPixels layout);
 
 } // namespace marvex

@@ -439,9 +439,9 @@ std::vector<Seed> encoder_zip_seeds()
         m.deflated = std::move(deflated);
         return test::build_zip({m});
     };
-    const auto encoded = [&](std::string name, int level, int strategy, int flush = Z_NO_FLUSH,
-                             std::size_t chunk = 0) {
-        return Seed{std::move(name), member("disc.bin", track, test::raw_deflate(track, level, strategy, flush, chunk))};
+    const auto encoded = [&](std::string name, int level, int strategy, int flush = Z_NO_FLUSH, std::size_t chunk = 0) {
+        return Seed{std::move(name),
+                    member("disc.bin", track, test::raw_deflate(track, level, strategy, flush, chunk))};
     };
     const auto broken = [&](std::string name, const BitWriter& bits) {
         return Seed{std::move(name), member("disc.bin", track, bits.bytes())};
@@ -645,9 +645,8 @@ int main(int argc, char** argv)
         {"fuzz_video_sectors", video_sector_seeds()},
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
-        {"fuzz_zip_load",
-         joined({zip_seeds(), sheet_zip_seeds(), writer_zip_seeds(), refused_zip_seeds(), deflate_zip_seeds(),
-                 encoder_zip_seeds(), record_zip_seeds()})},
+        {"fuzz_zip_load", joined({zip_seeds(), sheet_zip_seeds(), writer_zip_seeds(), refused_zip_seeds(),
+                                  deflate_zip_seeds(), encoder_zip_seeds(), record_zip_seeds()})},
         {"fuzz_author_inputs", author_seeds()},
         {"fuzz_restore_state", restore_state_seeds()},
     };

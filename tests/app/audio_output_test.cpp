@@ -1,5 +1,5 @@
-#include "app/sdl/sdl_audio.hpp"
 #include "app/audio/audio_output.hpp"
+#include "app/sdl/sdl_audio.hpp"
 
 #include "tests/app/simulated_audio.hpp"
 #include "tests/app/window_test_support.hpp"

@@ -1,11 +1,11 @@
 // The sound's timing on a simulated clock and device: when the device starts and restarts, and
 // how steady play keeps the queue at its target with no gap and no drop, bursts of one disc
 // sector's sound, device clocks off the system clock, and a stall.
-#include "app/window/window_loop.hpp"
-#include "app/files/presentation.hpp"
 #include "app/audio/audio_output.hpp"
+#include "app/files/presentation.hpp"
 #include "app/timing/frame_pacer.hpp"
 #include "app/window/window.hpp"
+#include "app/window/window_loop.hpp"
 #include "tests/app/simulated_audio.hpp"
 #include "tests/support/stream_compare.hpp"
 #include "tests/support/test_sound.hpp"

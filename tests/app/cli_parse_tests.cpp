@@ -1,7 +1,7 @@
 // Parsing the whole command line: defaults, ranges, repeatable options, help, version and the
 // status 2 of every command-line error.
-#include "app/cli/parse.hpp"
 #include "app/cli/options.hpp"
+#include "app/cli/parse.hpp"
 #include "core/common/version.hpp"
 
 #include <gtest/gtest.h>

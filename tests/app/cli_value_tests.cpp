@@ -1,7 +1,7 @@
 #include <set>
 // The two structured value parsers of the command line.
-#include "app/cli/values.hpp"
 #include "app/cli/options.hpp"
+#include "app/cli/values.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -42,8 +42,8 @@ TEST(SampleDisc, EveryDumpedPictureHasTheKnownChecksum)
 {
     test::TempDir dir;
     const auto out = dir / "dumps";
-    const auto r = test::run_marvex({"--headless", "--frames", "1118", "--dump-every", "1", "--dump-dir",
-                                     out.string(), (kSample / "slideshow.cue").string()});
+    const auto r = test::run_marvex({"--headless", "--frames", "1118", "--dump-every", "1", "--dump-dir", out.string(),
+                                     (kSample / "slideshow.cue").string()});
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::istringstream expected(read_text(kSample / "dump_crcs.txt"));

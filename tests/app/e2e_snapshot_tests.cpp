@@ -134,7 +134,7 @@ struct ContractCase {
     std::uint32_t frames;
     std::uint32_t dump_every;
     std::vector<std::uint32_t> save_after;
-    const char* a_says = ""; // a text run A's standard error must hold: the case does what it is for
+    const char* a_says = "";      // a text run A's standard error must hold: the case does what it is for
     std::uint32_t ends_after = 0; // host frame before which run A must not reach the end of the disc
 };
 
@@ -153,8 +153,8 @@ void check_contract(const ContractCase& c, std::size_t index, std::uint32_t n, c
     const RunOutput a_to_n = run(dir, fmt::format("case{}_a_to_{}", index, n), disc, n + 1, c.dump_every, with({}));
     const RunOutput b = run(dir, fmt::format("case{}_b{}", index, n), disc, c.frames, c.dump_every,
                             with({"--save-state", fmt::format("{}:{}", n, state.string())}));
-    const RunOutput resumed =
-        run(dir, fmt::format("case{}_c{}", index, n), disc, c.frames, c.dump_every, with({"--load-state", state.string()}));
+    const RunOutput resumed = run(dir, fmt::format("case{}_c{}", index, n), disc, c.frames, c.dump_every,
+                                  with({"--load-state", state.string()}));
 
     EXPECT_EQ(b.process.status, a.process.status) << b.process.err;
     EXPECT_EQ(b.lines, a.lines); // the "wrote" lines differ only in their folders: the dumps are compared
@@ -185,8 +185,14 @@ TEST(Snapshots, ResumedRunGoesOnExactlyAsTheUninterruptedOne)
     const std::vector<ContractCase> cases = {
         {"sample disc", true, {}, 160, 3, {0, 1, 101}},
         {"sample disc to its end", true, {}, 1118, 40, {kLastBeforeEnd}},
-        {"menu, time-out", false, {}, 330, 1, {0, 1, 2, 150, 301, 302, kLastBeforeEnd},
-         "F2 choice timeout after 300 frames", 302},
+        {"menu, time-out",
+         false,
+         {},
+         330,
+         1,
+         {0, 1, 2, 150, 301, 302, kLastBeforeEnd},
+         "F2 choice timeout after 300 frames",
+         302},
         {"menu, start, loop left", false, {"8:start", "40:b"}, 80, 1, {2, 7, 20, 39, kLastBeforeEnd}, "", 40},
         {"menu, a", false, {"10:a"}, 40, 1, {3, 9}, "", 10},
     };
@@ -352,15 +358,16 @@ TEST(Snapshots, StatesOfEarlierReleasesResumeAndDescribeThemselves)
 
     const auto straight = run_marvex({"--headless", "--frames", "150", disc.string()});
     ASSERT_EQ(straight.status, 0) << straight.err;
-    const auto resumed = run_marvex({"--headless", "--frames", "150", "--load-state", old_state.string(), disc.string()});
+    const auto resumed =
+        run_marvex({"--headless", "--frames", "150", "--load-state", old_state.string(), disc.string()});
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     std::vector<std::string> expected = test::lines_of(straight.out);
     expected.erase(expected.begin(), expected.begin() + 2); // host frames 0 and 30 come before the state
     EXPECT_EQ(test::lines_of(resumed.out), expected);
 
     test::TempDir dir;
-    const auto saved = run_marvex({"--headless", "--frames", "50", "--save-state", "45:" + (dir / "new.state").string(),
-                                   disc.string()});
+    const auto saved = run_marvex(
+        {"--headless", "--frames", "50", "--save-state", "45:" + (dir / "new.state").string(), disc.string()});
     ASSERT_EQ(saved.status, 0) << saved.err;
     const auto new_info = run_marvex({"--state-info", (dir / "new.state").string()});
     EXPECT_EQ(new_info.out, "state=" + display_path(dir / "new.state") + " format=2 writer=" + marvex_version() +

@@ -1,6 +1,6 @@
 // Start-up of the built program: mode selection, the error report and the exit statuses.
-#include "tests/app/headless_discs.hpp"
 #include "core/common/version.hpp"
+#include "tests/app/headless_discs.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_fixture.hpp"

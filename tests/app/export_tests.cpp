@@ -1,6 +1,6 @@
 // The WAV and Y4M exports: exact file layout, sizes set at the end, nothing left behind on failure.
-#include "core/video/colour.hpp"
 #include "app/files/exports.hpp"
+#include "core/video/colour.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -107,8 +107,8 @@ TEST(Y4mExport, ColourConversionIsFullRangeBt601)
         Ycc ycc;
     };
     const std::vector<Case> cases = {
-        {0x000000, {0, 128, 128}},   {0xFFFFFF, {255, 128, 128}}, {0xFF0000, {76, 85, 255}},
-        {0x00FF00, {150, 44, 21}},   {0x0000FF, {29, 255, 107}},  {0x808080, {128, 128, 128}},
+        {0x000000, {0, 128, 128}}, {0xFFFFFF, {255, 128, 128}}, {0xFF0000, {76, 85, 255}},
+        {0x00FF00, {150, 44, 21}}, {0x0000FF, {29, 255, 107}},  {0x808080, {128, 128, 128}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rgb);
@@ -138,12 +138,11 @@ TEST(Y4mExport, HeaderAndOneFramePerCall)
     ASSERT_EQ(bytes.size(), header.size() + 2 * frame);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(header.size())), header);
     const std::size_t f0 = header.size();
-    EXPECT_EQ(std::string(bytes.begin() + static_cast<long>(f0), bytes.begin() + static_cast<long>(f0 + 6)),
-              "FRAME\n");
-    EXPECT_EQ(bytes[f0 + 6], 76);                 // Y of the red pixel
-    EXPECT_EQ(bytes[f0 + 6 + 248 * 216], 85);     // its Cb
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<long>(f0), bytes.begin() + static_cast<long>(f0 + 6)), "FRAME\n");
+    EXPECT_EQ(bytes[f0 + 6], 76);                  // Y of the red pixel
+    EXPECT_EQ(bytes[f0 + 6 + 248 * 216], 85);      // its Cb
     EXPECT_EQ(bytes[f0 + 6 + 2 * 248 * 216], 255); // its Cr
-    EXPECT_EQ(bytes[f0 + frame + 6], 0);          // the second frame's black pixel
+    EXPECT_EQ(bytes[f0 + frame + 6], 0);           // the second frame's black pixel
 }
 
 } // namespace

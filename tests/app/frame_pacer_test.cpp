@@ -1,11 +1,11 @@
 // The frame pacer on a simulated clock: the schedule holds on average whatever the wake-ups and
 // the work do, a stall starts a new schedule, and the speed stretches frames.
-#include "app/window/window_loop.hpp"
 #include "app/files/presentation.hpp"
 #include "app/timing/frame_pacer.hpp"
+#include "app/window/window_loop.hpp"
 
-#include "tests/app/simulated_audio.hpp"
 #include "app/window/window.hpp"
+#include "tests/app/simulated_audio.hpp"
 
 #include <gtest/gtest.h>
 

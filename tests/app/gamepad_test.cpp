@@ -1,5 +1,5 @@
-#include "app/sdl/sdl_gamepad.hpp"
 #include "app/input/pad_mapping.hpp"
+#include "app/sdl/sdl_gamepad.hpp"
 
 #include "core/common/log.hpp"
 #include "tests/app/window_test_support.hpp"

@@ -10,7 +10,10 @@ namespace marvex::test {
 namespace {
 
 // With a quantiser of 255 at scale 1 a DC value d gives samples (255 d + 128) >> 8.
-int sample_of(int dc) { return (255 * dc + 128) >> 8; }
+int sample_of(int dc)
+{
+    return (255 * dc + 128) >> 8;
+}
 
 } // namespace
 

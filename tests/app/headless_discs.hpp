@@ -1,7 +1,7 @@
 #pragma once
 // Small discs for the end-to-end runs of the headless runner, with what they must show.
-#include "tests/support/disc_builder.hpp"
 #include "core/video/frame.hpp"
+#include "tests/support/disc_builder.hpp"
 
 #include <cstdint>
 #include <vector>

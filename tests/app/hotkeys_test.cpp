@@ -2,8 +2,8 @@
 // folder and file names of quick saves and screenshots, and the message font.
 #include "app/sdl/pref_path.hpp"
 #include "app/window/bitmap_font.hpp"
-#include "app/window/slot_names.hpp"
 #include "app/window/hotkeys.hpp"
+#include "app/window/slot_names.hpp"
 #include "tests/app/window_test_support.hpp"
 #include "tests/support/temp_dir.hpp"
 

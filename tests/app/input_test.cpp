@@ -1,5 +1,5 @@
-#include "app/sdl/scancodes.hpp"
 #include "app/input/key_map.hpp"
+#include "app/sdl/scancodes.hpp"
 #include "tests/support/button_sets.hpp"
 
 #include <SDL.h>
@@ -29,9 +29,8 @@ private:
 
 TEST(KeyMap, DefaultBindingsInButtonOrder)
 {
-    const KeyMap expected{{B::Up, K::Up},  {B::Down, K::Down},   {B::Left, K::Left},
-                          {B::Right, K::Right}, {B::A, K::Z},    {B::B, K::X},
-                          {B::Start, K::Enter}, {B::Select, K::RightShift}};
+    const KeyMap expected{{B::Up, K::Up}, {B::Down, K::Down}, {B::Left, K::Left},   {B::Right, K::Right},
+                          {B::A, K::Z},   {B::B, K::X},       {B::Start, K::Enter}, {B::Select, K::RightShift}};
     EXPECT_EQ(build_key_map({}), expected);
 }
 
@@ -160,12 +159,26 @@ TEST(HostKeys, MapToTheSdlScancodeOfTheSameKey)
         table.emplace_back(static_cast<HostKey>(static_cast<int>(K::F1) + i), fmt::format("F{}", i + 1));
     }
     const std::pair<HostKey, std::string> named[] = {
-        {K::Up, "Up"},           {K::Down, "Down"},          {K::Left, "Left"},         {K::Right, "Right"},
-        {K::Space, "Space"},     {K::Enter, "Return"},       {K::Tab, "Tab"},           {K::Backspace, "Backspace"},
-        {K::Delete, "Delete"},   {K::Home, "Home"},          {K::End, "End"},           {K::PageUp, "PageUp"},
-        {K::PageDown, "PageDown"}, {K::LeftShift, "Left Shift"}, {K::RightShift, "Right Shift"},
-        {K::LeftCtrl, "Left Ctrl"}, {K::RightCtrl, "Right Ctrl"}, {K::LeftAlt, "Left Alt"},
-        {K::RightAlt, "Right Alt"}, {K::Escape, "Escape"},
+        {K::Up, "Up"},
+        {K::Down, "Down"},
+        {K::Left, "Left"},
+        {K::Right, "Right"},
+        {K::Space, "Space"},
+        {K::Enter, "Return"},
+        {K::Tab, "Tab"},
+        {K::Backspace, "Backspace"},
+        {K::Delete, "Delete"},
+        {K::Home, "Home"},
+        {K::End, "End"},
+        {K::PageUp, "PageUp"},
+        {K::PageDown, "PageDown"},
+        {K::LeftShift, "Left Shift"},
+        {K::RightShift, "Right Shift"},
+        {K::LeftCtrl, "Left Ctrl"},
+        {K::RightCtrl, "Right Ctrl"},
+        {K::LeftAlt, "Left Alt"},
+        {K::RightAlt, "Right Alt"},
+        {K::Escape, "Escape"},
     };
     table.insert(table.end(), std::begin(named), std::end(named));
     ASSERT_EQ(table.size(), static_cast<std::size_t>(K::Escape) + 1) << "every HostKey is in the table";

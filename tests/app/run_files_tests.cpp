@@ -1,6 +1,6 @@
 // The check of a headless run's files: the dump names and the clashes it reports.
-#include "core/common/path_names.hpp"
 #include "app/headless/run_files.hpp"
+#include "core/common/path_names.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 namespace marvex::test {
 
 SimulatedDevice::SimulatedDevice(const SimulatedClock& clock, double clock_ratio, std::size_t period)
-    : m_clock(clock), m_start(clock.now()), m_period_ns(static_cast<double>(period) * 1e9 / (kOutputSampleRate * clock_ratio)),
-      m_period(period)
+    : m_clock(clock), m_start(clock.now()),
+      m_period_ns(static_cast<double>(period) * 1e9 / (kOutputSampleRate * clock_ratio)), m_period(period)
 {
 }
 

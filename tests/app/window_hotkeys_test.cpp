@@ -1,12 +1,12 @@
 // The window's hotkeys over a scripted window and pad: pause and frame advance, fast-forward and its
 // pacing, quick save and load with slots, failures that only warn, the keys `--remap` takes over,
 // and the pad's hotkeys, with a real player on small mastered discs.
-#include "app/timing/frame_pacer.hpp"
-#include "app/sdl/pref_path.hpp"
-#include "app/window/window_loop.hpp"
 #include "app/files/presentation.hpp"
+#include "app/sdl/pref_path.hpp"
+#include "app/timing/frame_pacer.hpp"
 #include "app/window/slot_names.hpp"
 #include "app/window/window.hpp"
+#include "app/window/window_loop.hpp"
 
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
@@ -38,8 +38,8 @@ struct Script {
     // press, and counts as held for that round.
     std::map<std::size_t, std::vector<HostKey>> taps;
     std::map<std::size_t, std::vector<std::filesystem::path>> drops; // files dropped before the rounds
-    std::map<std::size_t, PadHotkeys> pad; // pad hotkeys during the given rounds
-    std::size_t close_after = 40;          // the user closes the window after this many rounds
+    std::map<std::size_t, PadHotkeys> pad;                           // pad hotkeys during the given rounds
+    std::size_t close_after = 40; // the user closes the window after this many rounds
     std::size_t rounds = 0;
     std::vector<PresentationImage> presented;
     std::vector<std::size_t> presented_at; // round of each present

@@ -3,8 +3,8 @@
 #include "app/sdl/sdl_window.hpp"
 #include "app/timing/frame_pacer.hpp"
 #include "app/window/button_overlay.hpp"
-#include "app/window/window_geometry.hpp"
 #include "app/window/window.hpp"
+#include "app/window/window_geometry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(WindowDriver, OneThatShowsNothingIsAnErrorUnlessAskedFor)
 TEST(WindowPacing, FrameDurationInNanosecondsWithZeroLikeOne)
 {
     const std::pair<std::uint32_t, long> cases[] = {{0, 1'000'000'000}, {1, 1'000'000'000}, {2, 500'000'000},
-                                                    {30, 33'333'333},   {60, 16'666'666},    {1000, 1'000'000},
+                                                    {30, 33'333'333},   {60, 16'666'666},   {1000, 1'000'000},
                                                     {4000, 250'000}};
     for (const auto& [fps, ns] : cases) {
         EXPECT_EQ(frame_duration(fps).count(), ns) << fps;
@@ -128,7 +128,7 @@ struct Square {
 
 // The overlay layout, written out square by square.
 constexpr Square kSquares[] = {
-    {B::Up, 24, 176, 0x00D8FF},   {B::Left, 12, 188, 0x00D8FF},  {B::Right, 36, 188, 0x00D8FF},
+    {B::Up, 24, 176, 0x00D8FF},   {B::Left, 12, 188, 0x00D8FF},    {B::Right, 36, 188, 0x00D8FF},
     {B::Down, 24, 200, 0x00D8FF}, {B::Select, 128, 204, 0x00D8FF}, {B::Start, 160, 204, 0x00D8FF},
     {B::A, 276, 188, 0xFF9F1A},   {B::B, 264, 200, 0xFF9F1A},
 };

@@ -1,10 +1,10 @@
 // The window loop over a scripted window: set-up order and texts, buttons, overlay, pacing
 // settings, the end conditions and the errors, with a real player on small mastered discs.
-#include "app/sdl/sdl_devices.hpp"
-#include "app/sdl/pref_path.hpp"
-#include "app/window/window_loop.hpp"
 #include "app/files/presentation.hpp"
+#include "app/sdl/pref_path.hpp"
+#include "app/sdl/sdl_devices.hpp"
 #include "app/window/window.hpp"
+#include "app/window/window_loop.hpp"
 
 #include "app/window/slot_names.hpp"
 #include "core/common/path_names.hpp"

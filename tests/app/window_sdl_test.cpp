@@ -1,9 +1,9 @@
 // The SDL window layer on a real X server (run through window_xvfb.sh).
-#include "app/window/window_geometry.hpp"
-#include "app/sdl/sdl_window.hpp"
-#include "app/window/window_loop.hpp"
 #include "app/files/presentation.hpp"
+#include "app/sdl/sdl_window.hpp"
 #include "app/window/window.hpp"
+#include "app/window/window_geometry.hpp"
+#include "app/window/window_loop.hpp"
 
 #include "tests/app/window_test_support.hpp"
 
@@ -73,10 +73,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    void xdotool(const std::string& args)
-    {
-        ASSERT_EQ(test::run_command("xdotool " + args).status, 0) << args;
-    }
+    void xdotool(const std::string& args) { ASSERT_EQ(test::run_command("xdotool " + args).status, 0) << args; }
 
     std::unique_ptr<WindowPlatform> m_platform = sdl_window_platform();
     std::unique_ptr<Window> m_window;
@@ -135,10 +132,26 @@ TEST_F(SdlWindow, ScaledPictureKeepsItsAspectWithBlackBarsAfterResize)
     };
     // 600 x 300: the picture is 400 x 300 at x 100; 300 x 600: 300 x 225 at y 187.
     const Case cases[] = {
-        {600, 300, {{50, 150, 0}, {97, 10, 0}, {103, 10, kRed}, {450, 10, kGreen}, {150, 290, kBlue},
-                    {496, 290, kWhite}, {503, 290, 0}, {590, 150, 0}}},
-        {300, 600, {{150, 100, 0}, {150, 184, 0}, {10, 191, kRed}, {290, 200, kGreen}, {10, 408, kBlue},
-                    {290, 408, kWhite}, {150, 415, 0}, {150, 590, 0}}},
+        {600,
+         300,
+         {{50, 150, 0},
+          {97, 10, 0},
+          {103, 10, kRed},
+          {450, 10, kGreen},
+          {150, 290, kBlue},
+          {496, 290, kWhite},
+          {503, 290, 0},
+          {590, 150, 0}}},
+        {300,
+         600,
+         {{150, 100, 0},
+          {150, 184, 0},
+          {10, 191, kRed},
+          {290, 200, kGreen},
+          {10, 408, kBlue},
+          {290, 408, kWhite},
+          {150, 415, 0},
+          {150, 590, 0}}},
     };
     xdotool("windowmove --sync " + m_id + " 0 0"); // the whole client area on the screen for xwd
     for (const Case& c : cases) {
@@ -158,9 +171,11 @@ TEST_F(SdlWindow, ReportsHeldKeys)
 {
     open({288, 216});
     xdotool("windowfocus --sync " + m_id);
-    const std::pair<const char*, HostKey> keys[] = {
-        {"z", HostKey::Z}, {"Return", HostKey::Enter}, {"Shift_R", HostKey::RightShift}, {"Escape", HostKey::Escape},
-        {"F12", HostKey::F12}};
+    const std::pair<const char*, HostKey> keys[] = {{"z", HostKey::Z},
+                                                    {"Return", HostKey::Enter},
+                                                    {"Shift_R", HostKey::RightShift},
+                                                    {"Escape", HostKey::Escape},
+                                                    {"F12", HostKey::F12}};
     for (const auto& [name, key] : keys) {
         xdotool(std::string("keydown ") + name);
         show(quadrants());

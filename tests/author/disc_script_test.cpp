@@ -2,9 +2,9 @@
 #include "author/image/image_io.hpp"
 #include "author/script/disc_script.hpp"
 #include "core/common/path_names.hpp"
+#include "tests/author/synthetic_images.hpp"
 #include "tests/support/shown_paths.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Buttons held through a script's jumps: a jump goes to its label whatever is held, and only a loop
 // ends on a press. Played on the demo disc the build makes and on a small disc of jumps.
-#include "tests/author/colour_disc.hpp"
 #include "core/player/player.hpp"
+#include "tests/author/colour_disc.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

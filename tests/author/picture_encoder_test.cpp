@@ -3,11 +3,11 @@
 #include "author/picture/colour.hpp"
 #include "author/picture/picture_encoder.hpp"
 #include "author/quality/measure.hpp"
-#include "tests/author/synthetic_images.hpp"
 #include "core/video/ak8000/code_table.hpp"
 #include "core/video/ak8000/picture.hpp"
 #include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
+#include "tests/author/synthetic_images.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Sound encoded by the author library, decoded with the player's own XA ADPCM decoder.
 #include "author/audio/xa_encoder.hpp"
-#include "core/audio/xa_decoder.hpp"
-#include "core/audio/xa_resample.hpp"
 #include "author/demo/demo_content.hpp"
 #include "author/quality/measure.hpp"
+#include "core/audio/xa_decoder.hpp"
+#include "core/audio/xa_resample.hpp"
 
 #include <gtest/gtest.h>
 

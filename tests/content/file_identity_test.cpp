@@ -70,7 +70,7 @@ TEST(FileClash, FindsTheFirstOutputThatIsAnInputOrAnEarlierOutput)
         {{"a.wav", "./disc.bin"}, FileClash{1, 1, 0}},
         {{"a.wav", "b.y4m", "sub/../a.wav"}, FileClash{2, std::nullopt, 0}},
         {{"a.wav", "b.y4m", "b.y4m", "disc.bin"}, FileClash{2, std::nullopt, 1}}, // the first one found
-        {{"script.json"}, FileClash{0, 0, 0}},                                  // an input that does not exist yet
+        {{"script.json"}, FileClash{0, 0, 0}},                                    // an input that does not exist yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outputs.back().string());

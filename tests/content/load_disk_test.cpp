@@ -202,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         CueFailure{"empty_name", "FILE \"\"\n", {}, "cue parse: empty FILE name"},
         CueFailure{
             "bad_track", "FILE a.bin\nTRACK 300 AUDIO\n", {{"a.bin", 2352}}, "cue parse: bad TRACK: TRACK 300 AUDIO"},
-        CueFailure{"track_is_a_directory", "FILE .\n", {}, "io: not a regular file: {dir}/."},
-        kTrackIsADevice),
+        CueFailure{"track_is_a_directory", "FILE .\n", {}, "io: not a regular file: {dir}/."}, kTrackIsADevice),
     [](const testing::TestParamInfo<CueFailure>& param_info) { return std::string(param_info.param.name); });
 
 TEST(LoadCue, BackslashesAndLetterCaseFindTheFile)

@@ -3,10 +3,10 @@
 // through jumps that leave the lookahead reader on the wrong path (one into the middle of a packet),
 // a video reset, pictures that fail to decode, pictures served from the cache, an overflowing packet
 // and a restored state.
+#include "core/video/structure/payload_framing.hpp"
 #include "tests/player/player_fixture.hpp"
 #include "tests/support/picture_disc.hpp"
 #include "tests/support/picture_encoder.hpp"
-#include "core/video/structure/payload_framing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +119,8 @@ TEST(DecodeAhead, ShowsExactlyWhatDecodingInTurnShows)
         const std::vector<Seen> ahead = play(c.disc, true, c.frames);
         ASSERT_EQ(ahead.size(), in_turn.size());
         for (std::size_t i = 0; i < ahead.size(); ++i) {
-            ASSERT_EQ(ahead[i], in_turn[i]) << "host frame " << i << ": " << ahead[i].stats << " against "
-                                            << in_turn[i].stats;
+            ASSERT_EQ(ahead[i], in_turn[i])
+                << "host frame " << i << ": " << ahead[i].stats << " against " << in_turn[i].stats;
         }
         // The run shows pictures and fails some, or it proves little.
         EXPECT_EQ(in_turn.back().stats.find("frames=0 "), std::string::npos) << in_turn.back().stats;

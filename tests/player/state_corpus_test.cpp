@@ -92,7 +92,8 @@ TEST(StateCorpus, EveryReleasedStateResumesExactlyAsARunFromTheStart)
         for (int i = 0; i < 90; ++i) {
             resumed.step_frame();
             straight.step_frame();
-            ASSERT_EQ(resumed.take_audio_samples(), straight.take_audio_samples()) << "host frame " << straight.host_frames();
+            ASSERT_EQ(resumed.take_audio_samples(), straight.take_audio_samples())
+                << "host frame " << straight.host_frames();
             ASSERT_EQ(resumed.stats_line(), straight.stats_line());
         }
     }

@@ -14,8 +14,8 @@ TempDir::TempDir()
     std::random_device rd;
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        auto candidate = base / ("marvex-test-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++) + "-" + std::to_string(rd() % 100000));
+        auto candidate = base / ("marvex-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                                 std::to_string(rd() % 100000));
         std::error_code ec;
         if (std::filesystem::create_directory(candidate, ec)) {
             m_path = candidate;

@@ -130,11 +130,7 @@ TEST(BitReader, SignificantBitsIgnoreTrailingFill)
         std::uint64_t bits;
     };
     const Case cases[] = {
-        {{0x21, 0x00, 0xFF, 0xFF}, 16},
-        {{0xFF, 0xFF}, 0},
-        {{}, 0},
-        {{0xFF, 0x00, 0xFF}, 16},
-        {{0x12}, 8},
+        {{0x21, 0x00, 0xFF, 0xFF}, 16}, {{0xFF, 0xFF}, 0}, {{}, 0}, {{0xFF, 0x00, 0xFF}, 16}, {{0x12}, 8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BitReader(c.data).significant_bits(), c.bits) << c.data.size() << " bytes";

@@ -1,7 +1,7 @@
-#include "tests/support/picture_encoder.hpp"
-#include "tests/support/transform_reference.hpp"
 #include "core/video/ak8000/block_view.hpp"
 #include "core/video/video_dsp.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "tests/support/transform_reference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +100,10 @@ ReadResult read_from(const BitWriter& bits)
 TEST(ReadCoefficients, RunEndingAtPositionFifteenEndsTheBlock)
 {
     BitWriter bits;
-    bits.put_code("11");   // run 0, level 1 at scan 0
-    bits.put(1, 1);        // negative
+    bits.put_code("11");               // run 0, level 1 at scan 0
+    bits.put(1, 1);                    // negative
     test::write_escape(bits, 14, 300); // scan 1 + 14 = 15: the block is complete
-    bits.put_code("01");   // belongs to the next block
+    bits.put_code("01");               // belongs to the next block
     const ReadResult r = read_from(bits);
     ASSERT_TRUE(r.status);
     EXPECT_EQ(r.block[0], -1);

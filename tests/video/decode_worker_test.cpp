@@ -1,6 +1,6 @@
-#include "tests/support/picture_encoder.hpp"
 #include "core/common/crc32.hpp"
 #include "core/video/decode_worker.hpp"
+#include "tests/support/picture_encoder.hpp"
 
 #include <gtest/gtest.h>
 

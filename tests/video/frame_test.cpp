@@ -38,12 +38,12 @@ TEST(ToRgbFrame, ColourConversionExamples)
     };
     const Case cases[] = {
         {0, 0, 0, 128, 128, 128},
-        {200, 0, 0, 255, 255, 255},   // 328 clamped
-        {0, 0, -1, 126, 129, 128},    // arithmetic shifts round towards minus infinity
-        {-128, 0, 0, 0, 0, 0},        // exactly 0
+        {200, 0, 0, 255, 255, 255}, // 328 clamped
+        {0, 0, -1, 126, 129, 128},  // arithmetic shifts round towards minus infinity
+        {-128, 0, 0, 0, 0, 0},      // exactly 0
         {-300, 0, 0, 0, 0, 0},
-        {127, 0, 0, 255, 255, 255},   // exactly 255
-        {0, 100, 0, 128, 94, 255},    // G: 128 - (2,255,400 >> 16 = 34); B: 128 + 177 clamped
+        {127, 0, 0, 255, 255, 255}, // exactly 255
+        {0, 100, 0, 128, 94, 255},  // G: 128 - (2,255,400 >> 16 = 34); B: 128 + 177 clamped
         {0, -1, 0, 128, 129, 126},
         // Chroma far outside what real pictures hold: the green terms cancel exactly, which only
         // 64-bit products get right.
@@ -121,7 +121,7 @@ TEST(ToRgbFrame, EveryPathMatchesTheStatedArithmetic)
 TEST(ToRgbFrame, EachChromaSampleServesItsTwoByTwoPixels)
 {
     Planes planes;
-    planes.cr[124 * 5 + 3] = 50;  // covers x 6..7, y 10..11
+    planes.cr[124 * 5 + 3] = 50; // covers x 6..7, y 10..11
     planes.luma[248 * 10 + 7] = -10;
     const RgbFrame frame = to_rgb_frame(planes);
     for (int y = 8; y < 14; ++y) {
@@ -149,8 +149,8 @@ TEST(BlitFrame, WritesPixelsFromRgbBytes)
         std::fill(fb.pixels.begin(), fb.pixels.end(), 0xFF000000u);
         blit_frame(fb, frame, *dsp);
         for (std::size_t i = 0; i < kPicturePixels; ++i) {
-            const std::uint32_t expected = std::uint32_t{frame[3 * i]} << 16 | std::uint32_t{frame[3 * i + 1]} << 8 |
-                                           frame[3 * i + 2];
+            const std::uint32_t expected =
+                std::uint32_t{frame[3 * i]} << 16 | std::uint32_t{frame[3 * i + 1]} << 8 | frame[3 * i + 2];
             ASSERT_EQ(fb.pixels[i], expected) << "pixel " << i << ", " << name_of(dsp);
         }
     }

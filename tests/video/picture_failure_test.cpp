@@ -1,5 +1,5 @@
-#include "tests/support/picture_encoder.hpp"
 #include "core/video/ak8000/picture.hpp"
+#include "tests/support/picture_encoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@ struct Build {
     void (*first_block)(BitWriter&) = nullptr; // replaces block 0 of row 0 when set
     std::uint32_t row0_marker = 0x401;
     std::uint32_t end_code = 33;
-    unsigned extra_zero_bits = 0;     // zero bits after the end code, before padding to a byte
-    std::size_t fill = 0;             // 0xFF bytes after the padding
-    bool second_picture = false;      // a whole second picture after the first
-    std::size_t truncate_to = 0;      // keep only this many bytes when nonzero
-    std::uint8_t last_byte_or = 0;    // OR into the final byte before the fill (nonzero padding)
+    unsigned extra_zero_bits = 0;  // zero bits after the end code, before padding to a byte
+    std::size_t fill = 0;          // 0xFF bytes after the padding
+    bool second_picture = false;   // a whole second picture after the first
+    std::size_t truncate_to = 0;   // keep only this many bytes when nonzero
+    std::uint8_t last_byte_or = 0; // OR into the final byte before the fill (nonzero padding)
 };
 
 std::vector<std::uint8_t> build(const Build& b)

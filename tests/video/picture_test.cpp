@@ -1,10 +1,10 @@
-#include "tests/support/picture_encoder.hpp"
-#include "tests/support/transform_reference.hpp"
 #include "core/video/ak8000/block.hpp"
 #include "core/video/ak8000/picture.hpp"
 #include "core/video/colour.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_dsp.hpp"
+#include "tests/support/picture_encoder.hpp"
+#include "tests/support/transform_reference.hpp"
 
 #include <gtest/gtest.h>
 

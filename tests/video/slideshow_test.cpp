@@ -2,10 +2,10 @@
 // output lists the CRC-32 of every picture the player shows, in order. Decoding the disc's picture
 // sectors must reproduce that list exactly.
 #include "core/common/crc32.hpp"
-#include "tests/support/picture_disc.hpp"
-#include "tests/support/temp_dir.hpp"
 #include "core/video/frame.hpp"
 #include "core/video/video_decoder.hpp"
+#include "tests/support/picture_disc.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

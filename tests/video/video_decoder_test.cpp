@@ -1,5 +1,5 @@
-#include "tests/support/picture_encoder.hpp"
 #include "core/video/video_decoder.hpp"
+#include "tests/support/picture_encoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +63,8 @@ TEST(VideoDecoder, PayloadFraming)
     std::vector<std::uint8_t> f2_2324(2324, 0x00);
     f2_2324[0] = 0xF2;
     const Case cases[] = {
-        {"F1 with 2,352 bytes", long_f1, 2047},
-        {"F2 with 30 bytes", f2_30, 0},
-        {"F2 with 35 bytes", f2_35, 0},
-        {"F2 with 2,324 bytes", f2_2324, 2048 - 35},
-        {"F3", {0xF3, 1, 2, 3}, 0},
-        {"empty", {}, 0},
+        {"F1 with 2,352 bytes", long_f1, 2047},      {"F2 with 30 bytes", f2_30, 0}, {"F2 with 35 bytes", f2_35, 0},
+        {"F2 with 2,324 bytes", f2_2324, 2048 - 35}, {"F3", {0xF3, 1, 2, 3}, 0},     {"empty", {}, 0},
     };
     for (const Case& c : cases) {
         VideoDecoder decoder;

@@ -9,11 +9,11 @@
 namespace marvex {
 
 struct DiscIdentity {
-    std::uint32_t kind = 0;         // ImageKind as a number
+    std::uint32_t kind = 0; // ImageKind as a number
     // The sectors of a single image; 0 for a track list, whose tracks' lengths the CRC-32 covers. The
     // identity of a disc never changes from one version to the next: saved states carry it.
     std::uint32_t sector_count = 0;
-    std::uint32_t sample_crc = 0;   // CRC-32 of the sampled slices and each buffer's length
+    std::uint32_t sample_crc = 0; // CRC-32 of the sampled slices and each buffer's length
     bool operator==(const DiscIdentity&) const = default;
 };
 

@@ -359,7 +359,8 @@ std::size_t header_bytes(std::uint32_t format)
 std::optional<std::string> writer_text(std::span<const std::uint8_t> field)
 {
     const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-    if (end == field.begin() || !std::all_of(field.begin(), end, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; }) ||
+    if (end == field.begin() ||
+        !std::all_of(field.begin(), end, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; }) ||
         !std::all_of(end, field.end(), [](std::uint8_t c) { return c == 0; })) {
         return std::nullopt;
     }

@@ -9,8 +9,7 @@ namespace marvex::ak8000 {
 
 using detail::ColumnBlock;
 
-Result<void, PictureError> decode_row_portable(BitReader& reader, int row, const Quantisers& quantisers,
-                                               Planes& planes)
+Result<void, PictureError> decode_row_portable(BitReader& reader, int row, const Quantisers& quantisers, Planes& planes)
 {
     return detail::decode_row_body<detail::transform_general_portable>(reader, row, quantisers, planes);
 }

@@ -49,9 +49,9 @@ static_assert(kPictureStartCodeBits + kPictureFormatBits + kQuantiserScaleBits =
 
 // The fixed header at the start of every picture packet.
 struct PictureHeader {
-    std::uint8_t scale = 0;                 // quantiser scale, 1 to 255
-    std::array<std::uint8_t, 16> luma{};    // luma quantiser matrix, raster order
-    std::array<std::uint8_t, 16> chroma{};  // chroma quantiser matrix, raster order
+    std::uint8_t scale = 0;                // quantiser scale, 1 to 255
+    std::array<std::uint8_t, 16> luma{};   // luma quantiser matrix, raster order
+    std::array<std::uint8_t, 16> chroma{}; // chroma quantiser matrix, raster order
 };
 
 // Reads and checks the header (start code, format, nonzero scale, the two matrices); leaves the
