@@ -40,9 +40,10 @@ public:
 
 private:
     ColourMethod m_colour_method = ColourMethod::EscapeSequences;
-    unsigned m_output_code_page = 0; // to restore; 0 when not changed
-    unsigned long m_error_mode = 0;  // the standard error console's mode, to restore
-    bool m_error_mode_changed = false;
+    // Windows only (console_win32.cpp): what the console had before, to restore.
+    [[maybe_unused]] unsigned m_output_code_page = 0; // 0 when not changed
+    [[maybe_unused]] unsigned long m_error_mode = 0;  // the standard error console's mode
+    [[maybe_unused]] bool m_error_mode_changed = false;
 };
 
 // The log's sink on standard error in `mode`, drawing colours by `colours`.
@@ -52,6 +53,7 @@ std::shared_ptr<spdlog::sinks::sink> error_log_sink(spdlog::color_mode mode, Col
 inline std::vector<char*> argument_pointers(std::vector<std::string>& arguments)
 {
     std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         pointers.push_back(argument.data());
     }

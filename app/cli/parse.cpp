@@ -177,18 +177,22 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
         field = static_cast<std::remove_reference_t<decltype(field)>>(value);
         return error;
     };
-    if (auto e = number("--scale", raw.scale, "--scale <SCALE>", 1, 8, cli.scale))
+    if (auto e = number("--scale", raw.scale, "--scale <SCALE>", 1, 8, cli.scale)) {
         return e;
-    if (auto e = number("--fps", raw.fps, "--fps <FPS>", 0, u32max, cli.fps))
+    }
+    if (auto e = number("--fps", raw.fps, "--fps <FPS>", 0, u32max, cli.fps)) {
         return e;
-    if (auto e = number("--volume", raw.volume, "--volume <VOLUME>", 0, 100, cli.volume))
+    }
+    if (auto e = number("--volume", raw.volume, "--volume <VOLUME>", 0, 100, cli.volume)) {
         return e;
+    }
     if (auto e = number("--audio-latency", raw.audio_latency, "--audio-latency <MS>", kMinAudioLatencyMs,
                         kMaxAudioLatencyMs, cli.audio_latency)) {
         return e;
     }
-    if (auto e = number("--frames", raw.frames, "--frames <FRAMES>", 0, u32max, cli.frames))
+    if (auto e = number("--frames", raw.frames, "--frames <FRAMES>", 0, u32max, cli.frames)) {
         return e;
+    }
     if (auto e = number("--screenshot-frames", raw.screenshot_frames, "--screenshot-frames <SCREENSHOT_FRAMES>", 0,
                         u32max, cli.screenshot_frames)) {
         return e;
@@ -199,8 +203,9 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
     }
     if (app.get_option("--dump-every")->count() > 0) {
         std::uint32_t every = 0;
-        if (auto e = number("--dump-every", raw.dump_every, "--dump-every <DUMP_EVERY>", 0, u32max, every))
+        if (auto e = number("--dump-every", raw.dump_every, "--dump-every <DUMP_EVERY>", 0, u32max, every)) {
             return e;
+        }
         cli.dump_every = every;
     }
     if (app.get_option("--map-format")->count() > 0) {
@@ -243,24 +248,33 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
 void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
 {
     const auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
-    if (given("DISC"))
+    if (given("DISC")) {
         cli.disc = path_from_utf8(raw.disc);
-    if (given("--screenshot"))
+    }
+    if (given("--screenshot")) {
         cli.screenshot = path_from_utf8(raw.screenshot);
-    if (given("--dump-dir"))
+    }
+    if (given("--dump-dir")) {
         cli.dump_dir = path_from_utf8(raw.dump_dir);
-    if (given("--export-wav"))
+    }
+    if (given("--export-wav")) {
         cli.export_wav = path_from_utf8(raw.export_wav);
-    if (given("--export-y4m"))
+    }
+    if (given("--export-y4m")) {
         cli.export_y4m = path_from_utf8(raw.export_y4m);
-    if (given("--load-state"))
+    }
+    if (given("--load-state")) {
         cli.load_state = path_from_utf8(raw.load_state);
-    if (given("--state-info"))
+    }
+    if (given("--state-info")) {
         cli.state_info = path_from_utf8(raw.state_info);
-    if (given("--state-dir"))
+    }
+    if (given("--state-dir")) {
         cli.state_dir = path_from_utf8(raw.state_dir);
-    if (given("--screenshot-dir"))
+    }
+    if (given("--screenshot-dir")) {
         cli.screenshot_dir = path_from_utf8(raw.screenshot_dir);
+    }
     for (const char* name : {"--frames", "--screenshot-frames", "--dump-every", "--dump-dir", "--press-at",
                              "--export-wav", "--export-y4m", "--save-state"}) {
         if (given(name)) {

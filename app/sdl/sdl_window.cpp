@@ -191,9 +191,9 @@ private:
 
     void handle(const SDL_Event& e)
     {
-        if (e.type == SDL_QUIT) {
-            m_open = false;
-        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == m_id && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        const bool closed =
+            e.type == SDL_WINDOWEVENT && e.window.windowID == m_id && e.window.event == SDL_WINDOWEVENT_CLOSE;
+        if (e.type == SDL_QUIT || closed) {
             m_open = false;
         } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == m_id &&
                    (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {

@@ -79,6 +79,7 @@ std::optional<std::string> hotkeys_off_line(std::span<const Remapping> remapping
         return std::nullopt;
     }
     std::vector<std::string> names;
+    names.reserve(off.size());
     for (const HotkeyBinding& b : off) {
         names.push_back(fmt::format("{} ({})", b.label, action_name(b.action)));
     }

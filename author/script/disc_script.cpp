@@ -206,7 +206,7 @@ Result<CommandItem, std::string> command_item(const Context& ctx, const Json& it
         const Json& target = entry.value();
         const auto slot =
             std::find_if(kButtonNames.begin(), kButtonNames.end(), [&](const char* name) { return button == name; });
-        const std::string at = pointer + "/" + key + "/" + pointer_token(button);
+        const std::string at = fmt::format("{}/{}/{}", pointer, key, pointer_token(button));
         if (slot == kButtonNames.end()) {
             return fail(ctx.error(at, "unknown button (start, up, down, left, right, a, b)"));
         }

@@ -108,7 +108,7 @@ Result<RegularFile, FileError> RegularFile::duplicate() const
     return RegularFile(*fd, m_size);
 }
 
-Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all()
+Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all() const
 {
     std::vector<std::uint8_t> bytes;
     try {

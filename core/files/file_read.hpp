@@ -26,7 +26,7 @@ public:
     // The size the file had when it was opened.
     std::uint64_t size() const { return m_size; }
     // Reads from the start to the end of the file.
-    Result<std::vector<std::uint8_t>, FileError> read_all();
+    Result<std::vector<std::uint8_t>, FileError> read_all() const;
     // Reads up to `out.size()` bytes at `offset` (fewer only at the end of the file); the position
     // that `read_all` reads from is not moved.
     Result<std::size_t, FileError> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;

@@ -147,6 +147,7 @@ std::vector<std::optional<LBA>> MapGraph::timeout_outcomes(std::size_t s) const
         values.push_back(Destination{});
     }
     std::vector<std::optional<LBA>> outcomes;
+    outcomes.reserve(values.size());
     for (const Destination& value : values) {
         outcomes.push_back(choice_timeout_target(value, dest, m_stream));
     }

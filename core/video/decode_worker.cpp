@@ -163,6 +163,8 @@ std::deque<DecodeWorker::JobPtr>::iterator DecodeWorker::first_waiting()
                         [](const JobPtr& job) { return job->state == JobState::Waiting; });
 }
 
+// `job` is a copy on purpose: the lock is let go while it decodes, and the queue may drop its entry.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void DecodeWorker::run(JobPtr job, std::unique_lock<std::mutex>& lock, Planes& planes)
 {
     job->state = JobState::Running;
