@@ -103,10 +103,14 @@ CommandResult run_command(const std::string& command)
 
 std::string find_window(const std::string& title)
 {
-    const CommandResult r = run_command("timeout 30 xdotool search --sync --name '^" + title + "$' 2>/dev/null");
-    std::istringstream in(r.out);
+    // Under wine a search has once waited its whole time for a window that was there: a new search
+    // (a new connection to the display) is tried before giving up.
     std::string id;
-    in >> id;
+    for (int attempt = 0; attempt < 3 && id.empty(); ++attempt) {
+        const CommandResult r = run_command("timeout 20 xdotool search --sync --name '^" + title + "$' 2>/dev/null");
+        std::istringstream in(r.out);
+        in >> id;
+    }
     return id;
 }
 
