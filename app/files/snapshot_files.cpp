@@ -58,18 +58,29 @@ std::string kind_name(std::uint32_t kind)
     }
 }
 
-} // namespace
-
-Result<void, SnapshotLoadError> load_snapshot_file(const std::filesystem::path& path, Player& player)
+// The snapshot in the file at `path`. A state saved by the libretro core is the snapshot followed by
+// zeros up to a fixed size: they are left out.
+Result<std::vector<std::uint8_t>, SnapshotLoadError> read_snapshot_file(const std::filesystem::path& path)
 {
     auto bytes = read_whole_file(path);
     if (!bytes) {
         return fail(SnapshotLoadError{bytes.error().message, short_file_cause(bytes.error().code)});
     }
-    // A state saved by the libretro core is the snapshot followed by zeros up to a fixed size.
     auto snapshot = unpad_snapshot(*bytes);
     if (!snapshot) {
         return fail(refused(snapshot.error()));
+    }
+    bytes->resize(snapshot->size()); // the snapshot is at the start of the file
+    return std::move(*bytes);
+}
+
+} // namespace
+
+Result<void, SnapshotLoadError> load_snapshot_file(const std::filesystem::path& path, Player& player)
+{
+    auto snapshot = read_snapshot_file(path);
+    if (!snapshot) {
+        return fail(snapshot.error());
     }
     if (auto restored = player.restore_state(*snapshot); !restored) {
         return fail(refused(restored.error()));
@@ -82,13 +93,9 @@ Result<std::string, ErrorReport> state_info_line(const std::filesystem::path& pa
     const auto cannot = [&path](const std::string& reason) {
         return ErrorReport::wrap("read state", "cannot read snapshot " + display_path(path) + ": " + reason);
     };
-    auto bytes = read_whole_file(path);
-    if (!bytes) {
-        return fail(cannot(bytes.error().message));
-    }
-    auto snapshot = unpad_snapshot(*bytes);
+    auto snapshot = read_snapshot_file(path);
     if (!snapshot) {
-        return fail(cannot(snapshot.error().to_string()));
+        return fail(cannot(snapshot.error().reason));
     }
     auto info = describe_snapshot(*snapshot);
     if (!info) {

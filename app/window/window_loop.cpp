@@ -47,45 +47,45 @@ struct Frontend {
 // that area (the platform cannot tell it) the window is as --scale asks, where the platform puts it.
 Result<WindowSpec, ErrorReport> window_spec(const Cli& cli, WindowPlatform& platform, std::uint32_t& scale)
 {
-    WindowSpec spec{"Marvex", {}, cli.fullscreen ? Resizable::No : Resizable::Yes, std::nullopt};
+    WindowSpec wanted{"Marvex", {}, cli.fullscreen ? Resizable::No : Resizable::Yes, std::nullopt};
     scale = cli.scale;
     if (cli.fullscreen) {
         auto screen = platform.primary_screen_size();
         if (!screen) {
             return fail(ErrorReport::wrap("failed to create window", screen.error()));
         }
-        spec.size = client_size(cli, *screen);
-        return spec;
+        wanted.size = client_size(cli, *screen);
+        return wanted;
     }
     const auto scaled = [](std::uint32_t by) { return ClientSize{kPresentationWidth * by, kPresentationHeight * by}; };
     auto area = platform.usable_screen_area();
     if (!area) {
         named_logger(kLogMain)->debug("usable screen area unknown ({}): the window is as --scale asks", area.error());
-        spec.size = scaled(scale);
-        return spec;
+        wanted.size = scaled(scale);
+        return wanted;
     }
     scale = fitting_scale(cli.scale, area->size);
-    spec.size = scaled(scale);
+    wanted.size = scaled(scale);
     if (scale < cli.scale) {
         const ClientSize asked = scaled(cli.scale);
         named_logger(kLogMain)->warn("--scale {} makes a {}x{} window, larger than the screen's usable area of {}x{}: "
                                      "using --scale {} ({}x{})",
                                      cli.scale, asked.width, asked.height, area->size.width, area->size.height, scale,
-                                     spec.size.width, spec.size.height);
+                                     wanted.size.width, wanted.size.height);
     }
-    spec.position = centred_in(*area, spec.size);
-    return spec;
+    wanted.position = centred_in(*area, wanted.size);
+    return wanted;
 }
 
 Result<Frontend, ErrorReport> set_up(const Cli& cli, WindowPlatform& platform, FrontendDevices& devices)
 {
     Frontend f;
-    auto spec = window_spec(cli, platform, f.scale);
-    if (!spec) {
-        return fail(spec.error());
+    auto wanted = window_spec(cli, platform, f.scale);
+    if (!wanted) {
+        return fail(wanted.error());
     }
-    const ClientSize size = spec->size;
-    auto window = platform.create_window(*spec);
+    const ClientSize size = wanted->size;
+    auto window = platform.create_window(*wanted);
     if (!window) {
         return fail(ErrorReport::wrap("failed to create window", window.error()));
     }
