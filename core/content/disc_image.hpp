@@ -24,10 +24,19 @@ struct SingleBuffer {
     bool raw_sectors = false; // 2352-byte sectors when true, 2048-byte sectors when false
 };
 
+// What a track holds, as its sheet (or container) declares it; Unknown when nothing says.
+enum class TrackMode : std::uint8_t {
+    Unknown = 0,
+    Audio = 1, // 2352-byte audio frames
+    Mode1 = 2, // 2352-byte Mode 1 sectors
+    Mode2 = 3, // 2352-byte Mode 2 sectors (CD-ROM XA forms)
+};
+
 struct DiscTrack {
     std::vector<std::uint8_t> data; // length is always a multiple of 2352
     std::uint32_t sector_count = 0;
     std::uint8_t number = 0; // from the sheet's TRACK statement, 0 when none
+    TrackMode mode = TrackMode::Unknown;
 };
 
 using SectorView = std::span<const std::uint8_t>;
