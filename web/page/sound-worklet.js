@@ -20,7 +20,7 @@ class MarvexSound extends AudioWorkletProcessor {
     this.offset = 0; // fractional position in the first chunk, in frames
     this.playing = false;
     this.lead = null; // filtered, source frames
-    this.received = 0; // source frames received since the start
+    this.received = 0; // source frames received since the last flush (a new disc, a loaded state)
     this.nonZero = 0; // of those, frames with a sound other than silence
     this.underruns = 0;
     this.port.onmessage = (event) => this.message(event.data);
@@ -45,6 +45,8 @@ class MarvexSound extends AudioWorkletProcessor {
       this.queued = 0;
       this.offset = 0;
       this.playing = false;
+      this.received = 0;
+      this.nonZero = 0;
     }
   }
 

@@ -95,6 +95,13 @@ function sendSound() {
   soundPort.postMessage({ type: 'sound', samples }, [samples.buffer]);
 }
 
+// What is queued for the device belongs to the play before a load, a restart or a loaded state.
+function flushSound() {
+  if (soundPort !== null) {
+    soundPort.postMessage({ type: 'flush' });
+  }
+}
+
 function buttons() {
   return held.keys | held.touch | held.pad;
 }
@@ -173,6 +180,7 @@ function load(folder, name) {
   loaded = true;
   ended = false;
   discName = name;
+  flushSound();
   post('loaded', { name });
   sendPicture();
   runClock();
@@ -222,6 +230,7 @@ function loadState(buffer, name) {
     return;
   }
   ended = false;
+  flushSound();
   restartClock();
   post('stateLoaded', { hostFrames: api.hostFrames() });
   sendPicture();
@@ -261,6 +270,7 @@ const handlers = {
     if (loaded) {
       api.restart();
       ended = false;
+      flushSound();
       restartClock();
       sendPicture();
     }

@@ -1,0 +1,395 @@
+// The page: the picture on the canvas, sound through an AudioWorklet, keyboard, gamepad and touch
+// buttons, the disc's files, snapshots and the error reports. The player runs in worker.js.
+// With ?test in the address no clock runs: the tests drive host frames through window.marvexTest.
+'use strict';
+
+const testMode = new URLSearchParams(location.search).has('test');
+const $ = (id) => document.getElementById(id);
+const canvas = $('picture');
+const context = canvas.getContext('2d');
+const worker = new Worker('worker.js');
+
+// The desktop's keys: the arrows, Z = A, X = B, Enter = Start, Right Shift = Select (console button
+// numbers: up 0, down 1, left 2, right 3, a 4, b 5, start 6, select 7).
+const kKeyButtons = { ArrowUp: 0, ArrowDown: 1, ArrowLeft: 2, ArrowRight: 3, KeyZ: 4, KeyX: 5, Enter: 6, ShiftRight: 7 };
+// The sound queued ahead of the device, as the window's default --audio-latency.
+const kLatencySeconds = 0.1;
+
+let info = null; // from the worker: version, picture size, rates
+let disc = ''; // the loaded disc's file name
+let hostFrames = 0;
+let picture = null; // the newest picture not drawn yet
+let drawScheduled = false;
+let keyBits = 0;
+let touchBits = 0;
+let padSent = '';
+let paused = false;
+let audio = null; // { context, node }
+const listeners = []; // one-shot waits for worker messages (tests, downloads)
+
+function status(text) {
+  $('status').textContent = text;
+}
+
+function showError(text) {
+  $('error-text').textContent = text;
+  $('error').hidden = false;
+}
+
+function draw() {
+  drawScheduled = false;
+  if (picture !== null) {
+    context.putImageData(new ImageData(new Uint8ClampedArray(picture), info.width, info.height), 0, 0);
+    picture = null;
+  }
+}
+
+function waitFor(type) {
+  return new Promise((resolve) => listeners.push({ type, resolve }));
+}
+
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+function baseName() {
+  return (disc || 'marvex').replace(/\.[^.]*$/, '');
+}
+
+// --- saved states, per disc, in IndexedDB ----------------------------------------------------------
+function database() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('marvex', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('states');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+async function storeState(key, bytes) {
+  const db = await database();
+  await new Promise((resolve, reject) => {
+    const transaction = db.transaction('states', 'readwrite');
+    transaction.objectStore('states').put(bytes, key);
+    transaction.oncomplete = resolve;
+    transaction.onerror = () => reject(transaction.error);
+  });
+  db.close();
+}
+
+async function fetchState(key) {
+  const db = await database();
+  const bytes = await new Promise((resolve, reject) => {
+    const request = db.transaction('states').objectStore('states').get(key);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  db.close();
+  return bytes;
+}
+
+const quickKey = () => `quick:${disc}`;
+
+async function quickSave() {
+  worker.postMessage({ type: 'saveState' });
+  const message = await waitFor('state');
+  await storeState(quickKey(), message.bytes);
+  status(`Saved host frame ${message.hostFrames} of ${disc} in this browser.`);
+}
+
+async function quickLoad() {
+  const bytes = await fetchState(quickKey());
+  if (bytes === undefined) {
+    status(`No quick save of ${disc} in this browser yet (F5 saves one).`);
+    return;
+  }
+  worker.postMessage({ type: 'loadState', bytes, name: `${baseName()}.state` }, [bytes]);
+  await waitFor('stateLoaded');
+}
+
+async function downloadState() {
+  worker.postMessage({ type: 'saveState' });
+  const message = await waitFor('state');
+  download(new Blob([message.bytes]), `${baseName()}.state`);
+}
+
+// --- sound -------------------------------------------------------------------------------------
+// Browsers start sound only after the user does something on the page (tests start it at once).
+let audioStarting = null;
+function startAudio() {
+  if (audioStarting === null && info !== null) {
+    audioStarting = connectAudio();
+  }
+  return audioStarting;
+}
+
+async function connectAudio() {
+  const audioContext = new AudioContext();
+  await audioContext.audioWorklet.addModule('sound-worklet.js');
+  const node = new AudioWorkletNode(audioContext, 'marvex-sound', {
+    numberOfInputs: 0,
+    outputChannelCount: [2],
+    processorOptions: { sourceRate: info.sampleRate, latencySeconds: kLatencySeconds },
+  });
+  node.connect(audioContext.destination);
+  // The worker's sound goes straight to the worklet.
+  const channel = new MessageChannel();
+  node.port.postMessage({ type: 'port', port: channel.port1 }, [channel.port1]);
+  worker.postMessage({ type: 'soundPort', port: channel.port2 }, [channel.port2]);
+  audio = { context: audioContext, node };
+  await audioContext.resume();
+}
+
+function soundStats() {
+  return new Promise((resolve) => {
+    audio.node.port.onmessage = (event) => resolve(event.data);
+    audio.node.port.postMessage({ type: 'stats' });
+  });
+}
+
+// --- input -------------------------------------------------------------------------------------
+function sendButtons(source, bits) {
+  worker.postMessage({ type: 'buttons', source, bits });
+}
+
+function setPaused(on) {
+  paused = on;
+  $('pause').setAttribute('aria-pressed', String(on));
+  worker.postMessage({ type: 'pause', on });
+}
+
+function setFastForward(on) {
+  $('fast-forward').setAttribute('aria-pressed', String(on));
+  worker.postMessage({ type: 'fastForward', on });
+}
+
+function screenshot() {
+  canvas.toBlob((blob) => download(blob, `${baseName()}-${hostFrames}.png`), 'image/png');
+}
+
+function fullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else {
+    $('screen').requestFullscreen();
+  }
+}
+
+const kHotkeys = {
+  KeyP: () => setPaused(!paused),
+  Pause: () => setPaused(!paused),
+  F5: quickSave,
+  F9: quickLoad,
+  F11: fullscreen,
+  F12: screenshot,
+};
+
+function onKey(event, down) {
+  startAudio();
+  const onControl = event.target.closest && event.target.closest('button, input, label, a');
+  if (event.code === 'Tab' && !onControl) {
+    event.preventDefault();
+    if (!event.repeat) {
+      setFastForward(down);
+    }
+    return;
+  }
+  if (down && kHotkeys[event.code]) {
+    event.preventDefault();
+    if (!event.repeat) {
+      kHotkeys[event.code]();
+    }
+    return;
+  }
+  const button = kKeyButtons[event.code];
+  // Enter on a focused control presses the control, not Start.
+  if (button === undefined || (onControl && event.code === 'Enter')) {
+    return;
+  }
+  event.preventDefault();
+  const bits = down ? keyBits | (1 << button) : keyBits & ~(1 << button);
+  if (bits !== keyBits) {
+    keyBits = bits;
+    sendButtons('keys', keyBits);
+  }
+}
+
+// The first standard-mapping gamepad, as the program maps one (worker side, marvex_pad_buttons).
+function pollGamepad() {
+  const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  const pad = Array.from(pads).find((p) => p && p.connected && p.mapping === 'standard');
+  let message = { type: 'pad', connected: false, digital: 0, axes: [0, 0, 0, 0] };
+  if (pad) {
+    const pressed = (i) => (pad.buttons[i] && pad.buttons[i].pressed ? 1 : 0);
+    // up, down, left, right, bottom face, right face, Start, Back
+    const digital = [12, 13, 14, 15, 0, 1, 9, 8].reduce((bits, index, bit) => bits | (pressed(index) << bit), 0);
+    const axis = (i) => pad.axes[i] || 0;
+    // The Gamepad API's Y grows downwards; the program's mapping takes Y positive up.
+    message = { type: 'pad', connected: true, digital, axes: [axis(0), -axis(1), axis(2), -axis(3)] };
+  }
+  const sent = JSON.stringify(message);
+  if (sent !== padSent) {
+    padSent = sent;
+    worker.postMessage(message);
+  }
+}
+
+function frameLoop() {
+  pollGamepad();
+  requestAnimationFrame(frameLoop);
+}
+
+function setUpTouch() {
+  for (const element of document.querySelectorAll('#touch [data-button]')) {
+    const bit = 1 << Number(element.dataset.button);
+    const press = (down) => (event) => {
+      event.preventDefault();
+      startAudio();
+      touchBits = down ? touchBits | bit : touchBits & ~bit;
+      sendButtons('touch', touchBits);
+    };
+    element.addEventListener('pointerdown', press(true));
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
+      element.addEventListener(type, press(false));
+    }
+  }
+}
+
+// --- discs -------------------------------------------------------------------------------------
+function openFiles(files) {
+  if (files.length > 0) {
+    worker.postMessage({ type: 'openFiles', files: Array.from(files) });
+  }
+}
+
+function playDemo() {
+  worker.postMessage({ type: 'openUrl', urls: ['demo/demo.cue', 'demo/demo.bin'] });
+}
+
+function setUpControls() {
+  document.addEventListener('keydown', (event) => onKey(event, true));
+  document.addEventListener('keyup', (event) => onKey(event, false));
+  document.addEventListener('pointerdown', () => startAudio());
+  $('open-disc').addEventListener('change', (event) => openFiles(event.target.files));
+  $('play-demo').addEventListener('click', playDemo);
+  $('pause').addEventListener('click', () => setPaused(!paused));
+  $('fast-forward').addEventListener('click', () => setFastForward($('fast-forward').getAttribute('aria-pressed') !== 'true'));
+  $('restart').addEventListener('click', () => worker.postMessage({ type: 'restart' }));
+  $('quick-save').addEventListener('click', quickSave);
+  $('quick-load').addEventListener('click', quickLoad);
+  $('download-state').addEventListener('click', downloadState);
+  $('upload-state').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    if (file) {
+      const bytes = await file.arrayBuffer();
+      worker.postMessage({ type: 'loadState', bytes, name: file.name }, [bytes]);
+    }
+    event.target.value = '';
+  });
+  $('screenshot').addEventListener('click', screenshot);
+  $('fullscreen').addEventListener('click', fullscreen);
+  $('smooth').addEventListener('change', (event) => canvas.classList.toggle('smooth', event.target.checked));
+  const screen = $('screen');
+  screen.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    screen.classList.add('drag');
+  });
+  screen.addEventListener('dragleave', () => screen.classList.remove('drag'));
+  screen.addEventListener('drop', (event) => {
+    event.preventDefault();
+    screen.classList.remove('drag');
+    openFiles(event.dataTransfer.files);
+  });
+  setUpTouch();
+}
+
+// --- the worker's messages ---------------------------------------------------------------------
+const handlers = {
+  ready(message) {
+    info = message;
+    document.title = `marvex ${info.version}`;
+    status(testMode ? 'Test mode: host frames run when asked.' : 'Loading the demo disc…');
+    if (testMode) {
+      startAudio();
+    } else {
+      playDemo();
+    }
+  },
+  loaded(message) {
+    disc = message.name;
+    $('disc-name').textContent = disc;
+    $('error').hidden = true;
+    $('drop-hint').hidden = true;
+    status(`Playing ${disc}.${audio === null ? ' Click or press a key for sound.' : ''}`);
+  },
+  picture(message) {
+    hostFrames = message.hostFrames;
+    picture = message.rgba;
+    if (testMode) {
+      draw();
+    } else if (!drawScheduled) {
+      drawScheduled = true;
+      requestAnimationFrame(draw);
+    }
+  },
+  error(message) {
+    showError(message.text);
+    status('');
+  },
+  ended(message) {
+    status(`${disc} ended at host frame ${message.hostFrames}; the last picture stays.`);
+  },
+  paused(message) {
+    status(message.on ? `Paused at host frame ${hostFrames}.` : `Playing ${disc}.`);
+  },
+  stateLoaded(message) {
+    status(`Loaded the state of host frame ${message.hostFrames}.`);
+  },
+  log(message) {
+    (message.error ? console.warn : console.log)(message.line);
+  },
+};
+
+worker.onmessage = (event) => {
+  const message = event.data;
+  if (handlers[message.type]) {
+    handlers[message.type](message);
+  }
+  for (let i = listeners.length - 1; i >= 0; i--) {
+    if (listeners[i].type === message.type) {
+      listeners.splice(i, 1)[0].resolve(message);
+    }
+  }
+};
+
+// What the tests drive: host frames on demand, and the canvas and sound read back.
+if (testMode) {
+  window.marvexTest = {
+    ready: waitFor('ready').then(() => startAudio()),
+    async openUrl(urls) {
+      const done = Promise.race([waitFor('loaded'), waitFor('error')]);
+      worker.postMessage({ type: 'openUrl', urls });
+      return done;
+    },
+    async step(count) {
+      worker.postMessage({ type: 'step', count });
+      return waitFor('stepped');
+    },
+    pixels() {
+      return Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data);
+    },
+    soundStats,
+    quickSave,
+    quickLoad,
+    error: () => ($('error').hidden ? null : $('error-text').textContent),
+    waitFor,
+  };
+}
+
+setUpControls();
+requestAnimationFrame(frameLoop);
+worker.postMessage({ type: 'setup', testMode });
