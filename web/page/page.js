@@ -25,6 +25,7 @@ let touchBits = 0;
 let padSent = '';
 let paused = false;
 let audio = null; // { context, node }
+let firstPictureMarked = false;
 const listeners = []; // one-shot waits for worker messages (tests, downloads)
 
 function status(text) {
@@ -39,8 +40,14 @@ function showError(text) {
 function draw() {
   drawScheduled = false;
   if (picture !== null) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(picture), info.width, info.height), 0, 0);
+    const rgba = new Uint8ClampedArray(picture);
+    context.putImageData(new ImageData(rgba, info.width, info.height), 0, 0);
     picture = null;
+    // The first picture that is not all black, for the start-up figure (bench/web_figures.sh).
+    if (!firstPictureMarked && rgba.some((value, i) => (i & 3) !== 3 && value !== 0)) {
+      firstPictureMarked = true;
+      performance.mark('marvex-first-picture');
+    }
   }
 }
 
@@ -165,6 +172,20 @@ function setPaused(on) {
 function setFastForward(on) {
   $('fast-forward').setAttribute('aria-pressed', String(on));
   worker.postMessage({ type: 'fastForward', on });
+}
+
+// The picture at 4:3 in the space it has: sharp, its height a whole multiple of its 216 lines (when
+// at least one fits), or smooth, as large as fits.
+function fitPicture() {
+  const screen = $('screen');
+  const fullscreen = document.fullscreenElement === screen;
+  const room = { width: screen.clientWidth, height: fullscreen ? window.innerHeight : window.innerHeight * 0.7 };
+  let height = Math.min(room.height, (room.width * 3) / 4);
+  if (!canvas.classList.contains('smooth') && height >= canvas.height) {
+    height = Math.floor(height / canvas.height) * canvas.height;
+  }
+  canvas.style.height = `${Math.floor(height)}px`;
+  canvas.style.width = `${Math.floor((height * 4) / 3)}px`;
 }
 
 function screenshot() {
@@ -292,7 +313,13 @@ function setUpControls() {
   });
   $('screenshot').addEventListener('click', screenshot);
   $('fullscreen').addEventListener('click', fullscreen);
-  $('smooth').addEventListener('change', (event) => canvas.classList.toggle('smooth', event.target.checked));
+  $('smooth').addEventListener('change', (event) => {
+    canvas.classList.toggle('smooth', event.target.checked);
+    fitPicture();
+  });
+  window.addEventListener('resize', fitPicture);
+  document.addEventListener('fullscreenchange', fitPicture);
+  fitPicture();
   const screen = $('screen');
   screen.addEventListener('dragover', (event) => {
     event.preventDefault();
