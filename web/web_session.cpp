@@ -3,8 +3,7 @@
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
 #include "core/player/play_end.hpp"
-
-#include <fmt/format.h>
+#include "core/player/run_lines.hpp"
 
 namespace marvex::web {
 
@@ -49,7 +48,7 @@ StepResult WebSession::step(ButtonSet held)
     // its last picture.
     if (play_ends(status, m_player.host_frames(), EndOfPlay::AtFirstStop)) {
         m_stopped = true;
-        named_logger(kLogMain)->warn("stop={} at host_frame {}", to_string(status), m_player.host_frames());
+        named_logger(kLogMain)->warn("{}", stop_line(status, m_player.host_frames()));
         return StepResult::Ended;
     }
     return StepResult::Played;
@@ -89,13 +88,12 @@ bool WebSession::load_state(std::span<const std::uint8_t> bytes, const std::stri
 std::string WebSession::progress_line() const
 {
     const std::uint64_t ran = m_player.host_frames();
-    return fmt::format("host_frame={} {}", ran == 0 ? 0 : ran - 1, m_player.stats_line());
+    return marvex::progress_line(ran == 0 ? 0 : ran - 1, m_player);
 }
 
 std::string WebSession::done_line() const
 {
-    return fmt::format("DONE {} audio_samples={} track_idx={} interactive={}", m_player.stats_line(),
-                       m_player.audio_samples_decoded(), m_player.track_index(), m_player.interactive());
+    return marvex::done_line(m_player);
 }
 
 std::string WebSession::run_error() const
@@ -103,8 +101,7 @@ std::string WebSession::run_error() const
     if (m_player.frames() != 0) {
         return {};
     }
-    return format_error_report(
-        ErrorReport::plain(fmt::format("no video frames decoded (failed={})", m_player.failed_pictures())));
+    return format_error_report(ErrorReport::plain(no_frames_text(m_player)));
 }
 
 void WebSession::set_error(const ErrorReport& report)
