@@ -412,6 +412,11 @@ if (testMode) {
     soundStats,
     quickSave,
     quickLoad,
+    // The snapshot the Download state button saves, as bytes.
+    async stateBytes() {
+      worker.postMessage({ type: 'saveState' });
+      return Array.from(new Uint8Array((await waitFor('state')).bytes));
+    },
     error: () => ($('error').hidden ? null : $('error-text').textContent),
     waitFor,
   };

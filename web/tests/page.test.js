@@ -170,6 +170,42 @@ test('a quick save and load returns the same picture, and play goes on as before
   assert.ok((await canvasRgb()).equals(laterRgb));
 });
 
+test('a downloaded state is the desktop snapshot format both ways', async () => {
+  await openDemo();
+  await step(kIntroFrame + 1);
+  const file = path.join(work, 'intro.state');
+  fs.writeFileSync(file, Buffer.from(await page.evaluate(() => window.marvexTest.stateBytes())));
+  const next = kIntroFrame + 30;
+  const resumed = execFileSync(desktop, ['--headless', '--load-state', file, '--frames', String(next + 1), demo], {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const stepped = await step(30);
+  assert.equal(stepped.line, resumed.split('\n').find((l) => l.startsWith(`host_frame=${next} `)));
+
+  // And a state the desktop saved loads through the page's Upload state button.
+  const saved = path.join(work, 'desktop.state');
+  execFileSync(desktop, ['--headless', '--frames', String(kPressFrame), '--save-state', `${kIntroFrame}:${saved}`, demo], {
+    stdio: 'ignore',
+  });
+  const loaded = page.evaluate(() => window.marvexTest.waitFor('stateLoaded'));
+  await (await page.$('#upload-state')).uploadFile(saved);
+  assert.equal((await loaded).hostFrames, kIntroFrame + 1);
+  assert.equal((await step(30)).line, stepped.line);
+});
+
+test('a broken state file shows the desktop error report on the page', async () => {
+  await openDemo();
+  const file = path.join(work, 'garbage.state');
+  fs.writeFileSync(file, 'not a state at all');
+  const run = spawnSync(desktop, ['--headless', '--load-state', 'garbage.state', demo], { cwd: work, encoding: 'utf8' });
+  assert.equal(run.status, 1);
+  const shown = page.evaluate(() => window.marvexTest.waitFor('error'));
+  await (await page.$('#upload-state')).uploadFile(file);
+  await shown;
+  assert.equal(await page.evaluate(() => window.marvexTest.error()), run.stderr.slice(run.stderr.indexOf('Error: ')));
+});
+
 test('broken files show the desktop error report on the page', async (t) => {
   const broken = fs.mkdtempSync(path.join(work, 'broken-'));
   const cases = [
