@@ -34,11 +34,11 @@ const kAfterPressFrame = 270;
 
 // The desktop's picture at host frame `frame` (the last it presented by then) and its progress
 // line, from `marvex --headless` over the demo with `extra` options.
-function desktopAt(frame, extra = []) {
+function desktopAt(frame, extra = [], disc = demo) {
   const dumps = fs.mkdtempSync(path.join(work, 'dumps-'));
   const output = execFileSync(
     desktop,
-    ['--headless', '--frames', String(frame + 1), '--dump-every', '1', '--dump-dir', dumps, ...extra, demo],
+    ['--headless', '--frames', String(frame + 1), '--dump-every', '1', '--dump-dir', dumps, ...extra, disc],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
   );
   const files = fs.readdirSync(dumps).filter((f) => f.endsWith('.ppm')).sort();
@@ -122,6 +122,18 @@ test('the canvas at a host frame is the desktop picture of that host frame', asy
   assert.deepEqual(pageErrors, []);
 });
 
+test('a disc opened from files (a sheet with its track) plays as on the desktop', async () => {
+  const sample = path.resolve(__dirname, '..', '..', 'tests', 'data', 'slideshow');
+  const loaded = page.evaluate(() => window.marvexTest.waitFor('loaded'));
+  // The files in the other order than the sheet first: the page finds the sheet among them.
+  await (await page.$('#open-disc')).uploadFile(path.join(sample, 'slideshow.bin'), path.join(sample, 'slideshow.cue'));
+  assert.equal((await loaded).name, 'slideshow.cue');
+  const stepped = await step(kIntroFrame + 1);
+  const expected = desktopAt(kIntroFrame, [], path.join(sample, 'slideshow.cue'));
+  assert.equal(stepped.line, expected.line);
+  assert.ok((await canvasRgb()).equals(expected.rgb), 'the canvas differs from the desktop picture');
+});
+
 test('the audio worklet receives every sample the host frames decoded', async () => {
   await openDemo();
   await step(kIntroFrame + 1);
@@ -140,19 +152,35 @@ test('the audio worklet receives every sample the host frames decoded', async ()
   assert.ok(stats.nonZero > 0, 'only silence reached the worklet');
 });
 
-test('a key press reaches the disc: Left at the menu plays what --press-at plays', async () => {
-  await openDemo();
-  await runUntil(kPressFrame);
-  await page.keyboard.down('ArrowLeft');
-  await step(5); // the desktop holds a scheduled press for five host frames
-  await page.keyboard.up('ArrowLeft');
-  const stepped = await runUntil(kAfterPressFrame + 1);
+// Left held for five host frames (as the desktop holds a scheduled press) by a key or a touch button.
+const kPresses = {
+  'the Left arrow key': {
+    down: () => page.keyboard.down('ArrowLeft'),
+    up: () => page.keyboard.up('ArrowLeft'),
+  },
+  'the Left touch button': {
+    down: () => page.$eval('#touch [data-button="2"]', (e) => e.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }))),
+    up: () => page.$eval('#touch [data-button="2"]', (e) => e.dispatchEvent(new PointerEvent('pointerup', { bubbles: true }))),
+  },
+};
+
+test('a press reaches the disc: Left at the menu plays what --press-at plays', async (t) => {
   const pressed = desktopAt(kAfterPressFrame, ['--press-at', `${kPressFrame}:left`]);
   const unpressed = desktopAt(kAfterPressFrame);
-  const rgb = await canvasRgb();
-  assert.equal(stepped.line, pressed.line);
-  assert.ok(rgb.equals(pressed.rgb), 'the canvas differs from the desktop picture after the press');
-  assert.ok(!rgb.equals(unpressed.rgb), 'the menu did not move');
+  assert.ok(!pressed.rgb.equals(unpressed.rgb));
+  for (const [name, press] of Object.entries(kPresses)) {
+    await t.test(name, async () => {
+      await openDemo();
+      await runUntil(kPressFrame);
+      await press.down();
+      await step(5);
+      await press.up();
+      const stepped = await runUntil(kAfterPressFrame + 1);
+      const rgb = await canvasRgb();
+      assert.equal(stepped.line, pressed.line);
+      assert.ok(rgb.equals(pressed.rgb), 'the canvas differs from the desktop picture after the press');
+    });
+  }
 });
 
 test('a quick save and load returns the same picture, and play goes on as before', async () => {
