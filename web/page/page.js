@@ -212,7 +212,9 @@ const kHotkeys = {
 function onKey(event, down) {
   startAudio();
   const onControl = event.target.closest && event.target.closest('button, input, label, a');
-  if (event.code === 'Tab' && !onControl) {
+  // Tab fast-forwards while the picture has the focus; elsewhere it moves between the controls, and
+  // Shift+Tab always does.
+  if (event.code === 'Tab' && (event.target === $('screen') || !down) && !event.shiftKey) {
     event.preventDefault();
     if (!event.repeat) {
       setFastForward(down);

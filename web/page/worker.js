@@ -21,6 +21,7 @@ let clockFrames = 0;
 let timer = 0;
 let mountCount = 0;
 let discName = '';
+let discFolder = null; // the loaded disc's files: kept while it plays (a reader may read on demand)
 
 // How many host frames one tick may catch up; beyond that the clock starts again from now.
 const kMaxCatchUp = 4;
@@ -170,13 +171,37 @@ function discFile(files) {
   return byExtension('.cue') || byExtension('.zip') || byExtension('.chd') || files[0];
 }
 
+// Removes a folder of disc files: the File API's mount, or the files fetched into memory.
+function discard(folder) {
+  core.FS.chdir('/');
+  try {
+    core.FS.unmount(folder);
+  } catch {
+    for (const entry of core.FS.readdir(folder)) {
+      if (entry !== '.' && entry !== '..') {
+        core.FS.unlink(`${folder}/${entry}`);
+      }
+    }
+  }
+  core.FS.rmdir(folder);
+}
+
 function load(folder, name) {
   core.FS.chdir(folder);
   // The name as the user gave it, relative to its folder, so that errors name it as the desktop does.
   if (!api.load(name)) {
     reportError();
+    discard(folder);
+    if (discFolder !== null) {
+      core.FS.chdir(discFolder);
+    }
     return;
   }
+  if (discFolder !== null) {
+    discard(discFolder);
+  }
+  discFolder = folder;
+  core.FS.chdir(folder);
   loaded = true;
   ended = false;
   discName = name;
