@@ -226,6 +226,10 @@ async function openUrl(urls) {
   for (const url of urls) {
     const response = await fetch(url);
     if (!response.ok) {
+      discard(folder);
+      if (discFolder !== null) {
+        core.FS.chdir(discFolder);
+      }
       post('error', { text: `Error: load disc\n\nCaused by:\n    cannot fetch ${url}: HTTP ${response.status}\n` });
       return;
     }
