@@ -268,9 +268,6 @@ function loadState(buffer, name) {
 const handlers = {
   setup(message) {
     testMode = message.testMode;
-    if (message.soundPort) {
-      soundPort = message.soundPort;
-    }
     return start();
   },
   soundPort(message) {
@@ -316,9 +313,16 @@ const handlers = {
   },
 };
 
+// Every message waits for the module: files dropped on the page before it started are opened then.
+let started = null;
 self.onmessage = async (event) => {
   const handler = handlers[event.data.type];
+  if (event.data.type === 'setup') {
+    started = handler(event.data);
+    return;
+  }
   if (handler) {
+    await started;
     await handler(event.data);
   }
 };
