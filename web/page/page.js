@@ -149,6 +149,9 @@ async function connectAudio() {
   worker.postMessage({ type: 'soundPort', port: channel.port2 }, [channel.port2]);
   audio = { context: audioContext, node };
   await audioContext.resume();
+  if (disc !== '') {
+    status(`Playing ${disc}.`);
+  }
 }
 
 function soundStats() {

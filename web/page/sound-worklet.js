@@ -3,7 +3,8 @@
 // near a latency target by rate control: the lead is filtered (half a second time constant, which
 // smooths the bursts of one disc sector's sound) and its distance from the target stretches or
 // shrinks the resampling by at most 0.5 %, a pitch change that nobody hears. Play starts, and starts
-// again after an underrun, once the target is queued.
+// again after an underrun, once the first sound queued has waited the latency target (sound comes a
+// disc sector at a time, about a tenth of a second in one piece).
 'use strict';
 
 const kMaxDeviation = 0.005;
@@ -14,7 +15,9 @@ class MarvexSound extends AudioWorkletProcessor {
     super();
     const settings = options.processorOptions;
     this.step = settings.sourceRate / sampleRate; // source frames per output frame
+    this.latency = settings.latencySeconds;
     this.target = settings.latencySeconds * settings.sourceRate; // source frames
+    this.waitingSince = null; // when the first sound queued while not playing arrived
     this.chunks = []; // Int16Array stereo interleaved
     this.queued = 0; // source frames queued
     this.offset = 0; // fractional position in the first chunk, in frames
@@ -45,6 +48,7 @@ class MarvexSound extends AudioWorkletProcessor {
       this.queued = 0;
       this.offset = 0;
       this.playing = false;
+      this.waitingSince = null;
       this.received = 0;
       this.nonZero = 0;
     }
@@ -52,6 +56,9 @@ class MarvexSound extends AudioWorkletProcessor {
 
   take(samples) {
     const frames = samples.length / 2;
+    if (!this.playing && this.waitingSince === null) {
+      this.waitingSince = currentTime;
+    }
     this.chunks.push(samples);
     this.queued += frames;
     this.received += frames;
@@ -76,7 +83,7 @@ class MarvexSound extends AudioWorkletProcessor {
     const left = outputs[0][0];
     const right = outputs[0][1] || left;
     const blockFrames = left.length;
-    if (!this.playing && this.queued >= this.target) {
+    if (!this.playing && this.waitingSince !== null && currentTime - this.waitingSince >= this.latency) {
       this.playing = true;
       this.lead = null;
     }
@@ -92,6 +99,7 @@ class MarvexSound extends AudioWorkletProcessor {
         left.fill(0, i);
         right.fill(0, i);
         this.playing = false;
+        this.waitingSince = null;
         this.underruns++;
         break;
       }
