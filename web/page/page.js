@@ -415,6 +415,7 @@ if (testMode) {
       return Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data);
     },
     soundStats,
+    pollGamepad,
     quickSave,
     quickLoad,
     // The snapshot the Download state button saves, as bytes.

@@ -97,6 +97,10 @@ before(async () => {
   browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true });
   page = await browser.newPage();
   page.on('pageerror', (error) => pageErrors.push(String(error)));
+  // A gamepad the tests move: window.fakePad, when set, is the one gamepad connected.
+  await page.evaluateOnNewDocument(() => {
+    navigator.getGamepads = () => (window.fakePad ? [window.fakePad] : []);
+  });
   await page.goto(`${server.url}index.html?test`);
   await page.evaluate(() => window.marvexTest.ready);
 });
@@ -157,6 +161,16 @@ const kPresses = {
   'the Left arrow key': {
     down: () => page.keyboard.down('ArrowLeft'),
     up: () => page.keyboard.up('ArrowLeft'),
+  },
+  'a gamepad\'s left stick': {
+    down: () => page.evaluate(() => {
+      window.fakePad = { connected: true, mapping: 'standard', axes: [-1, 0, 0, 0], buttons: [] };
+      window.marvexTest.pollGamepad();
+    }),
+    up: () => page.evaluate(() => {
+      window.fakePad = null;
+      window.marvexTest.pollGamepad();
+    }),
   },
   'the Left touch button': {
     down: () => page.$eval('#touch [data-button="2"]', (e) => e.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }))),
