@@ -1,7 +1,7 @@
 // The page's figures in headless Chromium (puppeteer-core): start-up to the first picture (from the
 // start of navigation to the first canvas draw that is not all black, the demo disc, a fresh
-// profile each time), and the CPU time of the browser's processes while the demo plays for
-// PLAY_SECONDS, as a share of one core. Run by bench/web_figures.sh.
+// profile each time), and the CPU time of the browser's processes while the demo plays with its
+// sound for playSeconds, as a share of one core. Run by bench/web_figures.sh.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -61,6 +61,9 @@ async function main() {
     await page.waitForFunction(() => performance.getEntriesByName('marvex-first-picture').length > 0, { timeout: 30000 });
     startups.push(await page.evaluate(() => performance.getEntriesByName('marvex-first-picture')[0].startTime));
     if (i === runs - 1) {
+      // A click starts the sound, as a user's does.
+      await page.mouse.click(5, 5);
+      await page.waitForFunction(() => !/for sound/.test(document.getElementById('status').textContent));
       const pid = browser.process().pid;
       const before = treeCpuSeconds(pid);
       const started = Date.now();

@@ -35,7 +35,7 @@ echo "sample disc, 1,118 host frames: native $native ms, node $web ms (node itse
 # A longer run, where start-up counts for little: the synthetic 10-minute disc (18,000 host frames).
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 bench/make_long_disc.py "$work/long.bin" 10 >/dev/null
+python3 bench/make_long_disc.py "$work/long.bin" 10 >/dev/null 2>&1
 native=$(best build/release/app/marvex --headless --frames 18000 "$work/long.bin")
 web=$(best node --no-experimental-fetch web/tests/run-headless.js build/web/web/marvex-web.js --frames 18000 "$work/long.bin")
 echo "10-minute disc, 18,000 host frames: native $native ms, node $web ms"
