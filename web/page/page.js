@@ -51,8 +51,9 @@ function draw() {
   }
 }
 
-function waitFor(type) {
-  return new Promise((resolve) => listeners.push({ type, resolve }));
+// The next message of one of `types` (a type or a list of them).
+function waitFor(types) {
+  return new Promise((resolve) => listeners.push({ types: [].concat(types), resolve }));
 }
 
 function download(blob, name) {
@@ -103,7 +104,10 @@ const quickKey = () => `quick:${disc}`;
 
 async function quickSave() {
   worker.postMessage({ type: 'saveState' });
-  const message = await waitFor('state');
+  const message = await waitFor(['state', 'error']);
+  if (message.type === 'error') {
+    return;
+  }
   await storeState(quickKey(), message.bytes);
   status(`Saved host frame ${message.hostFrames} of ${disc} in this browser.`);
 }
@@ -115,12 +119,15 @@ async function quickLoad() {
     return;
   }
   worker.postMessage({ type: 'loadState', bytes, name: `${baseName()}.state` }, [bytes]);
-  await waitFor('stateLoaded');
+  await waitFor(['stateLoaded', 'error']);
 }
 
 async function downloadState() {
   worker.postMessage({ type: 'saveState' });
-  const message = await waitFor('state');
+  const message = await waitFor(['state', 'error']);
+  if (message.type === 'error') {
+    return;
+  }
   download(new Blob([message.bytes]), `${baseName()}.state`);
 }
 
@@ -392,7 +399,7 @@ worker.onmessage = (event) => {
     handlers[message.type](message);
   }
   for (let i = listeners.length - 1; i >= 0; i--) {
-    if (listeners[i].type === message.type) {
+    if (listeners[i].types.includes(message.type)) {
       listeners.splice(i, 1)[0].resolve(message);
     }
   }
@@ -403,7 +410,7 @@ if (testMode) {
   window.marvexTest = {
     ready: waitFor('ready').then(() => startAudio()),
     async openUrl(urls) {
-      const done = Promise.race([waitFor('loaded'), waitFor('error')]);
+      const done = waitFor(['loaded', 'error']);
       worker.postMessage({ type: 'openUrl', urls });
       return done;
     },

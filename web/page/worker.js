@@ -206,8 +206,8 @@ function load(folder, name) {
   ended = false;
   discName = name;
   flushSound();
-  post('loaded', { name });
   sendPicture();
+  post('loaded', { name });
   runClock();
 }
 
@@ -261,8 +261,9 @@ function loadState(buffer, name) {
   ended = false;
   flushSound();
   restartClock();
-  post('stateLoaded', { hostFrames: api.hostFrames() });
+  // The picture first: whoever waits for the message finds it drawn.
   sendPicture();
+  post('stateLoaded', { hostFrames: api.hostFrames() });
 }
 
 const handlers = {

@@ -197,15 +197,19 @@ test('a press reaches the disc: Left at the menu plays what --press-at plays', a
   }
 });
 
-test('a quick save and load returns the same picture, and play goes on as before', async () => {
+test('a quick save (F5) and load (F9) return the same picture, and play goes on as before', async () => {
   await openDemo();
   await step(kIntroFrame + 1);
   const saved = await canvasRgb();
-  await page.evaluate(() => window.marvexTest.quickSave());
+  // The save is kept in IndexedDB; the status line says when it is there.
+  await page.keyboard.press('F5');
+  await page.waitForFunction(() => /^Saved host frame 91 of demo\.cue/.test(document.getElementById('status').textContent));
   const later = await step(30);
   const laterRgb = await canvasRgb();
   assert.ok(!laterRgb.equals(saved), 'the picture did not change after the save');
-  await page.evaluate(() => window.marvexTest.quickLoad());
+  const loaded = page.evaluate(() => window.marvexTest.waitFor('stateLoaded'));
+  await page.keyboard.press('F9');
+  assert.equal((await loaded).hostFrames, kIntroFrame + 1);
   assert.ok((await canvasRgb()).equals(saved), 'the loaded state shows another picture');
   const again = await step(30);
   assert.equal(again.line, later.line);
