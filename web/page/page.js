@@ -68,38 +68,6 @@ function baseName() {
   return (disc || 'marvex').replace(/\.[^.]*$/, '');
 }
 
-// --- saved states, per disc, in IndexedDB ----------------------------------------------------------
-function database() {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('marvex', 1);
-    request.onupgradeneeded = () => request.result.createObjectStore('states');
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-}
-
-async function storeState(key, bytes) {
-  const db = await database();
-  await new Promise((resolve, reject) => {
-    const transaction = db.transaction('states', 'readwrite');
-    transaction.objectStore('states').put(bytes, key);
-    transaction.oncomplete = resolve;
-    transaction.onerror = () => reject(transaction.error);
-  });
-  db.close();
-}
-
-async function fetchState(key) {
-  const db = await database();
-  const bytes = await new Promise((resolve, reject) => {
-    const request = db.transaction('states').objectStore('states').get(key);
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-  db.close();
-  return bytes;
-}
-
 const quickKey = () => `quick:${disc}`;
 
 async function quickSave() {
@@ -251,19 +219,9 @@ function onKey(event, down) {
   }
 }
 
-// The first standard-mapping gamepad, as the program maps one (worker side, marvex_pad_buttons).
+// The gamepad's buttons and axes go to the worker when they change.
 function pollGamepad() {
-  const pads = navigator.getGamepads ? navigator.getGamepads() : [];
-  const pad = Array.from(pads).find((p) => p && p.connected && p.mapping === 'standard');
-  let message = { type: 'pad', connected: false, digital: 0, axes: [0, 0, 0, 0] };
-  if (pad) {
-    const pressed = (i) => (pad.buttons[i] && pad.buttons[i].pressed ? 1 : 0);
-    // up, down, left, right, bottom face, right face, Start, Back
-    const digital = [12, 13, 14, 15, 0, 1, 9, 8].reduce((bits, index, bit) => bits | (pressed(index) << bit), 0);
-    const axis = (i) => pad.axes[i] || 0;
-    // The Gamepad API's Y grows downwards; the program's mapping takes Y positive up.
-    message = { type: 'pad', connected: true, digital, axes: [axis(0), -axis(1), axis(2), -axis(3)] };
-  }
+  const message = gamepadMessage();
   const sent = JSON.stringify(message);
   if (sent !== padSent) {
     padSent = sent;
