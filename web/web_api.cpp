@@ -8,6 +8,7 @@
 #include "web/web_session.hpp"
 
 #include <emscripten/emscripten.h>
+#include <fmt/format.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -111,6 +112,16 @@ EMSCRIPTEN_KEEPALIVE const std::int16_t* marvex_sound()
 EMSCRIPTEN_KEEPALIVE int marvex_sound_frames()
 {
     return static_cast<int>(session().sound().size() / marvex::kOutputChannels);
+}
+// The loaded disc's identity (what a snapshot records to recognise it) as text, the page's key for
+// the states it keeps of the disc; empty without a disc.
+EMSCRIPTEN_KEEPALIVE const char* marvex_disc_key()
+{
+    const auto& identity = session().player().disc_identity();
+    if (!identity) {
+        return keep({});
+    }
+    return keep(fmt::format("{:08x}-{:08x}-{:08x}", identity->kind, identity->sector_count, identity->sample_crc));
 }
 EMSCRIPTEN_KEEPALIVE double marvex_host_frames()
 {

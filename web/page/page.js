@@ -17,6 +17,7 @@ const kLatencySeconds = 0.1;
 
 let info = null; // from the worker: version, picture size, rates
 let disc = ''; // the loaded disc's file name
+let discKey = ''; // and its identity
 let hostFrames = 0;
 let picture = null; // the newest picture not drawn yet
 let drawScheduled = false;
@@ -68,7 +69,9 @@ function baseName() {
   return (disc || 'marvex').replace(/\.[^.]*$/, '');
 }
 
-const quickKey = () => `quick:${disc}`;
+// One quick save per disc: the same disc under another name shares it, another disc of the same name
+// does not.
+const quickKey = () => `quick:${discKey}`;
 
 async function quickSave() {
   worker.postMessage({ type: 'saveState' });
@@ -318,6 +321,7 @@ const handlers = {
   },
   loaded(message) {
     disc = message.name;
+    discKey = message.key;
     $('disc-name').textContent = disc;
     $('error').hidden = true;
     $('drop-hint').hidden = true;

@@ -53,6 +53,7 @@ async function start() {
     sound: c('marvex_sound', 'number', []),
     soundFrames: c('marvex_sound_frames', 'number', []),
     hostFrames: c('marvex_host_frames', 'number', []),
+    discKey: c('marvex_disc_key', 'number', []),
     padButtons: c('marvex_pad_buttons', 'number', ['number', 'number', 'number', 'number', 'number']),
     saveState: c('marvex_save_state', 'number', []),
     stateData: c('marvex_state_data', 'number', []),
@@ -207,7 +208,7 @@ function load(folder, name) {
   discName = name;
   flushSound();
   sendPicture();
-  post('loaded', { name });
+  post('loaded', { name, key: text(api.discKey()) });
   runClock();
 }
 
