@@ -48,11 +48,11 @@ TEST(Fit, TextForms)
         Colour pad;
     };
     const std::vector<Case> cases = {
-        {"crop", true, FitMode::Crop, {0, 0, 0}},          {"stretch", true, FitMode::Stretch, {0, 0, 0}},
-        {"pad", true, FitMode::Pad, {0, 0, 0}},            {"pad #20a0Ff", true, FitMode::Pad, {0x20, 0xA0, 0xFF}},
-        {"Pad", false, FitMode::Crop, {}},                 {"pad #12345", false, FitMode::Crop, {}},
-        {"pad #GG0000", false, FitMode::Crop, {}},         {"pad 203040", false, FitMode::Crop, {}},
-        {"cover", false, FitMode::Crop, {}},               {"", false, FitMode::Crop, {}},
+        {"crop", true, FitMode::Crop, {0, 0, 0}},  {"stretch", true, FitMode::Stretch, {0, 0, 0}},
+        {"pad", true, FitMode::Pad, {0, 0, 0}},    {"pad #20a0Ff", true, FitMode::Pad, {0x20, 0xA0, 0xFF}},
+        {"Pad", false, FitMode::Crop, {}},         {"pad #12345", false, FitMode::Crop, {}},
+        {"pad #GG0000", false, FitMode::Crop, {}}, {"pad 203040", false, FitMode::Crop, {}},
+        {"cover", false, FitMode::Crop, {}},       {"", false, FitMode::Crop, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
