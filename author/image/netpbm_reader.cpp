@@ -59,9 +59,24 @@ bool next_sample(std::span<const std::uint8_t> bytes, std::size_t& at, const Hea
 
 bool looks_like_netpbm(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= 3 && bytes[0] == 'P' &&
-           (bytes[1] == '2' || bytes[1] == '3' || bytes[1] == '5' || bytes[1] == '6') &&
-           (is_space(bytes[2]) || bytes[2] == '#');
+    if (bytes.size() < 3 || bytes[0] != 'P' ||
+        (bytes[1] != '2' && bytes[1] != '3' && bytes[1] != '5' && bytes[1] != '6') ||
+        !(is_space(bytes[2]) || bytes[2] == '#')) {
+        return false;
+    }
+    // Then the width: a digit after spaces and comments ("P6 is a word" is text). When `bytes` is
+    // only the start of a file and ends before it, the reader decides.
+    std::size_t at = 2;
+    while (at < bytes.size() && (is_space(bytes[at]) || bytes[at] == '#')) {
+        if (bytes[at] == '#') {
+            while (at < bytes.size() && bytes[at] != '\n') {
+                ++at;
+            }
+        } else {
+            ++at;
+        }
+    }
+    return at == bytes.size() || (bytes[at] >= '0' && bytes[at] <= '9');
 }
 
 Result<RgbImage, std::string> parse_netpbm(std::span<const std::uint8_t> bytes)

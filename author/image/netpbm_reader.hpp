@@ -8,7 +8,8 @@
 
 namespace marvex::author {
 
-// Whether `bytes` start like a Netpbm picture that is read: "P2", "P3", "P5" or "P6" then a space.
+// Whether `bytes` start like a Netpbm picture that is read: "P2", "P3", "P5" or "P6", a space,
+// then (after any comments) the width's first digit.
 bool looks_like_netpbm(std::span<const std::uint8_t> bytes);
 
 // Reads a PPM (P6 binary, P3 plain) or PGM (P5 binary, P2 plain) of any maximum value up to
