@@ -228,7 +228,8 @@ TEST(ImageReader, DamagedAndForeignFilesAreRefusedInWords)
         {"PPM with maxval 0", text_bytes("P6 1 1 0 abc"), "PPM/PGM: a maximum value of 0 is not read (1 to 65535)"},
         {"PPM too large", huge,
          "PPM/PGM: a picture of 20000 x 10 pixels is not read (at most 16384 a side and 120 million in all)"},
-        {"GIF", text_bytes("GIF89a\x01\x00\x01\x00"), "not a picture in a form that is read (JPEG, PNG, PPM or PGM)"},
+        {"GIF", std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
+         "not a picture in a form that is read (JPEG, PNG, PPM or PGM)"},
         {"text", text_bytes("holiday notes"), "not a picture in a form that is read (JPEG, PNG, PPM or PGM)"},
         {"empty", {}, "not a picture in a form that is read (JPEG, PNG, PPM or PGM)"},
     };
