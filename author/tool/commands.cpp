@@ -52,12 +52,13 @@ void print_warnings(const std::vector<std::string>& warnings)
     }
 }
 
-// Makes the folder of each output that is to be written, when it is missing.
-Outcome make_output_folders(const std::vector<RoleFile>& outputs)
+// Makes the folder of each output that is to be written, when it is missing; `context` heads the
+// error report.
+Outcome make_output_folders(const std::vector<RoleFile>& outputs, const char* context)
 {
     for (const RoleFile& output : outputs) {
         if (auto made = make_output_folder(output.path); !made) {
-            return fail(ErrorReport::wrap("failed to write output", made.error()));
+            return fail(ErrorReport::wrap(context, made.error()));
         }
     }
     return {};
@@ -86,7 +87,7 @@ Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutp
                         "adds a .zip of both)",
                         display_path(cue_path))));
     }
-    if (auto made = make_output_folders(outputs); !made) {
+    if (auto made = make_output_folders(outputs, "failed to write disc"); !made) {
         return made;
     }
     if (auto checked = check_outputs(inputs, outputs); !checked) {
@@ -118,7 +119,7 @@ Outcome check_given_outputs(const RoleFile& input, std::initializer_list<RoleFil
             outputs.push_back(output);
         }
     }
-    if (auto made = make_output_folders(outputs); !made) {
+    if (auto made = make_output_folders(outputs, "failed to write output"); !made) {
         return made;
     }
     if (auto checked = check_outputs({&input, 1}, outputs); !checked) {

@@ -9,6 +9,7 @@
 #include "core/common/byte_order.hpp"
 #include "tests/support/picture_files.hpp"
 #include "tests/support/run_process.hpp"
+#include "tests/support/shown_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,10 @@ std::vector<std::uint8_t> streamed_narration()
     store_le(out.data() + 4, 0x7FFFF024u, 4);
     store_le(out.data() + 40, 0x7FFFF000u, 4);
     for (int i = 0; i < 33075; ++i) {
-        append_le(out, static_cast<std::uint16_t>(std::lround(8000.0 * std::sin(i * 2.0 * M_PI * 300.0 / 22050.0))), 2);
+        append_le(
+            out,
+            static_cast<std::uint16_t>(std::lround(8000.0 * std::sin(i * 2.0 * 3.14159265358979 * 300.0 / 22050.0))),
+            2);
     }
     return out;
 }
@@ -113,17 +117,32 @@ TEST(PhotoDisc, AFolderOfPhotosAndAStreamedNarrationMakeADiscThatPlays)
     EXPECT_EQ(pixel(4, 108), (std::array<int, 3>{0, 0, 0})) << "pillarboxed on black";
 }
 
-TEST(PhotoDisc, TheSheetIsACue)
+// -o must name a .cue; a folder that cannot be made is named, never a temporary file.
+TEST(PhotoDisc, OutputsNameASheetAndAFolderThatCanBeMade)
 {
     TempDir dir;
     write_file(dir / "photo.png", png_file(banded(64, 48), PngForm::Rgb8));
     write_file(dir / "disc.json", std::string_view(R"({"items": [{"still": "photo.png"}]})"));
-    const ProcessResult run =
-        run_author({"build", (dir / "disc.json").string(), "-o", (dir / "new" / "disc.txt").string()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: failed to write disc\n\nCaused by:\n    " + (dir / "new" / "disc.txt").string() +
-                           ": a disc is written as a .cue sheet with its .bin beside it: name a .cue file (--zip adds "
-                           "a .zip of both)\n");
+    const std::string d = (dir / "").string();
+    struct Case {
+        std::string output;
+        std::string cause;
+    };
+    std::vector<Case> cases = {
+        {d + "new/disc.txt", d + "new/disc.txt: a disc is written as a .cue sheet with its .bin beside it: name a "
+                                 ".cue file (--zip adds a .zip of both)"},
+    };
+#if !defined(_WIN32)
+    // The system's own words for a file where a folder should be.
+    cases.push_back({d + "photo.png/disc.cue", d + "photo.png/disc.cue: cannot create: Not a directory"});
+    cases.push_back({d + "photo.png/sub/disc.cue", d + "photo.png/sub: cannot create folder: Not a directory"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const ProcessResult run = run_author({"build", (dir / "disc.json").string(), "-o", c.output});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Error: failed to write disc\n\nCaused by:\n    " + shown_paths(c.cause) + "\n");
+    }
     EXPECT_FALSE(fs::exists(dir / "new")) << "no folder is made for a refused name";
 }
 
