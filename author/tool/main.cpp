@@ -45,7 +45,8 @@ PPM or PGM, read by their content; a folder gives its pictures in name order. A 
 "pad" or "pad #RRGGBB" (the whole picture on black or that colour), "stretch" (the whole picture,
 squeezed). A 248 x 216 picture is used as it is.
 Sound is WAV: PCM of 8, 16, 24 or 32 bits or float of 32 or 64 bits (WAVE_FORMAT_EXTENSIBLE too),
-mono or stereo (more channels are mixed down to stereo, with a warning), any rate (resampled).
+mono or stereo (more channels are mixed down to stereo, with a warning), 1,000 to 768,000 Hz
+resampled to the disc's rate.
 Items that nothing reaches, labels that nothing names, a choice with no time-out target and a
 time-out that no choice uses are warned about; a disc that shows no picture is refused.)";
 
@@ -117,7 +118,7 @@ Command add_picture(CLI::App& app, PictureOptions& o)
 Command add_sound(CLI::App& app, SoundOptions& o)
 {
     auto* cmd = app.add_subcommand("sound", "Encode a WAV file to XA ADPCM and report its quality");
-    add_path_option(cmd, "WAV", o.wav, "WAV: 8 to 32-bit PCM or float, any channels and rate")->required();
+    add_path_option(cmd, "WAV", o.wav, "WAV: 8 to 32-bit PCM or float, any channels, 1,000 to 768,000 Hz")->required();
     cmd->add_flag("--stereo", o.stereo, "Encode two channels (default: mono)");
     cmd->add_flag("--half-rate", o.half_rate, "18,900 Hz instead of 37,800 Hz");
     add_path_option(cmd, "--decoded", o.decoded, "Write the decoded sound here (WAV)");
