@@ -208,12 +208,12 @@ Outcome run_sound(const SoundOptions& options)
         return fail(ErrorReport::wrap("failed to read sound", wav.error()));
     }
     print_warnings(wav->warnings);
-    const PcmAudio* pcm = &wav->audio;
+    const PcmAudio& pcm = wav->audio;
     const XaFormat format{options.stereo ? XaChannels::Stereo : XaChannels::Mono,
                           options.half_rate ? XaRate::Hz18900 : XaRate::Hz37800};
-    const PcmAudio source = resample(convert_channels(*pcm, channel_count(format)), sample_rate(format));
+    const PcmAudio source = resample(convert_channels(pcm, channel_count(format)), sample_rate(format));
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<XaPayload> sectors = encode_xa(*pcm, format);
+    const std::vector<XaPayload> sectors = encode_xa(pcm, format);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PcmAudio decoded{sample_rate(format), channel_count(format), {}};
     XaHistory history{};
