@@ -2,15 +2,13 @@
 
 #include "author/image/image_size.hpp"
 
-#include <cstring>
-
 #include <png.h>
 
 namespace marvex::author {
 
 bool looks_like_png(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0; // libpng's own signature
 }
 
 Result<RgbImage, std::string> parse_png(std::span<const std::uint8_t> bytes)
