@@ -2,8 +2,8 @@
 // The lookup that reads several short codes at once: indexed by the next 11 bits of the stream, each
 // entry holds the regular codes (with their sign bits) that lie wholly inside those bits, up to three,
 // and an end-of-block code that follows them, so that the common blocks take one lookup for two or
-// three coefficients. Codes that do not fit (escapes, codes of 10 bits or more with their sign, and
-// invalid windows) are left to the lookup of one code at a time (code_table.hpp).
+// three coefficients. What does not fit (escapes, the 12- and 13-bit codes, and invalid windows) is left
+// to the lookup of one code at a time (code_table.hpp).
 #include "core/video/ak8000/code_table.hpp"
 
 #include <array>
@@ -82,7 +82,7 @@ constexpr GroupEntry build_group_entry(std::uint32_t index)
         }
         const unsigned place = advance + code.run;
         if (place + 1 > 15) {
-            break; // a group never reaches position 15 from position 0 either
+            break; // no group may reach position 15, even from position 0
         }
         const bool negative = ((rest >> (kGroupWindowBits - code.length - 1)) & 1) != 0;
         places[codes] = place;
