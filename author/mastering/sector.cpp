@@ -19,9 +19,7 @@ std::uint8_t bcd(std::uint32_t value)
 RawSector master_mode2_sector(std::uint32_t lba, Subheader subheader, std::span<const std::uint8_t> data)
 {
     RawSector s{};
-    s[0] = 0x00;
-    std::fill_n(s.begin() + 1, 10, std::uint8_t{0xFF});
-    s[11] = 0x00;
+    std::copy(xa::kSync.begin(), xa::kSync.end(), s.begin());
     // The header's address counts sectors from the lead-in: minute, second and the sector within it.
     const std::uint32_t address = lba + kLeadInSectors;
     s[12] = bcd(address / kSectorsPerMinute);
