@@ -8,21 +8,9 @@
 
 namespace marvex::chd {
 
-HunkReader::HunkReader(const ChdSource& source, const ChdHeader& header, std::vector<HunkEntry> map)
-    : m_source(source), m_header(header), m_map(std::move(map)), m_copied(m_map.size(), false),
-      m_hunk(header.hunk_bytes)
+HunkReader::HunkReader(const ChdSource& source, const ChdHeader& header, const std::vector<HunkEntry>& map)
+    : m_source(source), m_header(header), m_map(map), m_hunk(header.hunk_bytes)
 {
-    // A copy names an earlier hunk, which may itself be a copy of a still earlier one: taken in order,
-    // each copy is made to name the hunk that holds the bytes.
-    for (HunkEntry& entry : m_map) {
-        if (entry.kind == HunkKind::Copy) {
-            const HunkEntry& named = m_map[static_cast<std::size_t>(entry.offset)];
-            if (named.kind == HunkKind::Copy) {
-                entry.offset = named.offset;
-            }
-            m_copied[static_cast<std::size_t>(entry.offset)] = true;
-        }
-    }
 }
 
 const std::vector<std::uint8_t>* HunkReader::cached(std::uint32_t hunk)
@@ -79,7 +67,7 @@ Result<std::span<const std::uint8_t>, ContentError> HunkReader::read(std::uint32
     if (auto done = decode(source, m_hunk); !done) {
         return fail(std::move(done.error()));
     }
-    if (!m_copied[source]) {
+    if (!m_map[source].copied) {
         return std::span<const std::uint8_t>(m_hunk);
     }
     if (m_cache.size() < kCacheSlots) {

@@ -17,7 +17,7 @@ namespace marvex::chd {
 
 class HunkReader {
 public:
-    HunkReader(const ChdSource& source, const ChdHeader& header, std::vector<HunkEntry> map);
+    HunkReader(const ChdSource& source, const ChdHeader& header, const std::vector<HunkEntry>& map);
 
     // The hunk's `hunk bytes`, valid until the next call; "hunk N: ..." when it cannot be read.
     Result<std::span<const std::uint8_t>, ContentError> read(std::uint32_t hunk);
@@ -34,8 +34,7 @@ private:
 
     const ChdSource& m_source;
     const ChdHeader& m_header;
-    std::vector<HunkEntry> m_map;
-    std::vector<bool> m_copied; // whether a later hunk copies this one
+    const std::vector<HunkEntry>& m_map;
     CdHunkDecoder m_decoder;
     std::vector<std::uint8_t> m_compressed;
     std::vector<std::uint8_t> m_hunk;

@@ -192,11 +192,29 @@ Result<std::vector<HunkEntry>, ContentError> read_compressed_map(const ChdSource
     return map;
 }
 
+// Taken in order, each copy names a hunk that is no copy: the one that its named hunk names, if any.
+void resolve_copies(std::vector<HunkEntry>& map)
+{
+    for (HunkEntry& entry : map) {
+        if (entry.kind == HunkKind::Copy) {
+            const HunkEntry& named = map[static_cast<std::size_t>(entry.offset)];
+            if (named.kind == HunkKind::Copy) {
+                entry.offset = named.offset;
+            }
+            map[static_cast<std::size_t>(entry.offset)].copied = true;
+        }
+    }
+}
+
 } // namespace
 
 Result<std::vector<HunkEntry>, ContentError> read_map(const ChdSource& source, const ChdHeader& header)
 {
-    return header.compressed() ? read_compressed_map(source, header) : read_uncompressed_map(source, header);
+    auto map = header.compressed() ? read_compressed_map(source, header) : read_uncompressed_map(source, header);
+    if (map) {
+        resolve_copies(*map);
+    }
+    return map;
 }
 
 } // namespace marvex::chd

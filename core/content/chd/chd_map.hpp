@@ -24,10 +24,12 @@ struct HunkEntry {
     std::uint64_t offset = 0;
     std::uint16_t crc = 0; // of the hunk's bytes; for Compressed and Stored hunks of a compressed map
     bool has_crc = false;
+    bool copied = false; // whether a later hunk is a copy of this one
 };
 
 // The whole map, one entry per hunk, each checked to lie inside the file (and a copy to name an earlier
-// hunk). A compressed map's CRC-16 is checked over its expanded entries.
+// hunk). A compressed map's CRC-16 is checked over its expanded entries. A copy of a copy is made to
+// name the hunk that holds the bytes, and that hunk is marked as copied.
 Result<std::vector<HunkEntry>, ContentError> read_map(const ChdSource& source, const ChdHeader& header);
 
 } // namespace marvex::chd

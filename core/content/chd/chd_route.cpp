@@ -1,9 +1,9 @@
 #include "core/content/chd/chd_route.hpp"
 
 #include "core/common/path_names.hpp"
-#include "core/content/chd/chd_hunks.hpp"
 #include "core/content/chd/chd_map.hpp"
 #include "core/content/chd/chd_source.hpp"
+#include "core/content/chd/chd_track_reader.hpp"
 #include "core/content/chd/chd_tracks.hpp"
 #include "core/content/cue_route.hpp"
 #include "core/files/file_read.hpp"
@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace marvex {
 namespace {
@@ -47,40 +46,6 @@ Result<std::vector<std::uint64_t>, ContentError> track_starts(const std::vector<
     return starts;
 }
 
-// One track's sectors from the hunks; audio samples come back to the BIN's little-endian order.
-Result<DiscTrack, ContentError> read_track(HunkReader& hunks, const ChdHeader& header, const ChdTrack& track,
-                                           std::uint64_t start)
-{
-    DiscTrack out;
-    out.number = track.number;
-    out.mode = raw_track_mode(track.type);
-    out.sector_count = track.frames;
-    out.data.resize(std::size_t{track.frames} * kFrameSectorBytes);
-    const std::uint32_t per_hunk = header.frames_per_hunk();
-    std::span<const std::uint8_t> hunk;
-    std::uint64_t hunk_number = UINT64_MAX;
-    for (std::uint32_t i = 0; i < track.frames; ++i) {
-        const std::uint64_t frame = start + i;
-        if (frame / per_hunk != hunk_number) {
-            hunk_number = frame / per_hunk;
-            auto read = hunks.read(static_cast<std::uint32_t>(hunk_number));
-            if (!read) {
-                return fail(std::move(read.error()));
-            }
-            hunk = *read;
-        }
-        const std::uint8_t* sector = hunk.data() + (frame % per_hunk) * kFrameBytes;
-        std::uint8_t* to = out.data.data() + std::size_t{i} * kFrameSectorBytes;
-        std::copy_n(sector, kFrameSectorBytes, to);
-        if (out.mode == TrackMode::Audio) {
-            for (std::size_t b = 0; b < kFrameSectorBytes; b += 2) {
-                std::swap(to[b], to[b + 1]);
-            }
-        }
-    }
-    return out;
-}
-
 Result<DiscImage, ContentError> load_from(const ChdSource& source, const ChdLimits& limits)
 {
     std::array<std::uint8_t, kHeaderBytes> head{};
@@ -104,16 +69,11 @@ Result<DiscImage, ContentError> load_from(const ChdSource& source, const ChdLimi
     if (!map) {
         return fail(std::move(map.error()));
     }
-    HunkReader hunks(source, *header, std::move(*map));
-    std::vector<DiscTrack> out;
-    for (std::size_t i = 0; i < tracks->size(); ++i) {
-        auto track = read_track(hunks, *header, (*tracks)[i], (*starts)[i]);
-        if (!track) {
-            return fail(std::move(track.error()));
-        }
-        out.push_back(std::move(*track));
+    auto sectors = read_track_sectors(source, *header, *map, *tracks, *starts);
+    if (!sectors) {
+        return fail(std::move(sectors.error()));
     }
-    return image_from_tracks(std::move(out));
+    return image_from_tracks(std::move(*sectors));
 }
 
 // A CHD error names the file first.

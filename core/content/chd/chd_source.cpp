@@ -13,6 +13,18 @@ ChdSource::ChdSource(RegularFile file) : m_size(file.size())
 
 ChdSource::ChdSource(std::span<const std::uint8_t> bytes) : m_bytes(bytes), m_size(bytes.size()) {}
 
+Result<ChdSource, ContentError> ChdSource::another() const
+{
+    if (!m_file) {
+        return ChdSource(m_bytes);
+    }
+    auto file = m_file->duplicate();
+    if (!file) {
+        return fail(ContentError::io(std::move(file.error().message)));
+    }
+    return ChdSource(std::move(*file));
+}
+
 ContentError truncated(std::string_view what, std::uint64_t offset, std::uint64_t count, std::uint64_t size)
 {
     return ContentError::chd(fmt::format("truncated file ({} at byte {}, {} bytes long, ends past the file's {} bytes)",

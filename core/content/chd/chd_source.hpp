@@ -17,6 +17,9 @@ public:
     explicit ChdSource(RegularFile file);
     explicit ChdSource(std::span<const std::uint8_t> bytes);
 
+    // A source of the same bytes for another thread: a second handle of the file, with its own position.
+    Result<ChdSource, ContentError> another() const;
+
     std::uint64_t size() const { return m_size; }
     // Whether `count` bytes at `offset` lie inside the file.
     bool holds(std::uint64_t offset, std::uint64_t count) const { return offset <= m_size && count <= m_size - offset; }
