@@ -28,8 +28,8 @@ ls -l "$work/disc.bin" | awk '{print "disc: " $5 " bytes"}'
 
 measure() { # label, then the command
   local label=$1; shift
-  /usr/bin/time -f "$label: %e s wall, %U s user, %M KiB peak" "$@" >/dev/null 2>"$work/time.txt" || true
-  tail -n 1 "$work/time.txt"
+  /usr/bin/time -o "$work/time.txt" -f "$label: %e s wall, %U s user, %M KiB peak" "$@" >/dev/null 2>&1 || true
+  cat "$work/time.txt"
 }
 measure "BIN/CUE load" "$marvex" --headless --frames 1 "$work/disc.cue"
 for codec in none cdlz cdzl cdfl default; do
