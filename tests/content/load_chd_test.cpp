@@ -90,6 +90,8 @@ TEST(LoadChd, WrittenFilesOfEachCodecHoldTheirTracks)
         {"cdzs, three frames a hunk", multi, {.codec = "cdzs", .frames_per_hunk = 3}},
         {"cdzl, parity kept", multi, {.codec = "cdzl", .copies = false, .remove_ecc = false}},
         {"cdlz, 30 frames a hunk", single, {.codec = "cdlz", .frames_per_hunk = 30}},
+        {"CHTR track list", multi, {.codec = "cdzl", .metadata = "CHTR"}},
+        {"CHCD track list", multi, {.codec = "cdzs", .metadata = "CHCD"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,15 +176,15 @@ TEST(LoadChd, DamagedHunkDataIsRefusedWithItsHunk)
     const std::vector<BinTrack> multi = test::chd_multi_track_disc();
     for (const char* codec : {"cdzl", "cdzs", "cdlz", "cdfl"}) {
         SCOPED_TRACE(codec);
-        std::vector<std::uint8_t> file = test::write_chd(multi, {.codec = codec, .copies = false});
-        // The first hunk's data starts after the header and the three metadata entries.
-        const std::size_t first_hunk = chd::kHeaderBytes + 3 * (chd::kMetaHeaderBytes + 90);
-        for (std::size_t i = 0; i < 64; ++i) {
-            file[first_hunk + 40 + i] ^= 0x5A;
-        }
+        const std::vector<std::uint8_t> file =
+            test::write_chd(multi, {.codec = codec, .copies = false, .damage_first_hunk = true});
         auto image = load_chd_image_from_bytes(file, "test.chd");
         ASSERT_FALSE(image);
-        EXPECT_EQ(image.error().to_string().rfind("chd: test.chd: hunk 0 ", 0), 0u) << image.error().to_string();
+        // The decoder notices, or else the hunk's CRC-16 does.
+        const std::string text = image.error().to_string();
+        EXPECT_TRUE(text.rfind("chd: test.chd: hunk 0 does not decompress (" + std::string(codec) + ", ", 0) == 0 ||
+                    text.rfind("chd: test.chd: hunk 0 CRC mismatch", 0) == 0)
+            << text;
     }
 }
 

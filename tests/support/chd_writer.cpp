@@ -205,8 +205,42 @@ struct MapEntry {
     std::uint16_t crc = 0;
 };
 
-void append_metadata(std::vector<std::uint8_t>& file, std::span<const BinTrack> tracks)
+void append_entry(std::vector<std::uint8_t>& file, std::uint32_t tag, std::span<const std::uint8_t> data, bool last)
 {
+    const std::uint64_t next = last ? 0 : file.size() + kMetaHeaderBytes + data.size();
+    append_be(file, tag, 4);
+    file.push_back(kMetaFlagChecksum);
+    append_be(file, data.size(), 3);
+    append_be(file, next, 8);
+    file.insert(file.end(), data.begin(), data.end());
+}
+
+// The binary form: the track count, then type, subtype, data size, subcode size, frames and padding
+// frames for each of 99 tracks.
+void append_binary_metadata(std::vector<std::uint8_t>& file, std::span<const BinTrack> tracks)
+{
+    std::vector<std::uint8_t> table;
+    append_be(table, tracks.size(), 4);
+    for (std::size_t i = 0; i < 99; ++i) {
+        const bool used = i < tracks.size();
+        const std::string type = used ? chd_type(tracks[i]) : "";
+        const std::uint32_t code = type == "AUDIO" ? 7 : type == "MODE1_RAW" ? 1 : 6;
+        const std::size_t frames = used ? tracks[i].bytes.size() / 2352 : 0;
+        for (const std::uint64_t field :
+             {std::uint64_t{used ? code : 0u}, std::uint64_t{2}, std::uint64_t{2352}, std::uint64_t{0},
+              std::uint64_t{frames}, std::uint64_t{(kTrackPadding - frames % kTrackPadding) % kTrackPadding}}) {
+            append_be(table, field, 4);
+        }
+    }
+    append_entry(file, kMetaCdBinary, table, true);
+}
+
+void append_metadata(std::vector<std::uint8_t>& file, std::span<const BinTrack> tracks, const std::string& form)
+{
+    if (form == "CHCD") {
+        append_binary_metadata(file, tracks);
+        return;
+    }
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const BinTrack& track = tracks[i];
         const std::string type = chd_type(track);
@@ -275,7 +309,7 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
     const std::size_t hunk_count = (logical.size() + hunk_bytes - 1) / hunk_bytes;
     const bool compressed = options.codec != "none";
     std::vector<std::uint8_t> file(kHeaderBytes, 0);
-    append_metadata(file, tracks);
+    append_metadata(file, tracks, options.metadata);
     if (!compressed) {
         file.resize((file.size() + hunk_bytes - 1) / hunk_bytes * hunk_bytes, 0);
     }
@@ -289,8 +323,8 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
                   logical.begin() + static_cast<std::ptrdiff_t>(std::min(logical.size(), (h + 1) * hunk_bytes)),
                   hunk.begin());
         MapEntry entry{kMapStored, hunk_bytes, file.size(), crc16(hunk)};
-        const auto earlier =
-            static_cast<std::size_t>(std::find(earlier_hunks.begin(), earlier_hunks.end(), hunk) - earlier_hunks.begin());
+        const auto earlier = static_cast<std::size_t>(std::find(earlier_hunks.begin(), earlier_hunks.end(), hunk) -
+                                                      earlier_hunks.begin());
         const bool zero = std::all_of(hunk.begin(), hunk.end(), [](std::uint8_t b) { return b == 0; });
         earlier_hunks.push_back(hunk);
         if (options.copies && compressed && earlier < h) {
@@ -304,8 +338,11 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
                 entry.length = static_cast<std::uint32_t>(packed.size());
                 hunk = std::move(packed);
             }
-            if (options.wrong_hunk_crc && !damaged) {
-                ++entry.crc;
+            if (!damaged && entry.type == kMapCodec0 && (options.wrong_hunk_crc || options.damage_first_hunk)) {
+                entry.crc = static_cast<std::uint16_t>(entry.crc + (options.wrong_hunk_crc ? 1 : 0));
+                for (std::size_t i = 0; options.damage_first_hunk && i < 16; ++i) {
+                    hunk[hunk.size() / 2 + i] ^= 0x5A;
+                }
                 damaged = true;
             }
             file.insert(file.end(), hunk.begin(), hunk.end());
@@ -336,11 +373,6 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
     append_be(header, kFrameBytes, 4);
     std::copy(header.begin(), header.end(), file.begin()); // the checksums stay zero
     return file;
-}
-
-std::uint64_t chd_map_offset(std::span<const std::uint8_t> file)
-{
-    return load_be(file.data() + kMapOffsetAt, 8);
 }
 
 } // namespace marvex::test

@@ -16,14 +16,13 @@ struct ChdWriteOptions {
     std::string codec = "cdzl"; // "none" (an uncompressed file), "cdzl", "cdzs", "cdlz", "cdfl"
     bool copies = true;         // a hunk equal to an earlier one becomes a copy of it
     std::uint32_t frames_per_hunk = 8;
-    bool remove_ecc = true;      // sync and parity removed where they verify (the cd codecs' bitmap)
-    bool wrong_hunk_crc = false; // the first compressed hunk's CRC-16 in the map is off by one
-    bool wrong_map_crc = false;  // the map's CRC-16 is off by one
+    bool remove_ecc = true;         // sync and parity removed where they verify (the cd codecs' bitmap)
+    bool wrong_hunk_crc = false;    // the first compressed hunk's CRC-16 in the map is off by one
+    bool wrong_map_crc = false;     // the map's CRC-16 is off by one
+    bool damage_first_hunk = false; // 16 bytes in the middle of the first compressed hunk are flipped
+    std::string metadata = "CHT2";  // or "CHTR" (four fields) or "CHCD" (the binary table)
 };
 
 std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdWriteOptions& options = {});
-
-// The offset of the map in a file from write_chd (it is written last).
-std::uint64_t chd_map_offset(std::span<const std::uint8_t> file);
 
 } // namespace marvex::test
