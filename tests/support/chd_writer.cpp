@@ -365,7 +365,7 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
     append_be(header, kHeaderBytes, 4);
     append_be(header, kVersion, 4);
     append_be(header, compressed ? fourcc(options.codec) : 0, 4);
-    append_be(header, 0, 12);
+    header.resize(header.size() + 12, 0); // compressor slots 1 to 3 unused
     append_be(header, logical.size(), 8);
     append_be(header, map_offset, 8);
     append_be(header, kHeaderBytes, 8); // the metadata follows the header
