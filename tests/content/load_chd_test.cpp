@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace marvex {
@@ -154,6 +155,13 @@ TEST(LoadChd, RefusalsNameTheFileAndTheFault)
          "bad metadata (a CHT2 entry of 16777215 bytes)"},
         {"tracks beyond the data", good, [](auto& f) { put_be(f, chd::kLogicalBytesAt, 2448 * 100, 8); },
          "bad metadata (the tracks need"},
+        {"a track type not read", good,
+         [](auto& f) {
+             const std::string type = "MODE2_RAW";
+             const auto at = std::search(f.begin(), f.end(), type.begin(), type.end());
+             std::copy_n("MODE2_XYZ", type.size(), at);
+         },
+         "track 1 is MODE2_XYZ; only tracks of raw 2352-byte sectors (MODE1_RAW, MODE2_RAW, AUDIO) are read"},
         {"no tracks", good, [](auto& f) { put_be(f, chd::kMetaOffsetAt, 0, 8); }, "not a CD image (no track list"},
     };
     for (const auto& c : cases) {

@@ -39,7 +39,9 @@ private:
 // one sector.
 std::uint32_t cd_flac_block_size(std::size_t frames);
 
-// Puts back the sync and the P/Q parity that a writer removed from a sector.
+// Puts back the sync and the P/Q parity that a writer removed from a sector: for a Mode 2 sector (byte
+// 15) the parity is computed with the header counted as zero, as Mode 2 form 1 defines it and as chdman
+// checked it before removing it; for any other, over the header as stored (Mode 1).
 void restore_sector_ecc(std::span<std::uint8_t, 2352> sector);
 
 } // namespace marvex::chd
