@@ -93,6 +93,7 @@ TEST(LoadChd, WrittenFilesOfEachCodecHoldTheirTracks)
         {"cdlz, 30 frames a hunk", single, {.codec = "cdlz", .frames_per_hunk = 30}},
         {"CHTR track list", multi, {.codec = "cdzl", .metadata = "CHTR"}},
         {"CHCD track list", multi, {.codec = "cdzs", .metadata = "CHCD"}},
+        {"CHCD track list, little-endian", single, {.codec = "cdzl", .metadata = "CHCD little-endian"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -217,10 +217,11 @@ void append_entry(std::vector<std::uint8_t>& file, std::uint32_t tag, std::span<
 
 // The binary form: the track count, then type, subtype, data size, subcode size, frames and padding
 // frames for each of 99 tracks.
-void append_binary_metadata(std::vector<std::uint8_t>& file, std::span<const BinTrack> tracks)
+void append_binary_metadata(std::vector<std::uint8_t>& file, std::span<const BinTrack> tracks, bool little)
 {
     std::vector<std::uint8_t> table;
-    append_be(table, tracks.size(), 4);
+    const auto put = [&](std::uint64_t value) { little ? append_le(table, value, 4) : append_be(table, value, 4); };
+    put(tracks.size());
     for (std::size_t i = 0; i < 99; ++i) {
         const bool used = i < tracks.size();
         const std::string type = used ? chd_type(tracks[i]) : "";
@@ -229,7 +230,7 @@ void append_binary_metadata(std::vector<std::uint8_t>& file, std::span<const Bin
         for (const std::uint64_t field :
              {std::uint64_t{used ? code : 0u}, std::uint64_t{2}, std::uint64_t{2352}, std::uint64_t{0},
               std::uint64_t{frames}, std::uint64_t{(kTrackPadding - frames % kTrackPadding) % kTrackPadding}}) {
-            append_be(table, field, 4);
+            put(field);
         }
     }
     append_entry(file, kMetaCdBinary, table, true);
@@ -237,8 +238,8 @@ void append_binary_metadata(std::vector<std::uint8_t>& file, std::span<const Bin
 
 void append_metadata(std::vector<std::uint8_t>& file, std::span<const BinTrack> tracks, const std::string& form)
 {
-    if (form == "CHCD") {
-        append_binary_metadata(file, tracks);
+    if (form == "CHCD" || form == "CHCD little-endian") {
+        append_binary_metadata(file, tracks, form != "CHCD");
         return;
     }
     for (std::size_t i = 0; i < tracks.size(); ++i) {

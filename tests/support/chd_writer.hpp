@@ -20,7 +20,7 @@ struct ChdWriteOptions {
     bool wrong_hunk_crc = false;    // the first compressed hunk's CRC-16 in the map is off by one
     bool wrong_map_crc = false;     // the map's CRC-16 is off by one
     bool damage_first_hunk = false; // 16 bytes in the middle of the first compressed hunk are flipped
-    std::string metadata = "CHT2";  // or "CHTR" (four fields) or "CHCD" (the binary table)
+    std::string metadata = "CHT2";  // or "CHTR" (four fields), "CHCD" (the binary table), "CHCD little-endian"
 };
 
 std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdWriteOptions& options = {});

@@ -42,12 +42,19 @@ std::optional<std::uint32_t> number_field(std::string_view& text, std::string_vi
 
 Result<std::vector<ChdTrack>, ContentError> parse_binary_tracks(std::span<const std::uint8_t> bytes)
 {
+    // Older writers stored the table in their own byte order: the track count tells which it is.
+    const std::uint32_t big_count = static_cast<std::uint32_t>(load_be(bytes.data(), 4));
+    const bool little = big_count == 0 || big_count > kMaxTracks;
     const auto field_at = [&](std::size_t index) {
-        return static_cast<std::uint32_t>(load_be(bytes.data() + 4 * index, 4));
+        return static_cast<std::uint32_t>(little ? load_le(bytes.data() + 4 * index, 4)
+                                                 : load_be(bytes.data() + 4 * index, 4));
     };
     const std::uint32_t count = field_at(0);
+    if (count == 0 || count > kMaxTracks) {
+        return fail(ContentError::chd(fmt::format("bad metadata (a binary table of {} tracks)", count)));
+    }
     std::vector<ChdTrack> tracks;
-    for (std::uint32_t i = 0; i < count && i < kMaxTracks; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t base = 1 + i * kBinaryTrackFields;
         const std::uint32_t type = field_at(base);
         if (type >= kBinaryTypes.size() || field_at(base + 4) > kMaxFrames) {
@@ -58,9 +65,6 @@ Result<std::vector<ChdTrack>, ContentError> parse_binary_tracks(std::span<const 
         track.type = kBinaryTypes[type];
         track.frames = field_at(base + 4);
         tracks.push_back(track);
-    }
-    if (count == 0 || count > kMaxTracks) {
-        return fail(ContentError::chd(fmt::format("bad metadata (a binary table of {} tracks)", count)));
     }
     return tracks;
 }

@@ -26,7 +26,8 @@ struct ChdTrack {
 // POSTGAP:0", a NUL after it) or a CHTR one (the first four fields); none when the text is not one.
 std::optional<ChdTrack> parse_track_text(std::string_view text, bool with_gaps);
 
-// The tracks in number order (1, 2, ...), from the CHT2, CHTR or CHCD entries of the metadata chain.
+// The tracks in number order (1, 2, ...), from the CHT2, CHTR or CHCD entries of the metadata chain
+// (CHCD in either byte order).
 Result<std::vector<ChdTrack>, ContentError> read_tracks(const ChdSource& source, const ChdHeader& header);
 
 // The mode of a track type whose sectors are stored raw (2,352 bytes); Unknown for any other type.
