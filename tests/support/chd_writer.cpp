@@ -303,22 +303,17 @@ std::vector<std::uint8_t> compressed_map(const std::vector<MapEntry>& entries, s
 
 } // namespace
 
-std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdWriteOptions& options)
+namespace {
+
+// The hunks of `logical` appended to `file`, and their map entries.
+std::vector<MapEntry> append_hunks(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& logical,
+                                   std::uint32_t hunk_bytes, const ChdWriteOptions& options)
 {
-    const std::vector<std::uint8_t> logical = logical_data(tracks);
-    const auto hunk_bytes = static_cast<std::uint32_t>(options.frames_per_hunk * kFrameBytes);
-    const std::size_t hunk_count = (logical.size() + hunk_bytes - 1) / hunk_bytes;
     const bool compressed = options.codec != "none";
-    std::vector<std::uint8_t> file(kHeaderBytes, 0);
-    append_metadata(file, tracks, options.metadata);
-    if (!compressed) {
-        file.resize((file.size() + hunk_bytes - 1) / hunk_bytes * hunk_bytes, 0);
-    }
-    const std::uint64_t first_offset = file.size();
     std::vector<MapEntry> entries;
     std::vector<std::vector<std::uint8_t>> earlier_hunks;
     bool damaged = false;
-    for (std::size_t h = 0; h < hunk_count; ++h) {
+    for (std::size_t h = 0; h * hunk_bytes < logical.size(); ++h) {
         std::vector<std::uint8_t> hunk(hunk_bytes, 0);
         std::copy(logical.begin() + static_cast<std::ptrdiff_t>(h * hunk_bytes),
                   logical.begin() + static_cast<std::ptrdiff_t>(std::min(logical.size(), (h + 1) * hunk_bytes)),
@@ -332,9 +327,9 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
             entry = MapEntry{kMapSelf, 0, earlier, 0};
         } else if (options.copies && !compressed && zero) {
             entry = MapEntry{kMapStored, 0, 0, 0}; // an uncompressed map's empty entry: all zero
-        } else if (compressed) {
-            std::vector<std::uint8_t> packed = compress_hunk(hunk, options);
-            if (packed.size() < hunk_bytes) {
+        } else {
+            std::vector<std::uint8_t> packed = compressed ? compress_hunk(hunk, options) : hunk;
+            if (compressed && packed.size() < hunk_bytes) {
                 entry.type = kMapCodec0;
                 entry.length = static_cast<std::uint32_t>(packed.size());
                 hunk = std::move(packed);
@@ -347,11 +342,43 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
                 damaged = true;
             }
             file.insert(file.end(), hunk.begin(), hunk.end());
-        } else {
-            file.insert(file.end(), hunk.begin(), hunk.end());
         }
         entries.push_back(entry);
     }
+    return entries;
+}
+
+std::vector<std::uint8_t> header_bytes(const ChdWriteOptions& options, std::uint64_t logical_bytes,
+                                       std::uint64_t map_offset, std::uint32_t hunk_bytes)
+{
+    std::vector<std::uint8_t> header;
+    header.insert(header.end(), kTag.begin(), kTag.end());
+    append_be(header, kHeaderBytes, 4);
+    append_be(header, kVersion, 4);
+    append_be(header, options.codec != "none" ? fourcc(options.codec) : 0, 4);
+    header.resize(header.size() + 12, 0); // compressor slots 1 to 3 unused
+    append_be(header, logical_bytes, 8);
+    append_be(header, map_offset, 8);
+    append_be(header, kHeaderBytes, 8); // the metadata follows the header
+    append_be(header, hunk_bytes, 4);
+    append_be(header, kFrameBytes, 4);
+    return header; // the checksums after it stay zero
+}
+
+} // namespace
+
+std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdWriteOptions& options)
+{
+    const std::vector<std::uint8_t> logical = logical_data(tracks);
+    const auto hunk_bytes = static_cast<std::uint32_t>(options.frames_per_hunk * kFrameBytes);
+    const bool compressed = options.codec != "none";
+    std::vector<std::uint8_t> file(kHeaderBytes, 0);
+    append_metadata(file, tracks, options.metadata);
+    if (!compressed) {
+        file.resize((file.size() + hunk_bytes - 1) / hunk_bytes * hunk_bytes, 0); // hunks sit at multiples
+    }
+    const std::uint64_t first_offset = file.size();
+    const std::vector<MapEntry> entries = append_hunks(file, logical, hunk_bytes, options);
     const std::uint64_t map_offset = file.size();
     if (compressed) {
         const std::vector<std::uint8_t> map = compressed_map(entries, first_offset, options);
@@ -361,18 +388,8 @@ std::vector<std::uint8_t> write_chd(std::span<const BinTrack> tracks, const ChdW
             append_be(file, e.offset / hunk_bytes, 4);
         }
     }
-    std::vector<std::uint8_t> header;
-    header.insert(header.end(), kTag.begin(), kTag.end());
-    append_be(header, kHeaderBytes, 4);
-    append_be(header, kVersion, 4);
-    append_be(header, compressed ? fourcc(options.codec) : 0, 4);
-    header.resize(header.size() + 12, 0); // compressor slots 1 to 3 unused
-    append_be(header, logical.size(), 8);
-    append_be(header, map_offset, 8);
-    append_be(header, kHeaderBytes, 8); // the metadata follows the header
-    append_be(header, hunk_bytes, 4);
-    append_be(header, kFrameBytes, 4);
-    std::copy(header.begin(), header.end(), file.begin()); // the checksums stay zero
+    const std::vector<std::uint8_t> header = header_bytes(options, logical.size(), map_offset, hunk_bytes);
+    std::copy(header.begin(), header.end(), file.begin());
     return file;
 }
 

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace marvex::chd {
 namespace {
 
@@ -143,7 +145,9 @@ Result<HunkEntry, ContentError> next_entry(std::uint8_t type, BitReader& bits, c
     return entry;
 }
 
-Result<std::vector<HunkEntry>, ContentError> read_compressed_map(const ChdSource& source, const ChdHeader& header)
+// The compressed map's header and its bit stream.
+Result<std::pair<MapLayout, std::vector<std::uint8_t>>, ContentError> read_map_stream(const ChdSource& source,
+                                                                                      const ChdHeader& header)
 {
     std::array<std::uint8_t, kMapHeaderBytes> head{};
     if (auto read = source.read(header.map_offset, head, "the map"); !read) {
@@ -161,6 +165,16 @@ Result<std::vector<HunkEntry>, ContentError> read_compressed_map(const ChdSource
     if (auto read = source.read(header.map_offset + kMapHeaderBytes, stream, "the map"); !read) {
         return fail(std::move(read.error()));
     }
+    return std::pair{layout, std::move(stream)};
+}
+
+Result<std::vector<HunkEntry>, ContentError> read_compressed_map(const ChdSource& source, const ChdHeader& header)
+{
+    auto read = read_map_stream(source, header);
+    if (!read) {
+        return fail(std::move(read.error()));
+    }
+    const auto& [layout, stream] = *read;
     BitReader bits(stream);
     auto types = read_types(bits, header.hunk_count);
     if (!types) {
