@@ -20,7 +20,7 @@ std::uint32_t cd_flac_block_size(std::size_t frames)
     return size;
 }
 
-void restore_sector_ecc(std::span<std::uint8_t, 2352> sector)
+void restore_sector_ecc(RawSectorSpan sector)
 {
     std::copy(xa::kSync.begin(), xa::kSync.end(), sector.begin());
     write_sector_ecc(sector, sector[15] == 2 ? SectorEccMode::Mode2 : SectorEccMode::Mode1);
@@ -54,7 +54,7 @@ Result<void, std::string> CdHunkDecoder::decode_split(std::uint32_t codec, std::
     }
     for (std::size_t frame = 0; frame < frames; ++frame) {
         if ((in[frame / 8] >> (frame % 8)) & 1) {
-            restore_sector_ecc(std::span<std::uint8_t, 2352>(m_sectors.data() + frame * kFrameSectorBytes, 2352));
+            restore_sector_ecc(RawSectorSpan(m_sectors.data() + frame * kFrameSectorBytes, kFrameSectorBytes));
         }
     }
     return {};

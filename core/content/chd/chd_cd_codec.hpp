@@ -9,6 +9,7 @@
 // as FLAC frames (a block of 2,352 samples a sector when the hunk has 8 frames) and then the subcodes
 // as deflate, starting where the FLAC frames end.
 #include "core/common/result.hpp"
+#include "core/common/sector_ecc.hpp"
 #include "core/content/chd/chd_flac.hpp"
 #include "core/content/chd/chd_streams.hpp"
 
@@ -42,6 +43,6 @@ std::uint32_t cd_flac_block_size(std::size_t frames);
 // Puts back the sync and the P/Q parity that a writer removed from a sector: for a Mode 2 sector (byte
 // 15) the parity is computed with the header counted as zero, as Mode 2 form 1 defines it and as chdman
 // checked it before removing it; for any other, over the header as stored (Mode 1).
-void restore_sector_ecc(std::span<std::uint8_t, 2352> sector);
+void restore_sector_ecc(RawSectorSpan sector);
 
 } // namespace marvex::chd

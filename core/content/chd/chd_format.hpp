@@ -4,6 +4,8 @@
 // disc's frames of 2,448 bytes: the 2,352-byte sector, then 96 bytes of subcode) is cut into hunks of
 // `hunk bytes`, each stored whole, compressed by one of four codecs, or as a reference to an earlier
 // hunk; the map says which, and a chain of metadata entries describes the tracks.
+#include "core/common/xa_sector.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -45,7 +47,7 @@ inline constexpr std::uint32_t kCodecCdFlac = fourcc("cdfl");    // FLAC sectors
 
 // A CD frame as the logical data holds it.
 inline constexpr std::size_t kFrameBytes = 2448;
-inline constexpr std::size_t kFrameSectorBytes = 2352;
+inline constexpr std::size_t kFrameSectorBytes = xa::kSectorBytes;
 inline constexpr std::size_t kFrameSubcodeBytes = 96;
 // Each track's frames are padded with empty frames to a multiple of this.
 inline constexpr std::uint32_t kTrackPadding = 4;
