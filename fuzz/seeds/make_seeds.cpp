@@ -708,6 +708,7 @@ int main(int argc, char** argv)
                                   deflate_zip_seeds(), encoder_zip_seeds(), record_zip_seeds()})},
         {"fuzz_author_inputs", author_seeds()},
         {"fuzz_restore_state", restore_state_seeds()},
+        {"fuzz_chd_load", chd_seeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!write_corpus(root / target, seeds)) {
