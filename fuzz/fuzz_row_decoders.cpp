@@ -32,21 +32,10 @@ struct Outcome {
     std::uint64_t next = 0;
 };
 
-// The 64 bits after the position (fewer at the end of the data), read through the reader.
-std::uint64_t next_bits(BitReader reader)
-{
-    std::uint64_t bits = 0;
-    for (int half = 0; half < 2; ++half) {
-        const auto n = static_cast<unsigned>(std::min<std::uint64_t>(32, reader.remaining()));
-        bits = (bits << 32) | reader.read_bits(n).value_or(0);
-    }
-    return bits;
-}
-
 template <class T> Outcome outcome_of(const T& result, const BitReader& reader)
 {
     return Outcome{static_cast<bool>(result), result ? marvex::PictureError{} : result.error(), reader.position(),
-                   next_bits(reader)};
+                   marvex::test::next_bits(reader)};
 }
 
 bool same(const Outcome& a, const Outcome& b)

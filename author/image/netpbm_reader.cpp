@@ -12,8 +12,8 @@ bool is_space(std::uint8_t c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Reads the next whitespace-separated decimal field, skipping comments; at most 6 digits.
-bool number_field(std::span<const std::uint8_t> bytes, std::size_t& at, std::uint32_t& value)
+// Moves `at` past white space and '#' comments (each to the end of its line).
+void skip_space_and_comments(std::span<const std::uint8_t> bytes, std::size_t& at)
 {
     while (at < bytes.size() && (is_space(bytes[at]) || bytes[at] == '#')) {
         if (bytes[at] == '#') {
@@ -24,6 +24,12 @@ bool number_field(std::span<const std::uint8_t> bytes, std::size_t& at, std::uin
             ++at;
         }
     }
+}
+
+// Reads the next whitespace-separated decimal field, skipping comments; at most 6 digits.
+bool number_field(std::span<const std::uint8_t> bytes, std::size_t& at, std::uint32_t& value)
+{
+    skip_space_and_comments(bytes, at);
     value = 0;
     const std::size_t start = at;
     while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && at - start < 6) {
@@ -67,15 +73,7 @@ bool looks_like_netpbm(std::span<const std::uint8_t> bytes)
     // Then the width: a digit after spaces and comments ("P6 is a word" is text). When `bytes` is
     // only the start of a file and ends before it, the reader decides.
     std::size_t at = 2;
-    while (at < bytes.size() && (is_space(bytes[at]) || bytes[at] == '#')) {
-        if (bytes[at] == '#') {
-            while (at < bytes.size() && bytes[at] != '\n') {
-                ++at;
-            }
-        } else {
-            ++at;
-        }
-    }
+    skip_space_and_comments(bytes, at);
     return at == bytes.size() || (bytes[at] >= '0' && bytes[at] <= '9');
 }
 

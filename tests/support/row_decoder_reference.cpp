@@ -2,6 +2,8 @@
 
 #include "core/video/ak8000/block_decoder.hpp"
 
+#include <algorithm>
+
 namespace marvex::test {
 namespace {
 
@@ -22,6 +24,16 @@ const VideoDsp& reference_video_dsp()
         return reference;
     }();
     return dsp;
+}
+
+std::uint64_t next_bits(BitReader reader)
+{
+    std::uint64_t bits = 0;
+    for (int half = 0; half < 2; ++half) {
+        const auto n = static_cast<unsigned>(std::min<std::uint64_t>(32, reader.remaining()));
+        bits = (bits << 32) | reader.read_bits(n).value_or(0);
+    }
+    return bits;
 }
 
 } // namespace marvex::test

@@ -98,22 +98,12 @@ struct RowOutcome {
     std::uint64_t next = 0;
 };
 
-std::uint64_t next_bits(BitReader reader)
-{
-    std::uint64_t bits = 0;
-    for (int half = 0; half < 2; ++half) {
-        const auto n = static_cast<unsigned>(std::min<std::uint64_t>(32, reader.remaining()));
-        bits = (bits << 32) | reader.read_bits(n).value_or(0);
-    }
-    return bits;
-}
-
 RowOutcome run_row(VideoDsp::DecodeRow decode_row, BitReader reader, int row, const Quantisers& quantisers,
                    Planes& planes)
 {
     const auto result = decode_row(reader, row, quantisers, planes);
     return RowOutcome{static_cast<bool>(result), result ? PictureError{} : result.error(), reader.position(),
-                      next_bits(reader)};
+                      test::next_bits(reader)};
 }
 
 // Runs both row decoders from the same reader and planes, and compares what they leave. The two
