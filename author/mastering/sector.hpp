@@ -35,11 +35,4 @@ using RawSector = std::array<std::uint8_t, kSectorBytes>;
 // form's size is padded with zeros; longer data is cut.
 RawSector master_mode2_sector(std::uint32_t lba, Subheader subheader, std::span<const std::uint8_t> data);
 
-// The CD-ROM error detection code (CRC with polynomial 0xD8018001, LSB first, no inversion).
-std::uint32_t cd_edc(std::span<const std::uint8_t> bytes);
-
-// Fills the 172 P and 104 Q parity bytes (at 2076 and 2248) of a Mode 2 form 1 sector whose
-// bytes 12 to 2075 are final. The header bytes 12 to 15 count as zero, as Mode 2 requires.
-void fill_ecc(RawSector& sector);
-
 } // namespace marvex::author
