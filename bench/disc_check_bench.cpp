@@ -5,8 +5,7 @@
 #include "core/check/disc_check.hpp"
 #include "core/check/file_hashes.hpp"
 #include "core/check/sector_check.hpp"
-#include "core/common/byte_order.hpp"
-#include "core/common/sector_ecc.hpp"
+#include "tests/support/disc_builder.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -24,18 +23,6 @@ std::vector<std::uint8_t> payload(std::size_t size)
         byte = static_cast<std::uint8_t>(state >> 24);
     }
     return data;
-}
-
-author::RawSector mode1_sector(std::uint32_t lba)
-{
-    // A Mode 2 form 1 sector turned into Mode 1: the same sync and address, its own EDC and parity.
-    author::RawSector sector = author::master_mode2_sector(lba, author::Subheader{}, payload(2048));
-    sector[xa::kModeByte] = 1;
-    std::fill(sector.begin() + 2068, sector.begin() + 2076, std::uint8_t{0});
-    store_le(sector.data() + kMode1EdcOffset, sector_edc(std::span<const std::uint8_t>(sector).first(kMode1EdcOffset)),
-             4);
-    write_sector_ecc(sector, SectorEccMode::Mode1);
-    return sector;
 }
 
 void run_sector(benchmark::State& state, const author::RawSector& sector)
@@ -60,7 +47,7 @@ BENCHMARK(BM_CheckForm2);
 
 void BM_CheckMode1(benchmark::State& state)
 {
-    run_sector(state, mode1_sector(1000));
+    run_sector(state, test::mode1_sector(1000, payload(2048)));
 }
 BENCHMARK(BM_CheckMode1);
 
@@ -98,7 +85,7 @@ void BM_CheckDisc(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSectors * xa::kSectorBytes));
 }
-BENCHMARK(BM_CheckDisc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckDisc)->Unit(benchmark::kMillisecond)->UseRealTime(); // two threads
 
 } // namespace
 } // namespace marvex

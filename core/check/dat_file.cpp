@@ -65,8 +65,24 @@ Result<std::optional<std::array<std::uint8_t, N>>, DatError> hash_attribute(cons
     return std::optional<std::array<std::uint8_t, N>>{*bytes};
 }
 
+// An attribute given twice (which the XML reader lets through): the entry would say two things.
+std::optional<std::string> repeated_attribute(const pugi::xml_node& node)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+            if (std::string_view(a.name()) == b.name()) {
+                return std::string(a.name());
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 Result<DatRom, DatError> read_rom(const pugi::xml_node& rom, const std::string& game)
 {
+    if (const auto repeated = repeated_attribute(rom)) {
+        return fail(DatError{fmt::format("a rom of game \"{}\" gives {} twice", game, *repeated)});
+    }
     DatRom entry;
     entry.game = game;
     entry.name = rom.attribute("name").value();
@@ -100,6 +116,9 @@ Result<DatRom, DatError> read_rom(const pugi::xml_node& rom, const std::string& 
 
 Result<void, DatError> read_game(const pugi::xml_node& game, std::size_t index, DatFile& dat)
 {
+    if (const auto repeated = repeated_attribute(game)) {
+        return fail(DatError{fmt::format("game {} gives {} twice", index, *repeated)});
+    }
     const std::string name = game.attribute("name").value();
     if (name.empty()) {
         return fail(DatError{fmt::format("game {} has no name", index)});
@@ -119,16 +138,26 @@ Result<void, DatError> read_game(const pugi::xml_node& game, std::size_t index, 
 Result<DatFile, DatError> parse_dat(std::span<const std::uint8_t> bytes)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    // As a fragment, so that text outside the root element is kept (and refused below), not dropped.
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_fragment);
     if (!parsed) {
         return fail(DatError{fmt::format("{}: {}", place_of(bytes, parsed.offset), parsed.description())});
     }
     const pugi::xml_node root = document.document_element();
+    if (!root) {
+        return fail(DatError{"not a Logiqx DAT: no <datafile> element"});
+    }
     if (std::string_view(root.name()) != "datafile") {
         return fail(DatError{fmt::format("not a Logiqx DAT: the root element is <{}>, not <datafile>", root.name())});
     }
-    const auto elements = std::count_if(document.begin(), document.end(),
-                                        [](const pugi::xml_node& node) { return node.type() == pugi::node_element; });
+    std::size_t elements = 0;
+    for (const pugi::xml_node& node : document.children()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            return fail(DatError{"not a Logiqx DAT: text outside the <datafile> element"});
+        }
+        elements += node.type() == pugi::node_element ? 1 : 0;
+    }
     if (elements != 1) {
         return fail(DatError{"not a Logiqx DAT: more than one root element"});
     }

@@ -62,30 +62,46 @@ std::optional<std::size_t> find_first(const DatFile& dat, const FileCheck& file,
     return std::nullopt;
 }
 
-// The game with the most files that one of its entries passes `test` for, the first in the DAT of
-// equals; none when no file passes.
-std::optional<std::string> best_game(const DiscCheck& disc, const DatFile& dat, const RomTest& test)
+// How well a game fits the disc: files that one of its entries has the hashes of, then files that
+// one of its entries has the name of.
+struct GameScore {
+    std::string game;
+    std::size_t by_hashes = 0;
+    std::size_t by_name = 0;
+};
+
+// Whether some entry of `game` passes `test` for `file`.
+bool game_has(const DatFile& dat, const std::string& game, const FileCheck& file, const RomTest& test)
 {
-    std::vector<std::pair<std::string, std::size_t>> counts; // in the DAT's order
-    for (const FileCheck& file : disc.files) {
-        std::vector<std::string_view> seen;
-        for (const DatRom& rom : dat.roms) {
-            if (std::find(seen.begin(), seen.end(), rom.game) != seen.end() || !test(rom, file)) {
-                continue;
-            }
-            seen.push_back(rom.game);
-            const auto count =
-                std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == rom.game; });
-            if (count == counts.end()) {
-                counts.emplace_back(rom.game, 1);
-            } else {
-                ++count->second;
-            }
+    return std::any_of(dat.roms.begin(), dat.roms.end(),
+                       [&](const DatRom& rom) { return rom.game == game && test(rom, file); });
+}
+
+// The game with the most files matched by hashes, then by name, the first in the DAT of equals; none
+// when no file has an entry of its hashes or its name.
+std::optional<std::string> best_game(const DiscCheck& disc, const DatFile& dat)
+{
+    std::vector<GameScore> scores; // in the DAT's order, games that some file fits
+    for (const DatRom& rom : dat.roms) {
+        const bool seen =
+            std::any_of(scores.begin(), scores.end(), [&](const GameScore& score) { return score.game == rom.game; });
+        const bool fits = std::any_of(disc.files.begin(), disc.files.end(), [&](const FileCheck& file) {
+            return hashes_match(rom, file) || same_name_ignoring_case(rom, file);
+        });
+        if (!seen && fits) {
+            scores.push_back(GameScore{rom.game});
         }
     }
-    const auto best = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    return best == counts.end() ? std::nullopt : std::optional<std::string>(best->first);
+    for (GameScore& score : scores) {
+        for (const FileCheck& file : disc.files) {
+            score.by_hashes += game_has(dat, score.game, file, hashes_match) ? 1 : 0;
+            score.by_name += game_has(dat, score.game, file, same_name_ignoring_case) ? 1 : 0;
+        }
+    }
+    const auto best = std::max_element(scores.begin(), scores.end(), [](const GameScore& a, const GameScore& b) {
+        return std::pair(a.by_hashes, a.by_name) < std::pair(b.by_hashes, b.by_name);
+    });
+    return best == scores.end() ? std::nullopt : std::optional<std::string>(best->game);
 }
 
 FileMatch match_file(const DatFile& dat, const FileCheck& file, const std::optional<std::string>& game)
@@ -125,10 +141,7 @@ bool is_sheet(const DatRom& rom)
 DatComparison compare_with_dat(const DiscCheck& disc, const DatFile& dat)
 {
     DatComparison comparison;
-    comparison.game = best_game(disc, dat, hashes_match);
-    if (!comparison.game) {
-        comparison.game = best_game(disc, dat, same_name_ignoring_case);
-    }
+    comparison.game = best_game(disc, dat);
     for (const FileCheck& file : disc.files) {
         comparison.files.push_back(match_file(dat, file, comparison.game));
     }

@@ -33,7 +33,7 @@ struct DatComparison {
 };
 
 // Matches each file by its hashes first (an entry that gives no hash matches by size alone never),
-// then by its name. The disc's game is the one with most files matched by hashes, else by name; its
+// then by its name. The disc's game is the one with most files matched by hashes, then by name; its
 // entries are preferred, and those that no file is are listed as missing (a ".cue" entry is the
 // sheet, not a track file).
 DatComparison compare_with_dat(const DiscCheck& disc, const DatFile& dat);
