@@ -29,7 +29,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ZLIB_USE_STATIC_LIBS ON)
 
-# pkg-config (libzip) reads only the prefix's and the sysroot's .pc files.
+# pkg-config (libzip, liblzma, FLAC, zstd, libjpeg, soxr, nettle, pugixml) reads only the prefix's and the
+# sysroot's .pc files. The prefix holds static libraries alone and comes first on each -L path, so the
+# imported targets name its .a files, never a build machine library or a DLL's import library.
 set(ENV{PKG_CONFIG_LIBDIR} "${MARVEX_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${MARVEX_MINGW_TRIPLE}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
