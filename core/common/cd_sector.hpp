@@ -20,8 +20,8 @@ inline constexpr std::uint8_t kMode2 = 2;
 inline constexpr std::size_t kMode1ZeroByte = 2068;
 inline constexpr std::size_t kMode1ZeroBytes = 8;
 
-// A sector's address counted from the start of the lead-in's end: `lba` + 150, as minute, second
-// (75 sectors each) and the sector within the second.
+// A sector's address as its header gives it: `lba` + 150 (the first track's data starts two seconds
+// in), as minute, second (75 sectors each) and the sector within the second.
 struct SectorAddress {
     std::uint32_t minute = 0;
     std::uint32_t second = 0;
