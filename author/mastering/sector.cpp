@@ -11,7 +11,7 @@ namespace marvex::author {
 RawSector master_mode2_sector(std::uint32_t lba, Subheader subheader, std::span<const std::uint8_t> data)
 {
     RawSector s{};
-    std::copy(cd::kSyncPattern.begin(), cd::kSyncPattern.end(), s.begin());
+    std::copy(xa::kSync.begin(), xa::kSync.end(), s.begin());
     const std::array<std::uint8_t, 3> address = cd::header_address(lba);
     std::copy(address.begin(), address.end(), s.begin() + cd::kHeaderByte);
     s[xa::kModeByte] = cd::kMode2;

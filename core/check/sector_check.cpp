@@ -77,7 +77,7 @@ SectorVerdict check_mode2(Sector sector)
 SectorVerdict check_sector(Sector sector, LBA lba)
 {
     std::uint8_t failures = 0;
-    if (!std::equal(cd::kSyncPattern.begin(), cd::kSyncPattern.end(), sector.begin())) {
+    if (!std::equal(xa::kSync.begin(), xa::kSync.end(), sector.begin())) {
         failures |= failure_bit(CheckKind::Sync);
     }
     const std::array<std::uint8_t, 3> address = cd::header_address(lba);

@@ -1,6 +1,6 @@
 #pragma once
-// What every raw 2,352-byte CD-ROM sector begins with (ECMA-130): the 12-byte sync pattern and the
-// 4-byte header (the sector's address as BCD minute, second and sector, then the mode byte), and the
+// The header of every raw 2,352-byte CD-ROM sector (ECMA-130), after the sync pattern (xa::kSync):
+// the sector's address as BCD minute, second and sector, then the mode byte (xa::kModeByte); and the
 // fields of a Mode 1 sector. The Mode 2 (CD-ROM XA) layout is xa_sector.hpp's; the EDC and parity
 // fields are sector_ecc.hpp's.
 #include "core/common/interactive_command.hpp"
@@ -11,8 +11,6 @@
 
 namespace marvex::cd {
 
-inline constexpr std::array<std::uint8_t, 12> kSyncPattern = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 inline constexpr std::size_t kHeaderByte = 12; // minute, second, sector (BCD), then the mode (xa::kModeByte)
 inline constexpr std::uint8_t kMode1 = 1;
 inline constexpr std::uint8_t kMode2 = 2;

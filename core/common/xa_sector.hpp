@@ -1,11 +1,15 @@
 #pragma once
 // Layout of a raw 2,352-byte CD-ROM XA Mode 2 sector and the subheader values the disc stream uses.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace marvex::xa {
 
 inline constexpr std::size_t kSectorBytes = 2352; // also a raw image's sector
+// Every data sector starts with this sync pattern; the four header bytes follow it.
+inline constexpr std::array<std::uint8_t, 12> kSync{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 inline constexpr std::size_t kModeByte = 15;
 // Subheader bytes: file number, channel number, submode, coding information (written twice).
 inline constexpr std::size_t kFileByte = 16;

@@ -22,7 +22,7 @@ Msf msf_for(LBA lba)
 author::RawSector mode1_sector(LBA lba, std::span<const std::uint8_t> data)
 {
     author::RawSector sector{};
-    std::copy(cd::kSyncPattern.begin(), cd::kSyncPattern.end(), sector.begin());
+    std::copy(xa::kSync.begin(), xa::kSync.end(), sector.begin());
     const std::array<std::uint8_t, 3> address = cd::header_address(lba);
     std::copy(address.begin(), address.end(), sector.begin() + cd::kHeaderByte);
     sector[xa::kModeByte] = cd::kMode1;
