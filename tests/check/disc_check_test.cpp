@@ -3,6 +3,7 @@
 // results, and the hashes are the standard ones.
 #include "core/check/disc_check.hpp"
 #include "core/content/loader.hpp"
+#include "platform/path_text.hpp"
 #include "tests/support/disc_builder.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_fixture.hpp"
@@ -36,7 +37,7 @@ DiscCheck check_path(const std::filesystem::path& path)
         ADD_FAILURE() << path << ": " << image.error().to_string();
         return {};
     }
-    return check_disc(*image, "disc.bin");
+    return check_disc(*image, path_utf8(path.filename()));
 }
 
 // Pictures (form 1) and sound (form 2) by turns, as a disc's stream mixes them.
