@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -172,12 +174,16 @@ void hash_files(const std::vector<FilePlan>& plan, std::vector<FileHashes>& hash
 // thread can be started), telling the progress until both are done.
 void check_and_hash(std::vector<FilePlan>& plan, std::vector<FileHashes>& hashes, Progress& progress)
 {
-    std::atomic<bool> hashed{false};
+    std::mutex mutex;
+    std::condition_variable hashed_signal;
+    bool hashed = false;
     std::thread hasher;
     try {
         hasher = std::thread([&] {
             hash_files(plan, hashes, progress);
-            hashed.store(true, std::memory_order_release);
+            const std::lock_guard lock(mutex);
+            hashed = true;
+            hashed_signal.notify_one();
         });
     } catch (const std::system_error&) {
         check_files(plan, progress);
@@ -185,9 +191,11 @@ void check_and_hash(std::vector<FilePlan>& plan, std::vector<FileHashes>& hashes
         return;
     }
     check_files(plan, progress);
-    while (!hashed.load(std::memory_order_acquire)) {
-        progress.tell();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::unique_lock lock(mutex);
+        while (!hashed_signal.wait_for(lock, std::chrono::milliseconds(50), [&] { return hashed; })) {
+            progress.tell();
+        }
     }
     hasher.join();
 }
