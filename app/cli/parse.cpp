@@ -143,7 +143,6 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
                                       "Check the disc instead of playing it: every sector's sync, header, "
                                       "subheader, EDC and ECC, and each track file's size, CRC-32, MD5 and SHA-1 "
                                       "(exit status 3 when a sector fails or a file does not match --dat)");
-    check->excludes(map);
     app.add_option("--check-format", raw.check_format, "How --check reports: text, or json")
         ->type_name("<FORMAT>")
         ->default_str("text")
@@ -228,6 +227,9 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
         } else if (raw.map_format != "json") {
             return OptionError{invalid_value(raw.map_format, "--map-format <FORMAT>", "expected json or dot")};
         }
+    }
+    if (cli.check && cli.map) {
+        return OptionError{"--check cannot be used with --map"};
     }
     if (app.get_option("--check-format")->count() > 0) {
         if (raw.check_format == "json") {

@@ -207,7 +207,7 @@ TEST(CheckRun, ErrorsAndCommandLine)
          "error: invalid value 'xml' for '--check-format <FORMAT>': expected text or json\n"},
         {{"--check-format", "json", sheet.string()}, 2, "error: --check-format requires --check"},
         {{"--dat", "x.dat", sheet.string()}, 2, "error: --dat requires --check"},
-        {{"--check", "--map", sheet.string()}, 2, "error: --map excludes --check"},
+        {{"--check", "--map", sheet.string()}, 2, "error: --check cannot be used with --map\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{}", fmt::join(c.args, " ")));
