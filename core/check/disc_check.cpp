@@ -1,7 +1,5 @@
 #include "core/check/disc_check.hpp"
 
-#include "core/common/path_names.hpp"
-
 #include <fmt/format.h>
 
 #include <atomic>
