@@ -10,6 +10,7 @@
 #include "core/content/loader.hpp"
 #include "core/player/play_end.hpp"
 #include "core/player/player.hpp"
+#include "core/player/run_lines.hpp"
 #include "platform/stop_request.hpp"
 
 #include <fmt/format.h>
@@ -120,11 +121,11 @@ Result<void, ErrorReport> run_frames(const Cli& cli, Player& player, std::uint32
             return fail(saved.error());
         }
         if (play_ends(status, frame - first + 1, EndOfPlay::AtFirstStop)) {
-            named_logger(kLogMain)->warn("stop={} at host_frame {}", to_string(status), player.host_frames());
+            named_logger(kLogMain)->warn("{}", stop_line(status, player.host_frames()));
             break;
         }
         if (i % 30 == 0) {
-            print_line(fmt::format("host_frame={} {}", i, player.stats_line()));
+            print_line(progress_line(i, player));
         }
     }
     return {};
@@ -175,15 +176,13 @@ Result<int, ErrorReport> run_headless(const Cli& cli, const std::filesystem::pat
         return fail(outcome.error());
     }
 
-    // The samples count from the disc's start, across a saved and resumed run too.
-    print_line(fmt::format("DONE {} audio_samples={} track_idx={} interactive={}", player.stats_line(),
-                           player.audio_samples_decoded(), player.track_index(), player.interactive()));
+    print_line(done_line(player));
     // A stopped run ends with the signal's status, whatever it got to show.
     if (const auto signal = stop.requested()) {
         return exit_status(*signal);
     }
     if (player.frames() == 0) {
-        return fail(ErrorReport::plain(fmt::format("no video frames decoded (failed={})", player.failed_pictures())));
+        return fail(ErrorReport::plain(no_frames_text(player)));
     }
     return 0;
 }

@@ -68,7 +68,8 @@ std::optional<DecodedPicture> DecodeWorker::take(std::uint32_t key, std::span<co
     std::unique_lock lock(m_mutex);
     for (;;) {
         const auto found = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const JobPtr& job) {
-            return job->key == key && std::ranges::equal(job->packet, packet);
+            // The iterator form: the web build's standard library has no std::ranges::equal.
+            return job->key == key && std::equal(job->packet.begin(), job->packet.end(), packet.begin(), packet.end());
         });
         if (found == m_jobs.end()) {
             return std::nullopt;
