@@ -1,6 +1,7 @@
 // Encoding speed of the author library: pictures, XA sound and sector mastering.
 #include "author/audio/xa_encoder.hpp"
 #include "author/demo/demo_content.hpp"
+#include "author/image/fit.hpp"
 #include "author/image/image_io.hpp"
 #include "author/mastering/sector.hpp"
 #include "author/picture/picture_encoder.hpp"
@@ -67,7 +68,7 @@ const std::vector<RgbImage>& photographs()
         std::sort(paths.begin(), paths.end());
         for (const auto& path : paths) {
             if (auto image = read_image(path)) {
-                out.push_back(fit_to_picture(*image));
+                out.push_back(fit_to_picture(*image, FitSettings{}));
             }
         }
         return out;

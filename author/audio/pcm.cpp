@@ -1,7 +1,8 @@
 #include "author/audio/pcm.hpp"
 
-#include <algorithm>
 #include <cmath>
+
+#include <soxr.h>
 
 namespace marvex::author {
 
@@ -36,20 +37,18 @@ PcmAudio resample(const PcmAudio& in, int rate)
         return same;
     }
     const std::size_t in_frames = in.frames();
-    const auto out_frames = static_cast<std::size_t>(static_cast<double>(in_frames) * rate / in.rate);
+    const auto out_frames =
+        static_cast<std::size_t>(std::llround(static_cast<double>(in_frames) * rate / static_cast<double>(in.rate)));
     PcmAudio out{rate, in.channels, std::vector<std::int16_t>(out_frames * static_cast<std::size_t>(in.channels))};
-    for (std::size_t i = 0; i < out_frames; ++i) {
-        const double p = static_cast<double>(i) * in.rate / rate;
-        const auto k = static_cast<std::size_t>(p);
-        const double t = p - static_cast<double>(k);
-        const std::size_t k1 = std::min(k + 1, in_frames - 1);
-        for (int c = 0; c < in.channels; ++c) {
-            const double a = in.samples[k * in.channels + c];
-            const double b = in.samples[k1 * in.channels + c];
-            const double v = std::lround(a + (b - a) * t);
-            out.samples[i * in.channels + c] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
-        }
-    }
+    // Integer samples in and out without dither, so the same input always gives the same bytes.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    std::size_t done = 0;
+    const soxr_error_t error =
+        soxr_oneshot(in.rate, rate, static_cast<unsigned>(in.channels), in.samples.data(), in_frames, nullptr,
+                     out.samples.data(), out_frames, &done, &io, &quality, nullptr);
+    out.samples.resize(error == nullptr ? done * static_cast<std::size_t>(in.channels) : 0);
     return out;
 }
 

@@ -16,7 +16,8 @@ struct PcmAudio {
 // Mixes down to mono (average) or duplicates mono to stereo; other counts are left as they are.
 PcmAudio convert_channels(const PcmAudio& in, int channels);
 
-// Resamples by linear interpolation between neighbouring source frames.
+// Resamples with libsoxr (its high-quality setting: a linear-phase band-limited filter, no dither);
+// the result has the source's duration in frames of the new rate, rounded.
 PcmAudio resample(const PcmAudio& in, int rate);
 
 } // namespace marvex::author

@@ -1,72 +1,116 @@
 #include "author/audio/wav.hpp"
 
+#include "author/audio/wav_format.hpp"
+#include "author/audio/wav_samples.hpp"
 #include "author/io/files.hpp"
 #include "core/audio/wav_header.hpp"
 #include "core/common/byte_order.hpp"
 #include "core/common/path_names.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
 namespace marvex::author {
+namespace {
 
-Result<PcmAudio, std::string> parse_wav(const std::vector<std::uint8_t>& bytes)
+// A chunk's name as text: its four characters when they are printable, else their byte values.
+std::string chunk_name(const std::uint8_t* name)
 {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return fail(std::string("not a RIFF WAVE file"));
+    if (std::all_of(name, name + 4, [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
+        return fmt::format("\"{}\"", std::string(name, name + 4));
     }
-    PcmAudio audio;
-    bool have_format = false;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::uint8_t* chunk = bytes.data() + at;
-        const std::size_t size = load_le32(chunk + 4);
-        const std::size_t body = at + 8;
-        if (size > bytes.size() - body) {
-            return fail(fmt::format("chunk at byte {} runs past the end of the file", at));
-        }
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
-            const std::uint16_t format = load_le16(bytes.data() + body);
-            audio.channels = load_le16(bytes.data() + body + 2);
-            audio.rate = static_cast<int>(load_le32(bytes.data() + body + 4));
-            const std::uint16_t bits = load_le16(bytes.data() + body + 14);
-            if ((format != 1 && format != 0xFFFE) || bits != 16 || audio.channels < 1 || audio.channels > 2 ||
-                audio.rate <= 0) {
-                return fail(fmt::format("unsupported sound format {} ({} channels, {} bits): 16-bit PCM, mono or "
-                                        "stereo, is needed",
-                                        format, audio.channels, bits));
-            }
-            have_format = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!have_format) {
-                return fail(std::string("data chunk before the fmt chunk"));
-            }
-            audio.samples.resize(size / 2);
-            for (std::size_t i = 0; i < audio.samples.size(); ++i) {
-                audio.samples[i] = static_cast<std::int16_t>(load_le16(bytes.data() + body + 2 * i));
-            }
-            audio.samples.resize(audio.frames() * static_cast<std::size_t>(audio.channels));
-            return audio;
-        }
-        at = body + size + (size & 1);
-    }
-    return fail(std::string("no data chunk"));
+    return fmt::format("{:02x} {:02x} {:02x} {:02x}", name[0], name[1], name[2], name[3]);
 }
 
-Result<PcmAudio, std::string> read_wav(const std::filesystem::path& path)
+bool is_streamed_size(std::uint32_t size)
+{
+    return std::find(kWavStreamedSizes.begin(), kWavStreamedSizes.end(), size) != kWavStreamedSizes.end();
+}
+
+struct Chunks {
+    std::optional<WavFormat> format;
+    std::span<const std::uint8_t> data;
+};
+
+// Walks the chunks up to the data chunk (which must follow the format chunk).
+Result<Chunks, std::string> walk_chunks(std::span<const std::uint8_t> bytes)
+{
+    Chunks chunks;
+    std::size_t at = kRiffHeaderBytes;
+    while (bytes.size() - at >= kChunkHeaderBytes) {
+        const std::uint8_t* chunk = bytes.data() + at;
+        const std::uint32_t declared = load_le32(chunk + 4);
+        const std::size_t body = at + kChunkHeaderBytes;
+        const std::size_t left = bytes.size() - body;
+        const bool is_data = std::memcmp(chunk, "data", 4) == 0;
+        std::size_t size = declared;
+        if (is_data && (declared == 0 || (declared > left && is_streamed_size(declared)))) {
+            size = left; // a streaming writer's placeholder: the data runs to the end of the file
+        } else if (declared > left) {
+            return fail(fmt::format("the {} chunk at byte {} says it holds {} bytes, but the file ends {} bytes "
+                                    "later: the file is cut short",
+                                    chunk_name(chunk), at, declared, left));
+        }
+        const auto contents = bytes.subspan(body, size);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            auto format = parse_wav_format(contents);
+            if (!format) {
+                return fail(format.error());
+            }
+            chunks.format = *format;
+        } else if (is_data) {
+            if (!chunks.format) {
+                return fail(std::string("the data chunk comes before the format chunk (\"fmt \")"));
+            }
+            chunks.data = contents;
+            return chunks;
+        }
+        at = body + size + (size & 1);
+        if (at > bytes.size()) {
+            break;
+        }
+    }
+    return fail(std::string(chunks.format ? "no data chunk" : "no format chunk (\"fmt \") and no data chunk"));
+}
+
+} // namespace
+
+Result<SoundFile, std::string> parse_wav(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kRiffHeaderBytes || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return fail(std::string("not a WAV file (RIFF WAVE)"));
+    }
+    auto chunks = walk_chunks(bytes);
+    if (!chunks) {
+        return fail(chunks.error());
+    }
+    const WavFormat& format = *chunks->format;
+    SoundFile sound{wav_samples(chunks->data, format), {}};
+    if (format.channels > 2) {
+        sound.warnings.push_back(fmt::format("{}: mixed down to stereo", describe(format)));
+    }
+    return sound;
+}
+
+Result<SoundFile, std::string> read_wav(const std::filesystem::path& path)
 {
     auto bytes = read_file(path);
     if (!bytes) {
         return fail(bytes.error());
     }
-    auto audio = parse_wav(*bytes);
-    if (!audio) {
-        return fail(fmt::format("{}: {}", display_path(path), audio.error()));
+    auto sound = parse_wav(*bytes);
+    if (!sound) {
+        return fail(fmt::format("{}: {}", display_path(path), sound.error()));
     }
-    return audio;
+    for (std::string& warning : sound->warnings) {
+        warning = fmt::format("{}: {}", display_path(path), warning);
+    }
+    return sound;
 }
 
 std::vector<std::uint8_t> wav_bytes(const PcmAudio& audio)

@@ -2,6 +2,7 @@
 
 #include "author/audio/wav.hpp"
 #include "author/disc/zip_writer.hpp"
+#include "author/image/fit.hpp"
 #include "author/image/image_io.hpp"
 #include "author/io/files.hpp"
 #include "author/picture/picture_encoder.hpp"
@@ -21,11 +22,14 @@ Result<void, std::string> add_sequence(StreamBuilder& builder, const SequenceIte
 {
     std::vector<XaPayload> sound;
     if (seq.audio) {
-        auto pcm = read_wav(*seq.audio);
-        if (!pcm) {
-            return fail(fmt::format("{}: {}", seq.where, pcm.error()));
+        auto wav = read_wav(*seq.audio);
+        if (!wav) {
+            return fail(fmt::format("{}: {}", seq.where, wav.error()));
         }
-        sound = encode_xa(*pcm, format);
+        for (const std::string& warning : wav->warnings) {
+            disc.warnings.push_back(fmt::format("{}: {}", seq.where, warning));
+        }
+        sound = encode_xa(wav->audio, format);
     }
     const auto minimum = static_cast<std::size_t>(std::ceil(seq.seconds * 75.0));
     auto plan = plan_sequence(seq.pictures.size(), seq.rate, sound.size(), sector_spacing(format), minimum);
@@ -38,7 +42,7 @@ Result<void, std::string> add_sequence(StreamBuilder& builder, const SequenceIte
         if (!image) {
             return fail(fmt::format("{}: {}", seq.where, image.error()));
         }
-        auto encoded = encode_picture(fit_to_picture(*image), PictureSettings{seq.quality, plan->budget[i]});
+        auto encoded = encode_picture(fit_to_picture(*image, seq.fit), PictureSettings{seq.quality, plan->budget[i]});
         if (!encoded) {
             return fail(fmt::format("{}: {}: {}", seq.where, display_path(seq.pictures[i]), encoded.error()));
         }

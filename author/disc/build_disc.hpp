@@ -15,6 +15,7 @@ struct MasteredDisc {
     std::size_t pictures = 0;
     std::size_t picture_bytes = 0; // packet bytes of all pictures
     std::size_t sound_sectors = 0;
+    std::vector<std::string> warnings; // what was done to the inputs that the user should know
 };
 
 // Encodes every picture and sound of the script and lays the disc out, labels resolved.

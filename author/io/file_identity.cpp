@@ -10,7 +10,7 @@
 
 namespace marvex::author {
 
-Result<void, std::string> check_outputs(std::span<const RoleFile> inputs, std::span<const RoleFile> outputs)
+Result<void, std::string> check_output_clashes(std::span<const RoleFile> inputs, std::span<const RoleFile> outputs)
 {
     const auto paths = [](std::span<const RoleFile> files) {
         std::vector<std::filesystem::path> out;
@@ -24,6 +24,14 @@ Result<void, std::string> check_outputs(std::span<const RoleFile> inputs, std::s
         const RoleFile& other = clash->input ? inputs[*clash->input] : outputs[clash->earlier_output];
         return fail(fmt::format("{}: the {} would overwrite the {} {}", display_path(output.path), output.role,
                                 other.role, display_path(other.path)));
+    }
+    return {};
+}
+
+Result<void, std::string> check_outputs(std::span<const RoleFile> inputs, std::span<const RoleFile> outputs)
+{
+    if (auto clash = check_output_clashes(inputs, outputs); !clash) {
+        return clash;
     }
     for (const RoleFile& output : outputs) {
         if (auto place = check_output_place(output.path); !place) {

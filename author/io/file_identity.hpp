@@ -15,8 +15,10 @@ struct RoleFile {
 };
 
 // Refuses, before anything is written, an output that names one of the inputs or an earlier
-// output ("<output>: the <role> would overwrite the <role> <path>"), then one whose place cannot
-// take it (check_output_place).
+// output ("<output>: the <role> would overwrite the <role> <path>").
+Result<void, std::string> check_output_clashes(std::span<const RoleFile> inputs, std::span<const RoleFile> outputs);
+
+// The same, then an output whose place cannot take it (check_output_place).
 Result<void, std::string> check_outputs(std::span<const RoleFile> inputs, std::span<const RoleFile> outputs);
 
 } // namespace marvex::author

@@ -19,6 +19,29 @@ Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::
     return std::move(*bytes);
 }
 
+std::vector<std::uint8_t> file_start(const std::filesystem::path& path, std::size_t count)
+{
+    std::vector<std::uint8_t> start(count);
+    auto file = RegularFile::open(path);
+    auto got = file ? file->read_at(0, start) : Result<std::size_t, FileError>(0);
+    start.resize(got ? *got : 0);
+    return start;
+}
+
+Result<void, std::string> make_output_folder(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::exists(folder, error)) {
+        return {};
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return fail(fmt::format("{}: cannot create folder: {}", display_path(folder), error.message()));
+    }
+    return {};
+}
+
 namespace {
 
 std::string cannot(const char* step, const std::filesystem::path& path, const FileError& error)

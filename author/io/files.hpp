@@ -13,6 +13,13 @@ namespace marvex::author {
 // Reads a whole file; the error text names the path.
 Result<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path);
 
+// Up to the first `count` bytes of a regular file; none when it cannot be read.
+std::vector<std::uint8_t> file_start(const std::filesystem::path& path, std::size_t count = 16);
+
+// Makes the folder `path` goes in when it does not exist yet (with the folders above it);
+// "{folder}: cannot create folder: {reason}".
+Result<void, std::string> make_output_folder(const std::filesystem::path& path);
+
 // The tool's outputs follow the program's one rule for output files (OutputFile: a link's target,
 // a temporary name then a rename, devices and pipes written directly). Errors name the path as
 // given: "{path}: cannot create: {reason}", "{path}: cannot write: {reason}".

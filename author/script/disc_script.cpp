@@ -1,12 +1,13 @@
 #include "author/script/disc_script.hpp"
 
+#include "author/image/image_io.hpp"
 #include "author/io/files.hpp"
 #include "author/script/json_reader.hpp"
+#include "author/script/script_checks.hpp"
 #include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
 
 #include <algorithm>
-#include <set>
 #include <span>
 
 #include <fmt/format.h>
@@ -22,10 +23,11 @@ namespace fs = std::filesystem;
 constexpr std::array<const char*, kDestinationCount> kButtonNames{"start", "up", "down", "left", "right", "a", "b"};
 constexpr std::array<const char*, 8> kItemKeys{"label", "pictures", "still",  "jump",
                                                "loop",  "timeout",  "choice", "button_jump"};
-constexpr std::array<std::string_view, 3> kScriptKeys{"sound", "quality", "items"};
+constexpr std::array<std::string_view, 4> kScriptKeys{"sound", "quality", "fit", "items"};
 constexpr std::array<std::string_view, 2> kSoundKeys{"channels", "rate"};
-constexpr std::array<std::string_view, 5> kPicturesKeys{"pictures", "rate", "audio", "quality", "seconds"};
-constexpr std::array<std::string_view, 4> kStillKeys{"still", "seconds", "audio", "quality"};
+constexpr std::array<std::string_view, 6> kPicturesKeys{"pictures", "rate", "audio", "quality", "seconds", "fit"};
+constexpr std::array<std::string_view, 5> kStillKeys{"still", "seconds", "audio", "quality", "fit"};
+constexpr std::array<std::string_view, 6> kPictureExtensions{".jpg", ".jpeg", ".png", ".ppm", ".pgm", ".pnm"};
 
 // A key as one reference token of a JSON pointer: "~" becomes "~0" and "/" becomes "~1".
 std::string pointer_token(const std::string& key)
@@ -36,6 +38,12 @@ std::string pointer_token(const std::string& key)
     }
     return token;
 }
+
+// What the script's top level sets for every picture item that does not set it itself.
+struct ItemDefaults {
+    int quality = 50;
+    FitSettings fit;
+};
 
 struct Context {
     const std::string& name;
@@ -85,10 +93,33 @@ Result<double, std::string> positive_number(const Context& ctx, const Json& obje
     return it->get<double>();
 }
 
+// A file of a folder taken as a picture: one with a picture's extension (so that a damaged one is
+// reported, not skipped), or one whose first bytes are a picture's. Hidden files are left out.
 bool is_picture_file(const fs::path& path)
 {
+    const std::string file = path_utf8(path.filename());
+    if (file.empty() || file[0] == '.') {
+        return false;
+    }
     const std::string ext = ascii_lower(path_utf8(path.extension()));
-    return ext == ".png" || ext == ".ppm";
+    if (std::find(kPictureExtensions.begin(), kPictureExtensions.end(), ext) != kPictureExtensions.end()) {
+        return true;
+    }
+    return looks_like_picture(file_start(path));
+}
+
+Result<FitSettings, std::string> fit_setting(const Context& ctx, const Json& object, FitSettings fallback,
+                                             const std::string& pointer)
+{
+    const auto it = object.find("fit");
+    if (it == object.end()) {
+        return fallback;
+    }
+    auto fit = it->is_string() ? parse_fit(it->get_ref<const std::string&>()) : parse_fit("");
+    if (!fit) {
+        return fail(ctx.error(pointer + "/fit", fit.error()));
+    }
+    return *fit;
 }
 
 Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, const Json& value,
@@ -119,7 +150,7 @@ Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, con
         return fail(ctx.error(pointer, "expected a file, a folder or a list of files"));
     }
     if (files.empty()) {
-        return fail(ctx.error(pointer, "no .png or .ppm pictures found"));
+        return fail(ctx.error(pointer, fmt::format("no pictures found ({})", kPictureForms)));
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::error_code error;
@@ -131,7 +162,7 @@ Result<std::vector<fs::path>, std::string> picture_files(const Context& ctx, con
 }
 
 Result<SequenceItem, std::string> sequence_item(const Context& ctx, const Json& item, const std::string& pointer,
-                                                int default_quality)
+                                                const ItemDefaults& defaults)
 {
     SequenceItem seq;
     seq.where = fmt::format("{}: {}", ctx.name, pointer);
@@ -147,10 +178,12 @@ Result<SequenceItem, std::string> sequence_item(const Context& ctx, const Json& 
     }
     auto rate = positive_number(ctx, item, "rate", still ? 1.0 : 10.0, 30.0, pointer);
     auto seconds = positive_number(ctx, item, "seconds", still ? 2.0 : 0.0001, 3600.0, pointer);
-    auto quality = positive_number(ctx, item, "quality", default_quality, 100.0, pointer);
-    if (!rate || !seconds || !quality) {
-        return fail(!rate ? rate.error() : (!seconds ? seconds.error() : quality.error()));
+    auto quality = positive_number(ctx, item, "quality", defaults.quality, 100.0, pointer);
+    auto fit = fit_setting(ctx, item, defaults.fit, pointer);
+    if (!rate || !seconds || !quality || !fit) {
+        return fail(!rate ? rate.error() : (!seconds ? seconds.error() : (!quality ? quality.error() : fit.error())));
     }
+    seq.fit = *fit;
     seq.rate = *rate;
     seq.seconds = *seconds;
     if (still) {
@@ -252,7 +285,7 @@ Result<XaFormat, std::string> sound_format(const Context& ctx, const Json& root)
 }
 
 Result<ScriptItem, std::string> script_item(const Context& ctx, const Json& item, const std::string& pointer,
-                                            int default_quality)
+                                            const ItemDefaults& defaults)
 {
     if (!item.is_object()) {
         return fail(ctx.error(pointer, "expected an object"));
@@ -283,7 +316,7 @@ Result<ScriptItem, std::string> script_item(const Context& ctx, const Json& item
         return LabelItem{*name};
     }
     if (key == "pictures" || key == "still") {
-        auto seq = sequence_item(ctx, item, pointer, default_quality);
+        auto seq = sequence_item(ctx, item, pointer, defaults);
         if (!seq) {
             return fail(seq.error());
         }
@@ -294,40 +327,6 @@ Result<ScriptItem, std::string> script_item(const Context& ctx, const Json& item
         return fail(cmd.error());
     }
     return *cmd;
-}
-
-// Every named label exists, no label is defined twice, and each loop goes backward.
-Result<void, std::string> check_labels(const Context& ctx, const Json& items, const DiscScript& script)
-{
-    std::set<std::string> defined;
-    for (std::size_t i = 0; i < script.items.size(); ++i) {
-        if (const auto* label = std::get_if<LabelItem>(&script.items[i])) {
-            if (!defined.insert(label->name).second) {
-                return fail(ctx.error(fmt::format("/items/{}/label", i),
-                                      fmt::format("label {} is defined twice", label->name)));
-            }
-        }
-    }
-    std::set<std::string> seen;
-    for (std::size_t i = 0; i < script.items.size(); ++i) {
-        if (const auto* label = std::get_if<LabelItem>(&script.items[i])) {
-            seen.insert(label->name);
-        }
-        const auto* cmd = std::get_if<CommandItem>(&script.items[i]);
-        if (cmd == nullptr) {
-            continue;
-        }
-        for (const auto& target : cmd->labels) {
-            if (target && !defined.count(*target)) {
-                return fail(fmt::format("{}: unknown label {}", cmd->where, *target));
-            }
-        }
-        if (items[i].contains("loop") && !seen.count(*cmd->labels[0])) {
-            return fail(
-                fmt::format("{}: a loop goes back to a label before it; {} comes later", cmd->where, *cmd->labels[0]));
-        }
-    }
-    return {};
 }
 
 } // namespace
@@ -353,23 +352,30 @@ Result<DiscScript, std::string> parse_disc_script(std::string_view text, const s
     }
     script.sound = *sound;
     auto quality = positive_number(ctx, *json, "quality", 50.0, 100.0, "");
-    if (!quality) {
-        return fail(quality.error());
+    auto fit = fit_setting(ctx, *json, FitSettings{}, "");
+    if (!quality || !fit) {
+        return fail(!quality ? quality.error() : fit.error());
     }
+    const ItemDefaults defaults{static_cast<int>(*quality), *fit};
     const Json& items = (*json)["items"];
     if (items.empty()) {
         return fail(ctx.error("/items", "expected at least one item"));
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
-        auto item = script_item(ctx, items[i], fmt::format("/items/{}", i), static_cast<int>(*quality));
+        auto item = script_item(ctx, items[i], fmt::format("/items/{}", i), defaults);
         if (!item) {
             return fail(item.error());
         }
         script.items.push_back(std::move(*item));
     }
-    if (auto checked = check_labels(ctx, items, script); !checked) {
+    if (auto checked = check_labels(script, name); !checked) {
         return fail(checked.error());
     }
+    auto warnings = check_script_sense(script, name);
+    if (!warnings) {
+        return fail(warnings.error());
+    }
+    script.warnings = std::move(*warnings);
     return script;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "author/audio/xa_encoder.hpp"
+#include "author/image/fit.hpp"
 #include "author/mastering/stream_layout.hpp"
 #include "core/common/result.hpp"
 
@@ -19,6 +20,7 @@ struct SequenceItem {
     double seconds = 0.0; // at least this long (a still's duration)
     std::optional<std::filesystem::path> audio;
     int quality = 50;
+    FitSettings fit;
     std::string where; // the item's position in the script, for messages
 };
 
@@ -37,11 +39,13 @@ using ScriptItem = std::variant<LabelItem, SequenceItem, CommandItem>;
 struct DiscScript {
     XaFormat sound;
     std::vector<ScriptItem> items;
+    std::vector<std::string> warnings; // what builds but may not be meant (see check_script_sense)
 };
 
-// Parses a disc script. Paths in it are relative to `base_dir`; picture folders are listed (their
-// .png and .ppm files in name order). Errors name `name` and the position: line and column for
-// bad JSON, the JSON pointer of the offending value otherwise.
+// Parses a disc script. Paths in it are relative to `base_dir`; picture folders are listed (in name
+// order, the files that are pictures by their content or by a picture's extension, hidden ones
+// left out), and a script that makes no sense as a disc is refused or warned about. Errors name `name` and the
+// position: line and column for bad JSON, the JSON pointer of the offending value otherwise.
 Result<DiscScript, std::string> parse_disc_script(std::string_view text, const std::string& name,
                                                   const std::filesystem::path& base_dir);
 

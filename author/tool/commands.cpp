@@ -4,12 +4,14 @@
 #include "author/audio/xa_encoder.hpp"
 #include "author/demo/demo_content.hpp"
 #include "author/disc/build_disc.hpp"
+#include "author/image/fit.hpp"
 #include "author/image/image_io.hpp"
 #include "author/io/file_identity.hpp"
 #include "author/io/files.hpp"
 #include "author/picture/colour.hpp"
 #include "author/picture/picture_encoder.hpp"
 #include "author/quality/measure.hpp"
+#include "core/common/ascii_text.hpp"
 #include "core/common/path_names.hpp"
 
 #include <chrono>
@@ -43,24 +45,59 @@ std::vector<RoleFile> script_files(const fs::path& script_path, const DiscScript
     return files;
 }
 
+void print_warnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    }
+}
+
+// Makes the folder of each output that is to be written, when it is missing; `context` heads the
+// error report.
+Outcome make_output_folders(const std::vector<RoleFile>& outputs, const char* context)
+{
+    for (const RoleFile& output : outputs) {
+        if (auto made = make_output_folder(output.path); !made) {
+            return fail(ErrorReport::wrap(context, made.error()));
+        }
+    }
+    return {};
+}
+
 Outcome master_to(const fs::path& script_path, const fs::path& cue_path, ZipOutput zip)
 {
     auto script = load_disc_script(script_path);
     if (!script) {
         return fail(ErrorReport::wrap("failed to read disc script", script.error()));
     }
+    print_warnings(script->warnings);
     const DiscFiles files = disc_files(cue_path, zip);
     std::vector<RoleFile> outputs{{".cue", files.cue}, {".bin", files.bin}};
     if (files.zip) {
         outputs.push_back({".zip", *files.zip});
     }
-    if (auto checked = check_outputs(script_files(script_path, *script), outputs); !checked) {
+    const std::vector<RoleFile> inputs = script_files(script_path, *script);
+    if (auto clash = check_output_clashes(inputs, outputs); !clash) {
+        return fail(ErrorReport::wrap("failed to write disc", clash.error()));
+    }
+    if (ascii_lower(path_utf8(cue_path.extension())) != ".cue") {
+        return fail(ErrorReport::wrap(
+            "failed to write disc",
+            fmt::format("{}: a disc is written as a .cue sheet with its .bin beside it: name a .cue file (--zip "
+                        "adds a .zip of both)",
+                        display_path(cue_path))));
+    }
+    if (auto made = make_output_folders(outputs, "failed to write disc"); !made) {
+        return made;
+    }
+    if (auto checked = check_outputs(inputs, outputs); !checked) {
         return fail(ErrorReport::wrap("failed to write disc", checked.error()));
     }
     auto disc = master_script(*script);
     if (!disc) {
         return fail(ErrorReport::wrap("failed to master disc", disc.error()));
     }
+    print_warnings(disc->warnings);
     if (auto written = write_cue_bin(cue_path, disc->sectors, zip); !written) {
         return fail(ErrorReport::wrap("failed to write disc", written.error()));
     }
@@ -81,6 +118,9 @@ Outcome check_given_outputs(const RoleFile& input, std::initializer_list<RoleFil
         if (!output.path.empty()) {
             outputs.push_back(output);
         }
+    }
+    if (auto made = make_output_folders(outputs, "failed to write output"); !made) {
+        return made;
     }
     if (auto checked = check_outputs({&input, 1}, outputs); !checked) {
         return fail(ErrorReport::wrap("failed to write output", checked.error()));
@@ -124,11 +164,15 @@ Outcome run_picture(const PictureOptions& options)
         !checked) {
         return checked;
     }
+    const auto fit = parse_fit(options.fit);
+    if (!fit) {
+        return fail(ErrorReport::wrap("failed to read picture", fmt::format("--fit {}: {}", options.fit, fit.error())));
+    }
     auto image = read_image(options.image);
     if (!image) {
         return fail(ErrorReport::wrap("failed to read picture", image.error()));
     }
-    const RgbImage source = fit_to_picture(*image);
+    const RgbImage source = fit_to_picture(*image, *fit);
     const auto start = std::chrono::steady_clock::now();
     auto encoded = encode_picture(source, PictureSettings{options.quality, options.max_bytes});
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -159,15 +203,17 @@ Outcome run_sound(const SoundOptions& options)
     if (auto checked = check_given_outputs({"sound", options.wav}, {{"decoded sound", options.decoded}}); !checked) {
         return checked;
     }
-    auto pcm = read_wav(options.wav);
-    if (!pcm) {
-        return fail(ErrorReport::wrap("failed to read sound", pcm.error()));
+    auto wav = read_wav(options.wav);
+    if (!wav) {
+        return fail(ErrorReport::wrap("failed to read sound", wav.error()));
     }
+    print_warnings(wav->warnings);
+    const PcmAudio& pcm = wav->audio;
     const XaFormat format{options.stereo ? XaChannels::Stereo : XaChannels::Mono,
                           options.half_rate ? XaRate::Hz18900 : XaRate::Hz37800};
-    const PcmAudio source = resample(convert_channels(*pcm, channel_count(format)), sample_rate(format));
+    const PcmAudio source = resample(convert_channels(pcm, channel_count(format)), sample_rate(format));
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<XaPayload> sectors = encode_xa(*pcm, format);
+    const std::vector<XaPayload> sectors = encode_xa(pcm, format);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PcmAudio decoded{sample_rate(format), channel_count(format), {}};
     XaHistory history{};

@@ -22,6 +22,7 @@ struct DemoOptions {
 };
 struct PictureOptions {
     std::filesystem::path image;
+    std::string fit = "crop"; // as parse_fit reads it
     int quality = 50;
     std::size_t max_bytes = 0;
     std::filesystem::path packet;

@@ -1,4 +1,5 @@
 // marvex-author: masters playable disc images from pictures, sound and a disc script.
+#include "author/image/fit.hpp"
 #include "author/tool/commands.hpp"
 #include "core/common/path_names.hpp"
 #include "core/common/version.hpp"
@@ -18,13 +19,14 @@ using namespace marvex::author;
 
 constexpr const char* kScriptFormat = R"(Disc script (JSON), paths relative to the script:
   {"sound": {"channels": "mono" or "stereo", "rate": 37800 or 18900},
-   "quality": 1 to 100 (default 50),
+   "quality": 1 to 100 (default 50), "fit": FIT (default "crop"),
    "items": [ ...in disc order, each an object with exactly one of these keys... ]}
   {"label": "NAME"}                     a place that commands name
-  {"pictures": FOLDER, FILE or [FILES], "rate": 10, "audio": "x.wav", "quality": Q, "seconds": S}
-                                        a sequence: PNG or PPM pictures at a picture rate (up to 30 a
-                                        second), lasting at least S seconds and as long as its sound
-  {"still": "x.png", "seconds": 2, "audio": "x.wav", "quality": Q}   one picture shown for a time
+  {"pictures": FOLDER, FILE or [FILES], "rate": 10, "audio": "x.wav", "quality": Q, "seconds": S,
+   "fit": FIT}                          a sequence: pictures at a picture rate (up to 30 a second),
+                                        lasting at least S seconds and as long as its sound
+  {"still": "x.jpg", "seconds": 2, "audio": "x.wav", "quality": Q, "fit": FIT}
+                                        one picture shown for a time
   {"jump": "NAME"}                      go to a label, whatever buttons are held (written as a
                                         button jump with every button's destination NAME)
   {"loop": "NAME"}                      go back to an earlier label until any button is pressed
@@ -34,10 +36,19 @@ constexpr const char* kScriptFormat = R"(Disc script (JSON), paths relative to t
   {"timeout": "NAME"}                   where a choice goes after 10 seconds without a button
   {"choice": {"left": "NAME", "a": "NAME", ...}}   wait for start, up, down, left, right, a or b
   {"button_jump": {"start": "NAME", "b": "NAME", ...}}   go by the button held now (start: none held)
-Any other key is an error, and a script needs at least one item.
+Any other key is an error, and a script needs at least one item and a picture that is shown.
 A choice takes the first button held while it waits, and a button jump the one held when it is
 reached: a button still held from an earlier press counts too.
-Pictures are scaled to 248 x 216; sound is 16-bit PCM WAV at any rate, mono or stereo.)";
+Pictures are JPEG (turned upright as its EXIF orientation says), PNG (transparency over black),
+PPM or PGM, read by their content; a folder gives its pictures in name order. A player shows the
+248 x 216 picture at 4:3; FIT says how another shape becomes it: "crop" (the middle, cut to 4:3),
+"pad" or "pad #RRGGBB" (the whole picture on black or that colour), "stretch" (the whole picture,
+squeezed). A 248 x 216 picture is used as it is.
+Sound is WAV: PCM of 8, 16, 24 or 32 bits or float of 32 or 64 bits (WAVE_FORMAT_EXTENSIBLE too),
+mono or stereo (more channels are mixed down to stereo, with a warning), 1,000 to 768,000 Hz
+resampled to the disc's rate.
+Items that nothing reaches, labels that nothing names, a choice with no time-out target and a
+time-out that no choice uses are warned about; a disc that shows no picture is refused.)";
 
 // Every option the subcommands fill in.
 struct Options {
@@ -67,8 +78,8 @@ Command add_build(CLI::App& app, BuildOptions& o)
     auto* cmd = app.add_subcommand("build", "Master a disc from a JSON disc script");
     add_path_option(cmd, "SCRIPT", o.script, "The disc script (JSON)")->required();
     add_path_option(cmd, "-o,--output", o.output,
-                    "The .cue to write; the .bin goes beside it (default: the script's name with .cue, in the "
-                    "current folder)");
+                    "The .cue to write (its folder is made when missing); the .bin goes beside it (default: the "
+                    "script's name with .cue, in the current folder)");
     cmd->add_flag("--zip", o.zip, "Also write a .zip holding the .cue and the .bin (same name)");
     cmd->footer(kScriptFormat);
     return {cmd, [&o] { return run_build(o); }};
@@ -85,7 +96,15 @@ Command add_picture(CLI::App& app, PictureOptions& o)
 {
     auto* cmd = app.add_subcommand(
         "picture", "Encode one picture and report its size, quantisation and quality (luma PSNR, RGB PSNR, luma SSIM)");
-    add_path_option(cmd, "IMAGE", o.image, "A PNG or binary PPM (scaled to 248 x 216)")->required();
+    add_path_option(cmd, "IMAGE", o.image, "A JPEG, PNG, PPM or PGM (made 248 x 216 as --fit says)")->required();
+    cmd->add_option("--fit", o.fit, "crop, pad, 'pad #RRGGBB' or stretch (see build --help)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                auto fit = parse_fit(text);
+                return fit ? std::string() : fit.error();
+            },
+            "FIT"))
+        ->capture_default_str();
     cmd->add_option("-q,--quality", o.quality, "1 (coarsest) to 100 (finest)")
         ->check(CLI::Range(1, 100))
         ->capture_default_str();
@@ -99,7 +118,7 @@ Command add_picture(CLI::App& app, PictureOptions& o)
 Command add_sound(CLI::App& app, SoundOptions& o)
 {
     auto* cmd = app.add_subcommand("sound", "Encode a WAV file to XA ADPCM and report its quality");
-    add_path_option(cmd, "WAV", o.wav, "16-bit PCM WAV, mono or stereo, any rate")->required();
+    add_path_option(cmd, "WAV", o.wav, "WAV: 8 to 32-bit PCM or float, any channels, 1,000 to 768,000 Hz")->required();
     cmd->add_flag("--stereo", o.stereo, "Encode two channels (default: mono)");
     cmd->add_flag("--half-rate", o.half_rate, "18,900 Hz instead of 37,800 Hz");
     add_path_option(cmd, "--decoded", o.decoded, "Write the decoded sound here (WAV)");
@@ -110,8 +129,8 @@ Command add_compare(CLI::App& app, CompareOptions& o)
 {
     auto* cmd = app.add_subcommand(
         "compare", "Print the luma PSNR, full-colour (RGB) PSNR and luma SSIM of a picture against a reference");
-    add_path_option(cmd, "REFERENCE", o.reference, "PNG or PPM")->required();
-    add_path_option(cmd, "DECODED", o.decoded, "PNG or PPM of the same size")->required();
+    add_path_option(cmd, "REFERENCE", o.reference, "JPEG, PNG, PPM or PGM")->required();
+    add_path_option(cmd, "DECODED", o.decoded, "JPEG, PNG, PPM or PGM of the same size")->required();
     return {cmd, [&o] { return run_compare(o); }};
 }
 

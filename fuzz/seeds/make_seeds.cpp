@@ -10,6 +10,7 @@
 #include "fuzz/seeds/seed_media.hpp"
 #include "tests/support/disc_audio.hpp"
 #include "tests/support/disc_builder.hpp"
+#include "tests/support/picture_files.hpp"
 #include "tests/support/test_sound.hpp"
 #include "tests/support/zip_fixture.hpp"
 
@@ -563,9 +564,40 @@ std::vector<Seed> record_zip_seeds()
     };
 }
 
+// 32-bit float mono at 22,050 Hz, its data size the placeholder a pipe writer leaves.
+Bytes float_wav()
+{
+    Bytes out = concat({text_bytes("RIFF"), Bytes{0xFF, 0xFF, 0xFF, 0xFF}, text_bytes("WAVEfmt "),
+                        Bytes{16, 0, 0, 0, 3, 0, 1, 0, 0x22, 0x56, 0, 0, 0x88, 0x58, 1, 0, 4, 0, 32, 0},
+                        text_bytes("data"), Bytes{0, 0xF0, 0xFF, 0x7F}});
+    for (int i = 0; i < 40; ++i) {
+        const float v = static_cast<float>((i % 10 - 5) / 8.0);
+        std::uint32_t word = 0;
+        std::memcpy(&word, &v, 4);
+        append_le(out, word, 4);
+    }
+    return out;
+}
+
+// WAVE_FORMAT_EXTENSIBLE 24-bit PCM, six channels (5.1), 48 kHz, a few frames.
+Bytes extensible_wav()
+{
+    Bytes fmt{0xFE, 0xFF, 6, 0, 0x80, 0xBB, 0, 0, 0, 0x65, 0x0D, 0, 18,   0, 24, 0,    22, 0,    24,   0,
+              0x3F, 0,    0, 0, 1,    0,    0, 0, 0, 0,    0x10, 0, 0x80, 0, 0,  0xAA, 0,  0x38, 0x9B, 0x71};
+    Bytes data;
+    for (int i = 0; i < 6 * 8; ++i) {
+        append_le(data, static_cast<std::uint32_t>((i * 150001) & 0xFFFFFF), 3);
+    }
+    Bytes out = concat(
+        {text_bytes("RIFF"), Bytes{0, 0, 0, 0}, text_bytes("WAVEfmt "), Bytes{40, 0, 0, 0}, fmt, text_bytes("data")});
+    append_le(out, static_cast<std::uint32_t>(data.size()), 4);
+    return concat({out, data});
+}
+
 std::vector<Seed> author_seeds()
 {
-    // Byte 0 picks the parser: 0 disc script, 1 WAV, 2 PPM.
+    // Byte 0 picks the parser: 0 disc script, 1 WAV, 2 a picture by its content (then fitted by
+    // (byte 0 >> 2) % 3: crop, pad, stretch), 3 an EXIF block.
     const auto prefixed = [](std::uint8_t parser, std::span<const std::uint8_t> bytes) {
         return concat({Bytes{parser}, bytes});
     };
@@ -587,6 +619,15 @@ std::vector<Seed> author_seeds()
         {"wav_stereo.bin", prefixed(1, author::wav_bytes(stereo))},
         {"wav_mono.bin", prefixed(1, author::wav_bytes(mono))},
         {"ppm_small.bin", prefixed(2, author::ppm_bytes(small))},
+        {"jpeg_exif6.bin", prefixed(2 + 4, test::jpeg_file(small, 6))},
+        {"jpeg_grey.bin", prefixed(2 + 8, test::jpeg_file(small, 0, test::JpegColour::Grey))},
+        {"png_palette.bin", prefixed(2, test::png_file(small, test::PngForm::Palette))},
+        {"png_rgba.bin", prefixed(2 + 4, test::png_file(small, test::PngForm::Rgba8, 100))},
+        {"png_16.bin", prefixed(2 + 8, test::png_file(small, test::PngForm::Rgb16))},
+        {"pgm_plain.bin", prefixed(2, text_bytes("P2\n# grey\n3 2\n15\n0 7 15\n15 7 0\n"))},
+        {"exif_mm.bin", prefixed(3, test::exif_payload(8, true))},
+        {"wav_float_streamed.bin", prefixed(1, float_wav())},
+        {"wav_extensible_51.bin", prefixed(1, extensible_wav())},
     };
 }
 

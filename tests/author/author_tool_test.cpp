@@ -49,6 +49,7 @@ TEST(AuthorTool, HelpAndCommandLineErrors)
     EXPECT_EQ(run_author({}).status, 2);
     EXPECT_EQ(run_author({"build"}).status, 2);
     EXPECT_EQ(run_author({"picture", "x.png", "--quality", "101"}).status, 2);
+    EXPECT_EQ(run_author({"picture", "x.png", "--fit", "cover"}).status, 2);
 }
 
 class AuthorToolBuild : public ::testing::Test {

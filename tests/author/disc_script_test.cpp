@@ -12,6 +12,7 @@ namespace marvex::test {
 namespace {
 
 using namespace author;
+namespace fs = std::filesystem;
 
 class DiscScriptTest : public ::testing::Test {
 protected:
@@ -113,11 +114,11 @@ TEST_F(DiscScriptTest, NamesTheFileAndThePositionOfEachProblem)
         {R"({"items": []})", "disc.json: /items: expected at least one item"},
         {R"({"sound": {"channels": "mono"}, "items": []})", "disc.json: /items: expected at least one item"},
         {R"({"items": [{"still": "still.png", "secnds": 5}]})",
-         "disc.json: /items/0/secnds: unknown key (expected one of still, seconds, audio, quality)"},
+         "disc.json: /items/0/secnds: unknown key (expected one of still, seconds, audio, quality, fit)"},
         {R"({"items": [{"still": "still.png", "rate": 2}]})",
-         "disc.json: /items/0/rate: unknown key (expected one of still, seconds, audio, quality)"},
+         "disc.json: /items/0/rate: unknown key (expected one of still, seconds, audio, quality, fit)"},
         {R"({"items": [{"pictures": "frames", "sconds": 1}]})",
-         "disc.json: /items/0/sconds: unknown key (expected one of pictures, rate, audio, quality, seconds)"},
+         "disc.json: /items/0/sconds: unknown key (expected one of pictures, rate, audio, quality, seconds, fit)"},
         {R"({"items": [{"label": "x"}, {"jump": "x", "seconds": 2}]})",
          "disc.json: /items/1/seconds: unknown key (a jump item has no other key)"},
         {R"({"items": [{"label": "x", "a/b~c": 1}]})",
@@ -125,7 +126,7 @@ TEST_F(DiscScriptTest, NamesTheFileAndThePositionOfEachProblem)
         {R"({"items": [{"label": "x"}, {"choice": {"a/b": "x"}}]})",
          "disc.json: /items/1/choice/a~1b: unknown button (start, up, down, left, right, a, b)"},
         {R"({"qualty": 50, "items": [{"label": "x"}]})",
-         "disc.json: /qualty: unknown key (expected one of sound, quality, items)"},
+         "disc.json: /qualty: unknown key (expected one of sound, quality, fit, items)"},
         {R"({"sound": {"channels": "mono", "bits": 4}, "items": [{"label": "x"}]})",
          "disc.json: /sound/bits: unknown key (expected one of channels, rate)"},
     };
@@ -146,6 +147,108 @@ TEST(DiscScript, MissingScriptFileIsAnError)
     auto script = load_disc_script("/nonexistent/disc.json");
     ASSERT_FALSE(script.has_value());
     EXPECT_EQ(script.error().rfind(shown_paths("/nonexistent/disc.json: cannot open"), 0), 0u) << script.error();
+}
+
+// Scripts that build but make no sense as a disc: each with what the author is told, in item order.
+TEST_F(DiscScriptTest, WarnsAboutWhatMakesNoSenseAndRefusesADiscWithNoPicture)
+{
+    const std::string kWaits = "with no button pressed this choice waits for ever (put a \"timeout\" item before it, "
+                               "or give it a \"start\" button)";
+    const std::string kNever = "never reached: the item before it does not go on to it, and no jump, loop, choice or "
+                               "time-out leads here";
+    struct Case {
+        const char* items;
+        std::vector<std::string> warnings;
+        std::string error; // when refused
+    };
+    const std::vector<Case> cases = {
+        {R"([{"label": "menu"}, {"still": "still.png"}, {"timeout": "menu"}, {"choice": {"a": "menu"}}])", {}, ""},
+        {R"([{"label": "a"}, {"still": "still.png"}, {"choice": {"start": "a", "left": "a"}}])", {}, ""},
+        {R"([{"label": "x"}, {"jump": "x"}])",
+         {},
+         "disc.json: /items: the disc has no picture (a \"still\" or \"pictures\" item), so a player would show "
+         "nothing (no video frames)"},
+        {R"([{"label": "a"}, {"jump": "a"}, {"still": "still.png"}])",
+         {},
+         "disc.json: /items: no \"still\" or \"pictures\" item is ever reached, so a player would show nothing (no "
+         "video frames)"},
+        {R"([{"label": "a"}, {"still": "still.png"}, {"choice": {"left": "a"}}])",
+         {"disc.json: /items/2/choice: no time-out target: " + kWaits},
+         ""},
+        {R"([{"label": "a"}, {"still": "still.png"}, {"choice": {"left": "b", "right": "a"}},
+             {"label": "b"}, {"timeout": "a"}, {"jump": "a"}])",
+         {"disc.json: /items/2/choice: no time-out target on some ways to it: " + kWaits},
+         ""},
+        {R"([{"still": "still.png"}, {"timeout": "x"}, {"label": "x"}])",
+         {"disc.json: /items/1/timeout: no choice follows this time-out before the disc ends or another time-out is "
+          "set, so it is never used"},
+         ""},
+        {R"([{"label": "a"}, {"still": "still.png"}, {"timeout": "a"}, {"timeout": "a"}, {"choice": {"b": "a"}}])",
+         {"disc.json: /items/2/timeout: no choice follows this time-out before the disc ends or another time-out is "
+          "set, so it is never used"},
+         ""},
+        {R"([{"label": "a"}, {"still": "still.png"}, {"timeout": "a"}, {"choice": {"left": "a"}},
+             {"still": "still.png"}, {"still": "still.png"}])",
+         {"disc.json: /items/4: " + kNever + " (nor the item after it)"},
+         ""},
+        {R"([{"label": "a"}, {"still": "still.png"}, {"jump": "a"}, {"still": "still.png"}, {"label": "b"},
+             {"still": "still.png"}, {"loop": "b"}, {"still": "still.png"}])",
+         {"disc.json: /items/3: " + kNever + " (nor the 4 items after it)"},
+         ""},
+        {R"([{"label": "intro"}, {"still": "still.png"}, {"label": "end"}])",
+         {"disc.json: /items/0/label: nothing jumps to label intro", "disc.json: /items/2/label: nothing jumps to "
+                                                                     "label end"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items);
+        auto script = parse(std::string(R"({"items": )") + c.items + "}");
+        if (!c.error.empty()) {
+            ASSERT_FALSE(script.has_value());
+            EXPECT_EQ(script.error(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(script.has_value()) << script.error();
+        EXPECT_EQ(script->warnings, c.warnings);
+    }
+}
+
+// "fit" for the whole script and per item; a folder's pictures by content or extension, hidden
+// files and other files left out.
+TEST_F(DiscScriptTest, FitAndPictureFoldersOfEveryForm)
+{
+    const fs::path mixed = m_dir / "mixed";
+    fs::create_directories(mixed);
+    const RgbImage grey = solid_image(128, 128, 128);
+    ASSERT_TRUE(write_png(mixed / "b.png", grey).has_value());
+    ASSERT_TRUE(write_png(mixed / "scan", grey).has_value()); // a PNG with no extension
+    ASSERT_TRUE(write_png(mixed / ".hidden.png", grey).has_value());
+    write_file(mixed / "c.JPG", std::string_view("a damaged photo: reported when read, not skipped"));
+    write_file(mixed / "a.pgm", ppm_bytes(grey));
+    write_file(mixed / "notes.txt", std::string_view("P6 is a word in these notes"));
+    auto script = parse(R"({"fit": "pad #102030", "items": [{"label": "a"},
+        {"pictures": "mixed"}, {"still": "still.png", "fit": "stretch"}, {"jump": "a"}]})");
+    ASSERT_TRUE(script.has_value()) << script.error();
+    const auto& folder = std::get<SequenceItem>(script->items[1]);
+    std::vector<std::string> names;
+    for (const fs::path& p : folder.pictures) {
+        names.push_back(p.filename().string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a.pgm", "b.png", "c.JPG", "scan"}));
+    EXPECT_EQ(folder.fit.mode, FitMode::Pad);
+    EXPECT_EQ(folder.fit.pad, (std::array<std::uint8_t, 3>{0x10, 0x20, 0x30}));
+    EXPECT_EQ(std::get<SequenceItem>(script->items[2]).fit.mode, FitMode::Stretch);
+
+    for (const auto& [text, error] : std::vector<std::pair<std::string, std::string>>{
+             {R"({"fit": "cover", "items": [{"still": "still.png"}]})",
+              R"(disc.json: /fit: expected "crop", "pad", "pad #RRGGBB" or "stretch")"},
+             {R"({"items": [{"still": "still.png", "fit": 1}]})",
+              R"(disc.json: /items/0/fit: expected "crop", "pad", "pad #RRGGBB" or "stretch")"},
+         }) {
+        auto refused = parse(text);
+        ASSERT_FALSE(refused.has_value()) << text;
+        EXPECT_EQ(refused.error(), error);
+    }
 }
 
 } // namespace
