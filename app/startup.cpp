@@ -4,8 +4,7 @@
 #include "app/files/snapshot_files.hpp"
 #include "app/headless/runner.hpp"
 #include "app/map/map_run.hpp"
-#include "app/sdl/sdl_devices.hpp"
-#include "app/sdl/sdl_window.hpp"
+#include "app/sdl_frontend.hpp"
 #include "app/window/window_loop.hpp"
 #include "core/common/log.hpp"
 #include "core/common/path_names.hpp"
@@ -31,15 +30,19 @@ Result<void, ErrorReport> resume_from(const std::filesystem::path& path, Player&
     return {};
 }
 
-// The window mode on SDL's window and devices: the only place that names them. SIGINT and SIGTERM
+// The window mode on SDL's window and devices (the SDL layer loaded here on Linux). SIGINT and SIGTERM
 // are taken over before SDL starts, so that SDL leaves them alone: the loop ends cleanly and the run
 // exits with the signal's status, as a headless run does.
 Result<int, ErrorReport> run_window(const Cli& cli, Player& player)
 {
+    const auto sdl = sdl_frontend();
+    if (!sdl) {
+        return fail(ErrorReport::wrap("cannot open a window", sdl.error()));
+    }
     const StopRequest stop_request;
     const StopCheck stop = [&stop_request] { return stop_request.requested(); };
-    const auto platform = sdl_window_platform();
-    const auto devices = sdl_frontend_devices();
+    const auto platform = sdl->window_platform();
+    const auto devices = sdl->frontend_devices();
     return run_window_on(cli, player, *platform, *devices, system_monotonic_clock(), stop);
 }
 

@@ -7,7 +7,8 @@
 # highest quality, so that every picture is as large as the sector rate allows. The same disc is
 # copied with every picture packet's start code broken, so that each of its pictures fails its start
 # check and nothing else changes. marvex's cost per picture is a whole headless run of the disc minus
-# a run of the copy (medians of RUNS runs each, the two taking turns), divided by the pictures shown.
+# a run of the copy (medians of RUNS runs each, the two taking turns), divided by the pictures shown,
+# in wall time and in CPU time (user and system time of all the program's threads, to the millisecond).
 # Each crop is also written as a baseline 4:2:0 JPEG with cjpeg at the quality whose size is nearest
 # the disc's mean picture size, and tjbench times its decoding to RGB. Prints both costs per picture,
 # their ratio, and the headless speed of the disc against its real time (its host frames at 30 a
@@ -15,6 +16,9 @@
 # Installs what it needs (mate-backgrounds, libjpeg-turbo-progs) and builds marvex and marvex-author.
 #
 # usage: bench/picture_path.sh [RUNS [RATE]]   (defaults: 7 runs, 14 pictures a second)
+# With PICTURE_PATH_KEEP=DIR the two discs (disc.cue/.bin, broken.cue/.bin) are also copied into DIR,
+# for profiling the same pictures (e.g. callgrind on a headless run); PICTURE_PATH_MARVEX=FILE times
+# that marvex program instead of the one built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
@@ -26,7 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 scripts/build release marvex marvex-author >/dev/null
-marvex=build/release/app/marvex
+marvex=${PICTURE_PATH_MARVEX:-build/release/app/marvex} # another build of marvex to time, if given
 author=build/release/author/marvex-author
 work=$(mktemp -d /dev/shm/marvex-picture-path.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -113,6 +117,10 @@ print(broken)
 EOF
 )
 sed 's/disc\.bin/broken.bin/' "$work/disc.cue" > "$work/broken.cue"
+if [ -n "${PICTURE_PATH_KEEP:-}" ]; then
+  mkdir -p "$PICTURE_PATH_KEEP"
+  cp "$work"/disc.cue "$work"/disc.bin "$work"/broken.cue "$work"/broken.bin "$PICTURE_PATH_KEEP/"
+fi
 # Host frames to the disc's end (five sectors every two frames) and one second more; the real time
 # of a run is its host frames at 30 a second.
 sectors=$(( $(stat -c %s "$work/disc.bin") / 2352 ))
@@ -120,15 +128,21 @@ frames=$(( sectors * 2 / 5 + 30 ))
 seconds=$(awk -v f="$frames" 'BEGIN { printf "%.2f", f / 30 }')
 
 # --- marvex: whole runs of both discs ------------------------------------------------------------
-# run DISC: prints the wall time in seconds; the DONE line goes to $work/DISC.done. The broken disc
-# ends with status 1 ("no video frames decoded").
+# run DISC: prints the wall time and the CPU time (user and system, all threads) in seconds; the DONE
+# line goes to $work/DISC.done. The broken disc ends with status 1 ("no video frames decoded"). The
+# CPU time is the shell's `times` for the run's subshell: the program's own, to the millisecond.
 run() {
-  local start end
+  local start end cpu
   start=$(date +%s%N)
-  "$marvex" --headless --frames "$frames" "$work/$1.cue" > "$work/$1.out" 2>/dev/null || [ "$1" = broken ]
+  cpu=$( ("$marvex" --headless --frames "$frames" "$work/$1.cue" > "$work/$1.out" 2>/dev/null || [ "$1" = broken ]
+    times) | tail -n 1)
   end=$(date +%s%N)
   grep '^DONE' "$work/$1.out" > "$work/$1.done"
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
+  # `times` prints the children's user and system time as 0m0.062s 0m0.008s.
+  awk -v a="$start" -v b="$end" -v cpu="$cpu" 'BEGIN {
+    split(cpu, t, " "); total = 0
+    for (i = 1; i <= 2; ++i) { split(t[i], ms, /[ms]/); total += ms[1] * 60 + ms[2] }
+    printf "%.4f %.4f\n", (b - a) / 1e9, total }'
 }
 . bench/lib/median.sh
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -144,9 +158,12 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" "$2"; }
 shown=$(field frames "$work/disc.done")
 failed=$(field failed "$work/broken.done")
 [ "$(field failed "$work/disc.done")" = 0 ] || { echo "picture_path.sh: pictures failed on the disc" >&2; exit 1; }
-disc_median=$(median < "$work/disc.times")
-broken_median=$(median < "$work/broken.times")
+disc_median=$(cut -d' ' -f1 "$work/disc.times" | median)
+broken_median=$(cut -d' ' -f1 "$work/broken.times" | median)
+disc_cpu=$(cut -d' ' -f2 "$work/disc.times" | median)
+broken_cpu=$(cut -d' ' -f2 "$work/broken.times" | median)
 marvex_us=$(awk -v a="$disc_median" -v b="$broken_median" -v n="$shown" 'BEGIN { printf "%.1f", (a - b) * 1e6 / n }')
+marvex_cpu_us=$(awk -v a="$disc_cpu" -v b="$broken_cpu" -v n="$shown" 'BEGIN { printf "%.1f", (a - b) * 1e6 / n }')
 
 # --- libjpeg-turbo: the same crops at the disc's mean picture size ---------------------------------
 mean_bytes=$((picture_bytes / pictures))
@@ -177,9 +194,12 @@ echo "disc: $pictures crops of $(ls /usr/share/backgrounds/mate/nature/*.jpg | w
   "$broken_packets start codes broken in the copy"
 echo "load average before: $load_before; after: $load_after"
 echo "jpeg: $pictures baseline 4:2:0 JPEGs, $((jpeg_total / pictures)) bytes on average"
-echo "marvex runs (s): disc $(tr '\n' ' ' < "$work/disc.times")| broken $(tr '\n' ' ' < "$work/broken.times")"
-echo "marvex: $shown pictures shown; broken disc: $failed failed; medians $disc_median s and $broken_median s"
-echo "marvex whole picture path: $marvex_us us per picture"
-echo "libjpeg-turbo (tjbench, RGB): $tj_us us per picture"
-awk -v m="$marvex_us" -v t="$tj_us" 'BEGIN { printf "ratio marvex / libjpeg-turbo: %.2f\n", m / t }'
+echo "marvex runs (wall s): disc $(cut -d' ' -f1 "$work/disc.times" | tr '\n' ' ')| broken $(cut -d' ' -f1 "$work/broken.times" | tr '\n' ' ')"
+echo "marvex runs (CPU s): disc $(cut -d' ' -f2 "$work/disc.times" | tr '\n' ' ')| broken $(cut -d' ' -f2 "$work/broken.times" | tr '\n' ' ')"
+echo "marvex: $shown pictures shown; broken disc: $failed failed; medians $disc_median s and $broken_median s wall," \
+  "$disc_cpu s and $broken_cpu s CPU"
+echo "marvex whole picture path: $marvex_us us of wall time, $marvex_cpu_us us of CPU time (all threads) per picture"
+echo "libjpeg-turbo (tjbench, RGB, one thread): $tj_us us per picture"
+awk -v m="$marvex_us" -v c="$marvex_cpu_us" -v t="$tj_us" \
+  'BEGIN { printf "ratio marvex / libjpeg-turbo: %.2f in wall time, %.2f in CPU time\n", m / t, c / t }'
 awk -v s="$seconds" -v t="$disc_median" 'BEGIN { printf "headless: %.0f x real time (%.2f s of disc in %.3f s)\n", s / t, s, t }'

@@ -6,8 +6,9 @@
 // pictures (bench/video_vs_jpeg.sh), then exits.
 //
 // `video_bench --repeat N PICTURE` runs decode_picture + to_rgb_frame N times on one picture
-// (a sample index, `dense` or `minimal`) outside the benchmark framework and prints the CRC-32 of
-// the last frame: a fixed amount of work for instruction counting, e.g.
+// (a sample index, `dense` or `minimal`) or on every picture of a raw disc image (a .bin path)
+// outside the benchmark framework and prints the CRC-32 of the frames: a fixed amount of work for
+// instruction counting (and for timing with `time`), e.g.
 // valgrind --tool=callgrind --toggle-collect='marvex::decode_and_convert_once*' video_bench --repeat 10 0
 #include "core/common/crc32.hpp"
 #include "core/video/ak8000/picture.hpp"
@@ -202,17 +203,31 @@ BENCHMARK(BM_CacheHitCrcAndCopy);
     frame = to_rgb_frame(planes);
 }
 
+// The packets `which` names: a sample index, `dense`, `minimal`, or every picture of a raw 2,352-byte
+// disc image (a path ending in .bin, such as the disc bench/picture_path.sh keeps).
+std::vector<std::vector<std::uint8_t>> packets_named(const std::string& which)
+{
+    if (which.size() > 4 && which.substr(which.size() - 4) == ".bin") {
+        return test::picture_packets_of_disc(test::read_file(which));
+    }
+    return {which == "dense"     ? dense_packet()
+            : which == "minimal" ? test::encode_picture(test::PictureContent{})
+                                 : sample_packets().at(std::stoul(which))};
+}
+
 int repeat_decoding(const std::string& count, const std::string& which)
 {
-    const std::vector<std::uint8_t> packet = which == "dense"     ? dense_packet()
-                                             : which == "minimal" ? test::encode_picture(test::PictureContent{})
-                                                                  : sample_packets().at(std::stoul(which));
+    const auto packets = packets_named(which);
     Planes planes;
     RgbFrame frame;
+    std::uint32_t crc = 0;
     for (unsigned long i = std::stoul(count); i > 0; --i) {
-        decode_and_convert_once(packet, planes, frame);
+        for (const auto& packet : packets) {
+            decode_and_convert_once(packet, planes, frame);
+            crc = crc32(frame, crc);
+        }
     }
-    std::printf("%08x\n", crc32(frame));
+    std::printf("%zu pictures, CRC-32 of the frames %08x\n", packets.size(), crc);
     return 0;
 }
 

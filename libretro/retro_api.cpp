@@ -79,7 +79,7 @@ RETRO_API void retro_get_system_info(retro_system_info* info)
     *info = retro_system_info{};
     info->library_name = "marvex";
     info->library_version = marvex::marvex_version();
-    info->valid_extensions = "cue|zip|bin|iso|img";
+    info->valid_extensions = "cue|chd|zip|bin|iso|img";
     info->need_fullpath = true;
     // The core reads ZIP archives itself (a sheet and its tracks in one archive).
     info->block_extract = true;

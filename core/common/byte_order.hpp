@@ -2,8 +2,8 @@
 // Byte-order helpers that compile on every host: std::byteswap where the library has it (C++23), the
 // compiler's intrinsic otherwise, and plain shifts as the last resort (which compilers also turn into
 // one byte-swap instruction); and the little-endian fields of the file formats marvex reads and writes
-// (ZIP, WAV, snapshots, sectors), read and written a byte at a time so that no alignment or host order
-// matters.
+// (ZIP, WAV, snapshots, sectors) and the big-endian ones of CHD, read and written a byte at a time so that no alignment
+// or host order matters.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +65,25 @@ constexpr std::uint16_t load_le16(const std::uint8_t* bytes)
 constexpr std::uint32_t load_le32(const std::uint8_t* bytes)
 {
     return static_cast<std::uint32_t>(load_le(bytes, 4));
+}
+
+// The big-endian value of the `width` bytes (at most 8) at `bytes`: the first byte is the most
+// significant (the CHD container's fields).
+constexpr std::uint64_t load_be(const std::uint8_t* bytes, std::size_t width)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// Appends the low `width` bytes of `value` (at most 8) to `out`, most significant first.
+inline void append_be(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t width)
+{
+    for (std::size_t i = width; i > 0; --i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * (i - 1))));
+    }
 }
 
 // Writes the low `width` bytes of `value` (at most 8) at `at`, least significant first.

@@ -44,6 +44,11 @@ ContentError ContentError::no_disc_in_zip()
     return ContentError(Kind::NoDiscInZip, {}, 0);
 }
 
+ContentError ContentError::chd(std::string text)
+{
+    return ContentError(Kind::Chd, std::move(text), 0);
+}
+
 std::string ContentError::to_string() const
 {
     switch (m_kind) {
@@ -63,6 +68,8 @@ std::string ContentError::to_string() const
         return fmt::format("missing zip entry for cue track: {}", m_text);
     case Kind::NoDiscInZip:
         return "no disc image in zip";
+    case Kind::Chd:
+        return fmt::format("chd: {}", m_text);
     }
     return {};
 }
@@ -115,6 +122,8 @@ std::string ContentError::debug_string() const
         return "MissingZipEntry(" + quoted(m_text) + ")";
     case Kind::NoDiscInZip:
         return "NoDiscInZip";
+    case Kind::Chd:
+        return "Chd(" + quoted(m_text) + ")";
     }
     return {};
 }

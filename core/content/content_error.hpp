@@ -17,6 +17,7 @@ public:
         Zip,
         MissingZipEntry,
         NoDiscInZip,
+        Chd,
     };
 
     static ContentError io(std::string message);
@@ -27,16 +28,17 @@ public:
     static ContentError zip(std::string text);
     static ContentError missing_zip_entry(std::string text);
     static ContentError no_disc_in_zip();
+    static ContentError chd(std::string text);
 
     Kind kind() const { return m_kind; }
-    // The carried text (Io message, Cue/Zip/MissingBin/MissingZipEntry text); empty otherwise.
+    // The carried text (Io message, Cue/Zip/MissingBin/MissingZipEntry/Chd text); empty otherwise.
     const std::string& text() const { return m_text; }
     // The carried length of BadDiscSize; 0 otherwise.
     std::uint64_t length() const { return m_length; }
 
     // "io: {}", "empty content", "unsupported disc size {}", "cue parse: {}",
     // "missing bin for cue track: {}", "zip: {}", "missing zip entry for cue track: {}",
-    // "no disc image in zip".
+    // "no disc image in zip", "chd: {}".
     std::string to_string() const;
     // Variant name and payload, e.g. `BadDiscSize(2353)`.
     std::string debug_string() const;

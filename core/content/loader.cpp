@@ -1,6 +1,7 @@
 #include "core/content/loader.hpp"
 
 #include "core/common/path_names.hpp"
+#include "core/content/chd/chd_route.hpp"
 #include "core/content/cue_route.hpp"
 #include "core/content/zip_route.hpp"
 #include "core/files/file_read.hpp"
@@ -18,7 +19,7 @@ Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path
     return image_from_bytes(std::move(*bytes), path_utf8(path.filename()));
 }
 
-enum class Route : std::uint8_t { Cue, Zip, Raw };
+enum class Route : std::uint8_t { Cue, Zip, Chd, Raw };
 
 // The route follows the extension alone; the content is never sniffed.
 Route route_of(const std::filesystem::path& path)
@@ -29,6 +30,9 @@ Route route_of(const std::filesystem::path& path)
     }
     if (extension == "zip") {
         return Route::Zip;
+    }
+    if (extension == "chd") {
+        return Route::Chd;
     }
     return Route::Raw;
 }
@@ -42,6 +46,8 @@ Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& pat
         return load_cue_image(path);
     case Route::Zip:
         return load_zip_image(path);
+    case Route::Chd:
+        return load_chd_image(path);
     case Route::Raw:
         break;
     }
@@ -53,7 +59,7 @@ Result<std::vector<std::filesystem::path>, ContentError> disc_input_files(const 
     if (route_of(path) == Route::Cue) {
         return cue_input_files(path);
     }
-    return std::vector<std::filesystem::path>{path}; // an archive or an image is one file
+    return std::vector<std::filesystem::path>{path}; // an archive, a CHD or an image is one file
 }
 
 } // namespace marvex

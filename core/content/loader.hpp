@@ -9,11 +9,12 @@
 namespace marvex {
 
 // Loads a disc by path: ".cue" (any case) as a sheet with its track files, ".zip" as an archive,
-// anything else as a raw image of 2352- or 2048-byte sectors. Every needed file is read whole.
+// ".chd" as a CHD (decompressed whole), anything else as a raw image of 2352- or 2048-byte sectors. Every needed file
+// is read whole.
 Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& path);
 
 // The files that `load_disc_image` reads for this path, by the same route: a sheet and its track
-// files, the archive, or the image. Fails as loading would when a sheet cannot be read or parsed.
+// files, the archive, the CHD, or the image. Fails as loading would when a sheet cannot be read or parsed.
 Result<std::vector<std::filesystem::path>, ContentError> disc_input_files(const std::filesystem::path& path);
 
 } // namespace marvex

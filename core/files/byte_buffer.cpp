@@ -4,7 +4,7 @@
 
 namespace marvex {
 
-std::vector<std::uint8_t> make_byte_buffer(std::size_t size)
+std::vector<std::uint8_t> reserve_byte_buffer(std::size_t size)
 {
     constexpr std::size_t kHugePageWorthwhile = std::size_t{2} << 20; // one huge page
     std::vector<std::uint8_t> bytes;
@@ -12,6 +12,12 @@ std::vector<std::uint8_t> make_byte_buffer(std::size_t size)
     if (size >= kHugePageWorthwhile) {
         host_file::advise_huge_pages(bytes.data(), size);
     }
+    return bytes;
+}
+
+std::vector<std::uint8_t> make_byte_buffer(std::size_t size)
+{
+    std::vector<std::uint8_t> bytes = reserve_byte_buffer(size);
     bytes.resize(size);
     return bytes;
 }

@@ -15,6 +15,10 @@ namespace marvex {
 
 namespace {
 
+// Blocks of a file read whole: small enough to stay in the processor's cache between being zeroed
+// and being read into.
+constexpr std::size_t kReadBlockBytes = std::size_t{256} << 10;
+
 FileError out_of_memory(std::uint64_t bytes)
 {
     return FileError{FileErrorKind::Other, fmt::format("{} ({} bytes)", std::strerror(ENOMEM), bytes)};
@@ -112,12 +116,25 @@ Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all() const
 {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = make_byte_buffer(static_cast<std::size_t>(m_size));
-        auto got = read_fully(m_fd, bytes.data(), bytes.size());
-        if (!got) {
-            return fail(std::move(got.error()));
+        const auto size = static_cast<std::size_t>(m_size);
+        bytes = reserve_byte_buffer(size);
+        // The buffer is filled a block at a time, each block zeroed just before it is read into, so
+        // that the zeroing and the read meet the memory while it is in the cache instead of in two
+        // passes over the whole image.
+        Result<std::size_t, FileError> got = std::size_t{0};
+        for (std::size_t filled = 0; filled < size;) {
+            const std::size_t block = std::min(size - filled, kReadBlockBytes);
+            bytes.resize(filled + block);
+            got = read_fully(m_fd, bytes.data() + filled, block);
+            if (!got) {
+                return fail(std::move(got.error()));
+            }
+            filled += *got;
+            bytes.resize(filled);
+            if (*got < block) {
+                break; // the file is shorter than it was
+            }
         }
-        bytes.resize(*got);
         // The file may have grown since it was opened: keep reading to its end. A small separate buffer
         // keeps the common case (no growth) from reallocating the whole image.
         std::vector<std::uint8_t> tail(65536);

@@ -16,6 +16,12 @@ DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& pla
     return to_rgb_frame(planes);
 }
 
+bool DecodeWorker::enabled_by_default()
+{
+    static const bool two_or_more = std::thread::hardware_concurrency() >= 2;
+    return two_or_more;
+}
+
 DecodeWorker& DecodeWorker::operator=(const DecodeWorker&)
 {
     drop();
@@ -96,6 +102,23 @@ std::optional<DecodedPicture> DecodeWorker::take(std::uint32_t key, std::span<co
         }
         run(*later, lock, planes);
     }
+}
+
+std::deque<DecodeWorker::JobPtr>::const_iterator DecodeWorker::find_packet(std::span<const std::uint8_t> packet) const
+{
+    return std::find_if(m_jobs.begin(), m_jobs.end(), [&](const JobPtr& job) {
+        return job->packet.size() == packet.size() && std::equal(packet.begin(), packet.end(), job->packet.begin());
+    });
+}
+
+std::optional<std::uint32_t> DecodeWorker::key_of(std::span<const std::uint8_t> packet) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = find_packet(packet);
+    if (found == m_jobs.end()) {
+        return std::nullopt;
+    }
+    return (*found)->key;
 }
 
 std::size_t DecodeWorker::pending() const

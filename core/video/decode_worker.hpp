@@ -54,6 +54,9 @@ public:
     // worker had not started it, or waited for. Packets handed over before it are dropped (the
     // player has passed them). None when it was never handed over.
     std::optional<DecodedPicture> take(std::uint32_t key, std::span<const std::uint8_t> packet, Planes& planes);
+    // The key a packet with exactly these bytes was handed over with, if one is pending: the
+    // player's intake takes it instead of computing the packet's CRC-32 again.
+    std::optional<std::uint32_t> key_of(std::span<const std::uint8_t> packet) const;
     // Packets handed over and not yet taken or dropped.
     std::size_t pending() const;
     // Forgets every packet handed over (a picture being decoded finishes unseen).
@@ -69,6 +72,10 @@ private:
     };
     using JobPtr = std::shared_ptr<Job>;
 
+    // Two or more hardware threads, asked once per process.
+    static bool enabled_by_default();
+    // The job handed over with exactly these bytes (the lock held).
+    std::deque<JobPtr>::const_iterator find_packet(std::span<const std::uint8_t> packet) const;
     // The first job no one has started (the lock held).
     std::deque<JobPtr>::iterator first_waiting();
     // Decodes a waiting job with the lock released (held on entry and on return) and wakes
@@ -78,7 +85,7 @@ private:
     void stop_worker();
     void work();
 
-    bool m_enabled = std::thread::hardware_concurrency() >= 2;
+    bool m_enabled = enabled_by_default();
     mutable std::mutex m_mutex;
     std::condition_variable m_work_ready; // a job is waiting, or the worker is to stop
     std::condition_variable m_job_done;

@@ -93,7 +93,9 @@ void VideoDecoder::finish_packet()
 
 void VideoDecoder::decode_packet()
 {
-    const std::uint32_t key = crc32(m_state.intake.packet);
+    // A packet handed over ahead comes with the CRC-32 the look ahead computed.
+    const std::optional<std::uint32_t> ahead_key = m_ahead.key_of(m_state.intake.packet);
+    const std::uint32_t key = ahead_key ? *ahead_key : crc32(m_state.intake.packet);
     if (const auto cached = m_cache.find(key); cached != m_cache.end()) {
         m_state.queue.push_back(cached->second);
         return;

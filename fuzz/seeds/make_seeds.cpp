@@ -686,6 +686,23 @@ std::vector<Seed> disc_check_seeds()
     };
 }
 
+// The row decoders' differential target: each picture packet whole (byte 0 even), and its first
+// macroblock row on its own (byte 0 odd: row 0, the 3 bits of byte 38 that the row marker takes
+// skipped, the header's scale and matrices, then the packet from byte 38 on).
+std::vector<Seed> row_decoder_seeds()
+{
+    std::vector<Seed> seeds;
+    for (const Seed& picture : picture_packets()) {
+        const std::string name = picture.name.substr(0, picture.name.find('.'));
+        seeds.push_back({name + "_whole.bin", concat({Bytes{0}, picture.bytes})});
+        Bytes row{1, 0, 3};
+        row.insert(row.end(), picture.bytes.begin() + 3, picture.bytes.begin() + 36);
+        row.insert(row.end(), picture.bytes.begin() + 38, picture.bytes.end());
+        seeds.push_back({name + "_row0.bin", row});
+    }
+    return seeds;
+}
+
 std::vector<Seed> joined(std::initializer_list<std::vector<Seed>> lists)
 {
     std::vector<Seed> all;
@@ -725,6 +742,7 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     const std::pair<const char*, std::vector<Seed>> corpora[] = {
         {"fuzz_decode_picture", picture_packets()},
+        {"fuzz_row_decoders", row_decoder_seeds()},
         {"fuzz_video_sectors", video_sector_seeds()},
         {"fuzz_player", player_seeds()},
         {"fuzz_cue_sheet", cue_seeds()},
@@ -733,6 +751,7 @@ int main(int argc, char** argv)
         {"fuzz_author_inputs", author_seeds()},
         {"fuzz_restore_state", restore_state_seeds()},
         {"fuzz_disc_check", disc_check_seeds()},
+        {"fuzz_chd_load", chd_seeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!write_corpus(root / target, seeds)) {

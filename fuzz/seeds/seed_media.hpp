@@ -17,6 +17,9 @@ struct Seed {
     std::vector<std::uint8_t> bytes;
 };
 
+// Small CHD images, one per codec (and uncompressed), with copies, of three tracks (chd_seeds.cpp).
+std::vector<Seed> chd_seeds();
+
 // Picture packets of several densities: hand-coded (flat, DC steps, sparse AC, escapes) and the
 // author tool's encoding of a demo picture, coarse and fine.
 std::vector<Seed> picture_packets();

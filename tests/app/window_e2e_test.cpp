@@ -4,6 +4,7 @@
 
 #include "core/common/path_names.hpp"
 #include "tests/app/headless_discs.hpp"
+#include "tests/support/chd_writer.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -139,6 +140,27 @@ TEST(WindowProgram, OpensAtTheScaleAndEscapeQuitsWithStatusZero)
     EXPECT_NE(err.find("Gamepad support enabled"), std::string::npos) << err;
     EXPECT_NE(err.find("exit frames="), std::string::npos) << err;
     EXPECT_EQ(err.find("end of disc"), std::string::npos) << err;
+}
+
+// The sample disc's track in a CHD plays in the window as its sheet does: the same progress line.
+TEST(WindowProgram, PlaysAChdAsItsSheet)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through window_xvfb.sh";
+    test::TempDir dir;
+    const std::vector<test::BinTrack> tracks{
+        {1, "MODE2/2352", 0, test::read_file(std::filesystem::path(kDisc).parent_path() / "slideshow.bin")}};
+    const auto chd = dir / "slideshow.chd";
+    test::write_file(chd, test::write_chd(tracks, {.codec = "cdlz"}));
+    std::optional<std::string> lines[2];
+    const std::string discs[2] = {kDisc, test::host_path(chd)};
+    for (int i = 0; i < 2; ++i) {
+        WindowRun run("--scale 1", discs[i]);
+        ASSERT_FALSE(run.id().empty()) << run.err();
+        lines[i] = run.wait_for_log("f120 ");
+        EXPECT_EQ(run.quit(), 0) << run.err();
+    }
+    ASSERT_TRUE(lines[0] && lines[1]);
+    EXPECT_EQ(*lines[1], *lines[0]);
 }
 
 // --scale 8 makes a 2304x1728 window; on the 1024x768 screen the largest that fits is --scale 3,

@@ -5,6 +5,7 @@
 #include "tests/app/headless_discs.hpp"
 #include "tests/author/colour_disc.hpp"
 #include "tests/libretro/core_frontend.hpp"
+#include "tests/support/chd_writer.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -114,7 +115,9 @@ TEST_P(CoreMatchesHeadless, SamePicturesAndSoundAsThePlayerAndTheProgram)
     const RunCase& c = GetParam();
     const std::filesystem::path disc = c.disc();
     const std::vector<Press> presses =
-        c.presses(c.frames > 0 && c.name != std::string_view("slideshow") ? first_waiting_frame(disc) : 0);
+        c.presses(c.frames > 0 && c.name != std::string_view("slideshow") && c.name != std::string_view("slideshow_chd")
+                      ? first_waiting_frame(disc)
+                      : 0);
     const std::string core_end = run_side_by_side(disc, c.frames, presses);
     EXPECT_EQ(core_end, headless_done(disc, c.frames, presses));
     if (!presses.empty()) {
@@ -142,11 +145,25 @@ std::filesystem::path colour_menu_disc()
     return cue;
 }
 
+// The sample disc's track in a CHD (made once per program).
+std::filesystem::path slideshow_chd()
+{
+    static const TempDir dir;
+    static const std::filesystem::path chd = [] {
+        const std::vector<test::BinTrack> tracks{
+            {1, "MODE2/2352", 0, read_file(kSlideshow.parent_path() / "slideshow.bin")}};
+        write_file(dir / "slideshow.chd", test::write_chd(tracks, {.codec = "cdlz"}));
+        return dir / "slideshow.chd";
+    }();
+    return chd;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Discs, CoreMatchesHeadless,
     ::testing::Values(
         // The sample disc to its end and beyond: the last picture stays, no sound comes.
         RunCase{"slideshow", [] { return kSlideshow; }, 1130, [](std::uint32_t) { return std::vector<Press>{}; }},
+        RunCase{"slideshow_chd", slideshow_chd, 1130, [](std::uint32_t) { return std::vector<Press>{}; }},
         RunCase{"demo", [] { return kDemo; }, 900,
                 [](std::uint32_t w) {
                     return std::vector<Press>{{w + 10, PlaydiaButton::Right}, {w + 400, PlaydiaButton::Start}};
@@ -163,7 +180,7 @@ TEST(LibretroCore, DescribesItselfAndItsPictureAndSound)
     CoreFrontend core;
     const retro_system_info info = core.system_info();
     EXPECT_STREQ(info.library_name, "marvex");
-    EXPECT_STREQ(info.valid_extensions, "cue|zip|bin|iso|img");
+    EXPECT_STREQ(info.valid_extensions, "cue|chd|zip|bin|iso|img");
     EXPECT_TRUE(info.need_fullpath);
     EXPECT_TRUE(info.block_extract);
     const retro_system_av_info av = core.av_info();

@@ -97,6 +97,13 @@ TEST(DecodeWorker, PacketNotHandedOverIsNotFound)
     EXPECT_FALSE(ahead.take(crc32(other), other, planes).has_value());
     EXPECT_FALSE(ahead.take(crc32(first), other, planes).has_value());
     EXPECT_EQ(ahead.pending(), 1u);
+    // Its key is found by its bytes alone: not for other bytes, even of the same length.
+    auto altered = first;
+    altered[altered.size() / 2] ^= 1;
+    EXPECT_FALSE(ahead.key_of(other).has_value());
+    EXPECT_FALSE(ahead.key_of(altered).has_value());
+    EXPECT_EQ(ahead.key_of(first), std::optional<std::uint32_t>(crc32(first)));
+    EXPECT_EQ(ahead.pending(), 1u);
     expect_same(ahead.take(crc32(first), first, planes), decoded_here(first));
 }
 

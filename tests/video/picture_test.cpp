@@ -4,6 +4,7 @@
 #include "core/video/frame.hpp"
 #include "core/video/video_dsp.hpp"
 #include "tests/support/picture_encoder.hpp"
+#include "tests/support/row_decoder_reference.hpp"
 #include "tests/support/transform_reference.hpp"
 
 #include <gtest/gtest.h>
@@ -155,8 +156,9 @@ TEST(DecodePicture, RandomPicturesMatchTheReference)
         }
         const auto packet = test::encode_picture(content, trial * 100);
         const Planes expected = reference_planes(content);
-        // The portable row decoder, and the one in use (this processor's fastest).
-        for (const VideoDsp* dsp : {&portable_video_dsp(), &video_dsp()}) {
+        // The one-code-at-a-time reference, the portable row decoder, and the one in use (this
+        // processor's fastest).
+        for (const VideoDsp* dsp : {&test::reference_video_dsp(), &portable_video_dsp(), &video_dsp()}) {
             Planes planes;
             ASSERT_TRUE(decode_picture(packet, planes, *dsp)) << "trial " << trial;
             expect_same_planes(planes, expected);

@@ -9,6 +9,7 @@
 #include "core/video/x86/video_dsp_x86.hpp"
 #include "tests/support/picture_disc.hpp"
 #include "tests/support/picture_encoder.hpp"
+#include "tests/support/row_decoder_reference.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -91,15 +92,28 @@ struct RowOutcome {
     bool ok = false;
     PictureError error{};
     std::uint64_t position = 0;
-    std::uint64_t window = 0;
+    // The 64 bits that follow (fewer at the end of the data), read through the reader: the state
+    // the next read sees. (The window's bits past those it promises may differ between decoders
+    // that consume in different steps, and are never read.)
+    std::uint64_t next = 0;
 };
+
+std::uint64_t next_bits(BitReader reader)
+{
+    std::uint64_t bits = 0;
+    for (int half = 0; half < 2; ++half) {
+        const auto n = static_cast<unsigned>(std::min<std::uint64_t>(32, reader.remaining()));
+        bits = (bits << 32) | reader.read_bits(n).value_or(0);
+    }
+    return bits;
+}
 
 RowOutcome run_row(VideoDsp::DecodeRow decode_row, BitReader reader, int row, const Quantisers& quantisers,
                    Planes& planes)
 {
     const auto result = decode_row(reader, row, quantisers, planes);
     return RowOutcome{static_cast<bool>(result), result ? PictureError{} : result.error(), reader.position(),
-                      reader.peek64()};
+                      next_bits(reader)};
 }
 
 // Runs both row decoders from the same reader and planes, and compares what they leave. The two
@@ -119,7 +133,7 @@ public:
         EXPECT_EQ(a.ok, b.ok) << what;
         EXPECT_EQ(a.error, b.error) << what;
         EXPECT_EQ(a.position, b.position) << what;
-        EXPECT_EQ(a.window, b.window) << what;
+        EXPECT_EQ(a.next, b.next) << what;
         EXPECT_EQ(first_difference(m_expected.luma, m_actual.luma), -1) << what << ": first differing luma sample";
         EXPECT_EQ(first_difference(m_expected.cb, m_actual.cb), -1) << what << ": first differing Cb sample";
         EXPECT_EQ(first_difference(m_expected.cr, m_actual.cr), -1) << what << ": first differing Cr sample";
@@ -292,6 +306,24 @@ void compare_decode_row(const VideoDsp& portable, const VideoDsp& candidate)
         ASSERT_EQ(first_difference(expected.luma, actual.luma), -1) << "sample picture " << i;
         ASSERT_EQ(first_difference(expected.cb, actual.cb), -1) << "sample picture " << i;
         ASSERT_EQ(first_difference(expected.cr, actual.cr), -1) << "sample picture " << i;
+    }
+}
+
+// The row decoders in the tables read short codes in groups; the reference reads one code at a time.
+// Every row decoder leaves exactly what the reference leaves: result, reader and planes.
+TEST(GroupedCodeLookup, EveryRowDecoderReadsWhatTheOneCodeReferenceReads)
+{
+    const std::vector<Candidate> tables = [] {
+        std::vector<Candidate> all{{"portable", portable_video_dsp()}};
+        for (const Candidate& candidate : runnable_candidates()) {
+            all.push_back(candidate);
+        }
+        return all;
+    }();
+    for (const Candidate& table : tables) {
+        SCOPED_TRACE(table.name);
+        ASSERT_NE(table.dsp.decode_row, test::reference_video_dsp().decode_row);
+        compare_decode_row(test::reference_video_dsp(), table.dsp);
     }
 }
 

@@ -7,6 +7,7 @@
 // macroblock row.
 #include "core/common/result.hpp"
 #include "core/video/ak8000/block.hpp"
+#include "core/video/ak8000/code_group_table.hpp"
 #include "core/video/ak8000/code_table.hpp"
 #include "core/video/ak8000/transform.hpp"
 
@@ -33,20 +34,57 @@ inline constexpr std::uint64_t kMaxBlockBits = 16 * kEscapeBits;
 
 enum class EndChecks { Needed, NotNeeded };
 
+// The run and level that follow an escape code at the top of `window`; the reader moves past all
+// 20 bits (the caller has checked that they lie inside the data).
+[[gnu::always_inline]] inline void read_escape(BitReader& reader, std::uint64_t window, unsigned& run,
+                                               std::int32_t& value)
+{
+    constexpr unsigned kRunEnd = kEscapeCodeBits + kEscapeRunBits; // bits 6 to 9 of the window
+    constexpr std::int32_t kSignBit = 1 << (kEscapeLevelBits - 1);
+    run = static_cast<unsigned>((window >> (64 - kRunEnd)) & ((1u << kEscapeRunBits) - 1));
+    const auto raw = static_cast<std::int32_t>((window >> (64 - kEscapeBits)) & ((1u << kEscapeLevelBits) - 1));
+    value = (raw ^ kSignBit) - kSignBit; // 10-bit two's complement, without a branch
+    reader.skip_short(kEscapeBits);
+}
+
+// How codes are looked up: one at a time, or in groups of short codes first (code_group_table.hpp)
+// with one code at a time for what the groups do not cover. Both read exactly the same; the first is
+// kept as the reference the grouped reading is checked against.
+enum class CodeLookup { OneAtATime, Grouped };
+
 // Reads one block's codes, calling set(scan position, value) for each coefficient, and returns
-// in `coded` one bit per scan position that was set.
-template <EndChecks Checks, class Set>
+// in `coded` one bit per scan position that was set. A group may also call set(position, 0) for a
+// position after its codes, which no code has set yet.
+template <EndChecks Checks, CodeLookup Lookup, class Set>
 [[gnu::always_inline]] inline Result<void, PictureError> read_codes(BitReader& reader, unsigned& coded, Set&& set)
 {
     constexpr bool kChecked = Checks == EndChecks::Needed;
+    // Groups read up to 11 bits without testing the end: only where no block can cross it.
+    static_assert(Lookup == CodeLookup::OneAtATime || !kChecked, "groups take no end checks");
     unsigned mask = 0;
     unsigned n = 0; // next scan position
     for (;;) {
         // The window holds at least 32 bits: enough for the longest field (a 20-bit escape).
         const std::uint64_t window = reader.peek64();
-        const CodeEntry entry = kCodeTable[window >> (64 - kCodeWindowBits)];
+        if constexpr (Lookup == CodeLookup::Grouped) {
+            const GroupEntry group = kGroupTable[window >> (64 - kGroupWindowBits)];
+            const unsigned advance = group_advance(group);
+            if (n + advance <= 15) [[likely]] {
+                for (unsigned c = 0; c < kGroupCodes; ++c) {
+                    set(n + group_place(group, c), group_level(group, c));
+                }
+                mask |= group_mask(group) << n;
+                n += advance;
+                reader.skip_short(group_bits(group));
+                if (group_ends_block(group)) {
+                    break;
+                }
+                continue;
+            }
+        }
         std::int32_t value;
         unsigned run;
+        const CodeEntry entry = kCodeTable[window >> (64 - kCodeWindowBits)];
         if (entry.level != 0) [[likely]] {
             const unsigned bits = entry.length + 1u; // code and sign bit
             if (kChecked && bits > reader.remaining()) {
@@ -68,11 +106,7 @@ template <EndChecks Checks, class Set>
             if (kChecked && kEscapeBits > reader.remaining()) {
                 return fail(PictureError::EndOfData);
             }
-            constexpr unsigned kRunEnd = kEscapeCodeBits + kEscapeRunBits; // bits 6 to 9 of the window
-            run = static_cast<unsigned>((window >> (64 - kRunEnd)) & ((1u << kEscapeRunBits) - 1));
-            const auto raw = static_cast<std::int32_t>((window >> (64 - kEscapeBits)) & ((1u << kEscapeLevelBits) - 1));
-            value = raw > kMaxEscapeLevel ? raw - (1 << kEscapeLevelBits) : raw; // 10-bit two's complement
-            reader.skip_short(kEscapeBits);
+            read_escape(reader, window, run, value);
         }
         n += run;
         if (n >= 15) {
@@ -91,17 +125,17 @@ template <EndChecks Checks, class Set>
     return {};
 }
 
-template <class Set>
+template <CodeLookup Lookup, class Set>
 [[gnu::always_inline]] inline Result<void, PictureError> read_block_codes(BitReader& reader, unsigned& coded, Set&& set)
 {
-    if (reader.remaining() >= kMaxBlockBits) {
-        return read_codes<EndChecks::NotNeeded>(reader, coded, set);
+    if (reader.remaining() >= kMaxBlockBits) [[likely]] {
+        return read_codes<EndChecks::NotNeeded, Lookup>(reader, coded, set);
     }
-    return read_codes<EndChecks::Needed>(reader, coded, set);
+    return read_codes<EndChecks::Needed, CodeLookup::OneAtATime>(reader, coded, set);
 }
 
 // Decodes one block into `plane` at (x, y). `block` is all zero on entry and is left all zero.
-template <GeneralTransform General, BlockKind Kind>
+template <GeneralTransform General, CodeLookup Lookup, BlockKind Kind>
 [[gnu::always_inline]] inline Result<void, PictureError>
 decode_block_inline(BitReader& reader, DcPredictors& predictors, const Quantisers& quantisers, ColumnBlock& block,
                     Planes& planes, int x, int y)
@@ -114,7 +148,7 @@ decode_block_inline(BitReader& reader, DcPredictors& predictors, const Quantiser
     // is 1) until the predictor is added.
     unsigned coded = 0;
     auto set = [&](unsigned n, std::int32_t value) { block.x[kScanToColumn[n]] = value * arrival[n]; };
-    if (auto read = read_block_codes(reader, coded, set); !read) {
+    if (auto read = read_block_codes<Lookup>(reader, coded, set); !read) {
         return read;
     }
 
@@ -137,7 +171,7 @@ decode_block_inline(BitReader& reader, DcPredictors& predictors, const Quantiser
     return {};
 }
 
-template <GeneralTransform General>
+template <GeneralTransform General, CodeLookup Lookup = CodeLookup::Grouped>
 [[gnu::always_inline]] inline Result<void, PictureError> decode_row_body(BitReader& reader, int row,
                                                                          const Quantisers& quantisers, Planes& planes)
 {
@@ -150,18 +184,18 @@ template <GeneralTransform General>
     for (int column = 0; column < kMacroblockColumns; ++column) {
         // The six blocks in stream order, each at its top-left sample in its own plane.
         const int x = 8 * column;
-        if (!(result =
-                  decode_block_inline<General, BlockKind::Y0>(local, predictors, quantisers, block, planes, x, y)) ||
-            !(result = decode_block_inline<General, BlockKind::Y1>(local, predictors, quantisers, block, planes, x + 4,
-                                                                   y)) ||
-            !(result = decode_block_inline<General, BlockKind::Y2>(local, predictors, quantisers, block, planes, x,
-                                                                   y + 4)) ||
-            !(result = decode_block_inline<General, BlockKind::Y3>(local, predictors, quantisers, block, planes, x + 4,
-                                                                   y + 4)) ||
-            !(result = decode_block_inline<General, BlockKind::Cb>(local, predictors, quantisers, block, planes, x / 2,
-                                                                   y / 2)) ||
-            !(result = decode_block_inline<General, BlockKind::Cr>(local, predictors, quantisers, block, planes, x / 2,
-                                                                   y / 2))) {
+        if (!(result = decode_block_inline<General, Lookup, BlockKind::Y0>(local, predictors, quantisers, block, planes,
+                                                                           x, y)) ||
+            !(result = decode_block_inline<General, Lookup, BlockKind::Y1>(local, predictors, quantisers, block, planes,
+                                                                           x + 4, y)) ||
+            !(result = decode_block_inline<General, Lookup, BlockKind::Y2>(local, predictors, quantisers, block, planes,
+                                                                           x, y + 4)) ||
+            !(result = decode_block_inline<General, Lookup, BlockKind::Y3>(local, predictors, quantisers, block, planes,
+                                                                           x + 4, y + 4)) ||
+            !(result = decode_block_inline<General, Lookup, BlockKind::Cb>(local, predictors, quantisers, block, planes,
+                                                                           x / 2, y / 2)) ||
+            !(result = decode_block_inline<General, Lookup, BlockKind::Cr>(local, predictors, quantisers, block, planes,
+                                                                           x / 2, y / 2))) {
             break;
         }
     }
