@@ -4,6 +4,8 @@
 #include "core/check/disc_check.hpp"
 #include "core/content/loader.hpp"
 #include "platform/path_text.hpp"
+#include "tests/support/chd_discs.hpp"
+#include "tests/support/chd_writer.hpp"
 #include "tests/support/disc_builder.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_fixture.hpp"
@@ -152,16 +154,22 @@ TEST(DiscCheck, TracksInOneFileAreToldApart)
     EXPECT_EQ(audio.failing_sectors, 0u);
 }
 
-void expect_same(const DiscCheck& a, const DiscCheck& b, const std::string& what)
+enum class Names : std::uint8_t { Same, Ignored };
+
+void expect_same(const DiscCheck& a, const DiscCheck& b, const std::string& what, Names names = Names::Same)
 {
     ASSERT_EQ(a.files.size(), b.files.size()) << what;
     for (std::size_t f = 0; f < a.files.size(); ++f) {
-        EXPECT_EQ(a.files[f].name, b.files[f].name) << what;
+        if (names == Names::Same) {
+            EXPECT_EQ(a.files[f].name, b.files[f].name) << what;
+        }
         EXPECT_EQ(a.files[f].hashes, b.files[f].hashes) << what;
         ASSERT_EQ(a.files[f].tracks.size(), b.files[f].tracks.size()) << what;
         for (std::size_t t = 0; t < a.files[f].tracks.size(); ++t) {
             const TrackCheck& x = a.files[f].tracks[t];
             const TrackCheck& y = b.files[f].tracks[t];
+            EXPECT_EQ(x.number, y.number) << what;
+            EXPECT_EQ(x.mode, y.mode) << what;
             EXPECT_EQ(x.first_lba, y.first_lba) << what;
             EXPECT_EQ(x.sectors, y.sectors) << what;
             EXPECT_EQ(x.kinds, y.kinds) << what;
@@ -171,8 +179,8 @@ void expect_same(const DiscCheck& a, const DiscCheck& b, const std::string& what
     }
 }
 
-// One damaged single-track disc as a sheet with its file, a ZIP archive of both, and the raw file
-// alone: the same tracks, failures and hashes.
+// One damaged single-track disc as a sheet with its file, a ZIP archive of both, the raw file alone
+// and a CHD: the same tracks, failures and hashes.
 TEST(DiscCheck, EveryContainerGivesTheSameResults)
 {
     TempDir dir;
@@ -194,7 +202,30 @@ TEST(DiscCheck, EveryContainerGivesTheSameResults)
     expect_same(from_sheet, check_path(dir / "disc.zip"), "zip");
     DiscCheck raw = check_path(dir / "raw" / "disc_01.bin");
     EXPECT_EQ(raw.files.at(0).tracks.at(0).mode, TrackMode::Unknown); // a raw file declares no mode
+    raw.files.at(0).tracks.at(0).mode = TrackMode::Mode2;
     expect_same(from_sheet, raw, "raw");
+    // The CHD's one track is named after it, as a dump's file would be: disc_01.bin again.
+    std::filesystem::create_directory(dir / "chd");
+    const std::vector<test::BinTrack> chd_tracks = {{1, "MODE2/2352", 0, bytes}};
+    test::write_file(dir / "chd" / "disc_01.chd", test::write_chd(chd_tracks));
+    expect_same(from_sheet, check_path(dir / "chd" / "disc_01.chd"), "chd");
+}
+
+// chdman's CHD of a three-track disc (Mode 2, Mode 1, and audio after a stored pregap) checks as the
+// sheet and track files it was made from, its tracks named as a dump's files.
+TEST(DiscCheck, ChdmanImageChecksAsItsSheet)
+{
+    TempDir dir;
+    const auto sheet = test::write_bin_tracks(dir.path(), test::chd_multi_track_disc(), "multi");
+    const DiscCheck from_sheet = check_path(sheet);
+    const DiscCheck from_chd = check_path(std::filesystem::path(MARVEX_TEST_DATA_DIR) / "chd" / "multi.chd");
+    expect_same(from_sheet, from_chd, "multi.chd", Names::Ignored);
+    ASSERT_EQ(from_chd.files.size(), 3u);
+    EXPECT_EQ(from_chd.files[0].name, "multi (Track 1).bin");
+    EXPECT_EQ(from_chd.files[2].name, "multi (Track 3).bin");
+    EXPECT_EQ(from_chd.files[1].tracks.at(0).mode, TrackMode::Mode1);
+    EXPECT_EQ(from_chd.files[2].tracks.at(0).layout, TrackLayout::Audio);
+    EXPECT_EQ(failing_sectors(from_chd), 0u);
 }
 
 // Tracks that nothing names are named as a dump's files are; 2,048-byte images are hashed only.
