@@ -120,15 +120,10 @@ Json file_json(const CheckReport& report, std::size_t index)
 std::string check_json(const CheckReport& report)
 {
     Json files = Json::array();
-    std::uint64_t tracks = 0;
-    std::uint64_t sectors = 0;
     for (std::size_t i = 0; i < report.check.files.size(); ++i) {
         files.push_back(file_json(report, i));
-        tracks += report.check.files[i].tracks.size();
-        for (const TrackCheck& track : report.check.files[i].tracks) {
-            sectors += track.sectors;
-        }
     }
+    const DiscTotals totals = disc_totals(report.check);
     Json json{{"disc", report.disc}, {"files", std::move(files)}};
     if (report.comparison != nullptr) {
         Json missing = Json::array();
@@ -141,8 +136,8 @@ std::string check_json(const CheckReport& report)
     }
     json["summary"] = {{"verdict", verdict_text(report)},
                        {"clean", report_is_clean(report)},
-                       {"tracks", tracks},
-                       {"sectors", sectors},
+                       {"tracks", totals.tracks},
+                       {"sectors", totals.sectors},
                        {"failing_sectors", check::failing_sectors(report.check)}};
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -12,6 +12,18 @@ bool report_is_clean(const CheckReport& report)
            (report.comparison == nullptr || check::all_match(*report.comparison));
 }
 
+DiscTotals disc_totals(const check::DiscCheck& disc)
+{
+    DiscTotals totals;
+    for (const check::FileCheck& file : disc.files) {
+        totals.tracks += file.tracks.size();
+        for (const check::TrackCheck& track : file.tracks) {
+            totals.sectors += track.sectors;
+        }
+    }
+    return totals;
+}
+
 std::string msf_text(LBA lba)
 {
     const cd::SectorAddress address = cd::sector_address(lba);

@@ -21,6 +21,13 @@ struct CheckReport {
 
 bool report_is_clean(const CheckReport& report);
 
+// The disc's tracks and sectors over all its files.
+struct DiscTotals {
+    std::uint64_t tracks = 0;
+    std::uint64_t sectors = 0;
+};
+DiscTotals disc_totals(const check::DiscCheck& disc);
+
 std::string check_text(const CheckReport& report);
 std::string check_json(const CheckReport& report);
 

@@ -149,15 +149,6 @@ std::string differing_hashes(const check::FileMatch& match)
     return fmt::format("{} and {}", fmt::join(names.begin(), names.end() - 1, ", "), names.back());
 }
 
-std::uint64_t failing_in(const FileCheck& file)
-{
-    std::uint64_t count = 0;
-    for (const TrackCheck& track : file.tracks) {
-        count += track.failing_sectors;
-    }
-    return count;
-}
-
 void append_dat_line(std::string& out, const CheckReport& report, const FileCheck& file, const check::FileMatch& match)
 {
     const check::DatRom* rom = match.rom ? &report.dat->roms[*match.rom] : nullptr;
@@ -175,7 +166,7 @@ void append_dat_line(std::string& out, const CheckReport& report, const FileChec
                        file.hashes.size, rom->size);
         return;
     case DatVerdict::HashesDiffer: {
-        const std::uint64_t failing = failing_in(file);
+        const std::uint64_t failing = check::failing_sectors(file);
         fmt::format_to(std::back_inserter(out), "  DAT: differs from {}: same size, another {}; {}\n", rom->name,
                        differing_hashes(match),
                        failing != 0 ? plural(failing, "failing sector above", "failing sectors above")
@@ -215,14 +206,7 @@ void append_dat_summary(std::string& out, const CheckReport& report)
 
 std::string check_text(const CheckReport& report)
 {
-    std::uint64_t tracks = 0;
-    std::uint64_t sectors = 0;
-    for (const FileCheck& file : report.check.files) {
-        tracks += file.tracks.size();
-        for (const TrackCheck& track : file.tracks) {
-            sectors += track.sectors;
-        }
-    }
+    const auto [tracks, sectors] = disc_totals(report.check);
     std::string out =
         fmt::format("Disc {}: {} in {}, {}\n", report.disc, plural(tracks, "track", "tracks"),
                     plural(report.check.files.size(), "file", "files"), plural(sectors, "sector", "sectors"));

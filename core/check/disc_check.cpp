@@ -217,13 +217,20 @@ DiscCheck check_disc(const DiscImage& image, const std::string& image_name, cons
     return disc;
 }
 
+std::uint64_t failing_sectors(const FileCheck& file)
+{
+    std::uint64_t count = 0;
+    for (const TrackCheck& track : file.tracks) {
+        count += track.failing_sectors;
+    }
+    return count;
+}
+
 std::uint64_t failing_sectors(const DiscCheck& disc)
 {
     std::uint64_t count = 0;
     for (const FileCheck& file : disc.files) {
-        for (const TrackCheck& track : file.tracks) {
-            count += track.failing_sectors;
-        }
+        count += failing_sectors(file);
     }
     return count;
 }

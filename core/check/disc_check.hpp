@@ -56,7 +56,8 @@ using CheckProgress = std::function<void(std::uint64_t done, std::uint64_t total
 // `image_name` names a single-buffer image whose load gave it no name.
 DiscCheck check_disc(const DiscImage& image, const std::string& image_name, const CheckProgress& progress = {});
 
-// The sectors that fail any check, over the whole disc.
+// The sectors that fail any check, in a file and over the whole disc.
+std::uint64_t failing_sectors(const FileCheck& file);
 std::uint64_t failing_sectors(const DiscCheck& disc);
 
 } // namespace marvex::check
