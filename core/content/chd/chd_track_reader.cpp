@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -90,13 +91,27 @@ Result<std::vector<DiscTrack>, ContentError> read_track_sectors(const ChdSource&
         }
         sources[t].emplace(std::move(*another));
     }
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned t = 0; t < threads; ++t) {
-            const auto first = static_cast<std::uint32_t>(std::uint64_t{hunks} * t / threads);
-            const auto end = static_cast<std::uint32_t>(std::uint64_t{hunks} * (t + 1) / threads);
-            workers.emplace_back([&, t, first, end] { errors[t] = read_run(*sources[t], map, layout, first, end); });
+    const auto run = [&](unsigned t) {
+        const auto first = static_cast<std::uint32_t>(std::uint64_t{hunks} * t / threads);
+        const auto end = static_cast<std::uint32_t>(std::uint64_t{hunks} * (t + 1) / threads);
+        errors[t] = read_run(*sources[t], map, layout, first, end);
+    };
+    // Runs 1 and later go to threads of their own; run 0, and any run that gets no thread (a build
+    // without threads, as the web one), is read here.
+    std::vector<std::thread> workers;
+    std::vector<unsigned> here{0};
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(run, t);
+        } catch (const std::system_error&) {
+            here.push_back(t);
         }
+    }
+    for (const unsigned t : here) {
+        run(t);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
     }
     // Each run stops at its first failure and the runs are in hunk order: the first failed run has the
     // first failing hunk.
