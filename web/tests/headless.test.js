@@ -49,6 +49,21 @@ test('short runs and the raw image print what the desktop prints', async (t) => 
   }
 });
 
+test('CHD images play as on the desktop, in each codec chdman writes', async (t) => {
+  const chd = path.join(root, 'tests', 'data', 'chd');
+  for (const name of fs.readdirSync(chd).filter((file) => file.endsWith('.chd'))) {
+    await t.test(name, () => {
+      const args = ['--frames', '200', name];
+      const run = web(args, chd);
+      const desktopRun = native(args, chd);
+      // multi.chd holds no picture, so both end with the same error there.
+      assert.equal(run.status, desktopRun.status, run.stderr);
+      assert.equal(run.stdout, desktopRun.stdout);
+      assert.equal(withoutTimes(run.stderr), withoutTimes(desktopRun.stderr));
+    });
+  }
+});
+
 test('broken discs give the desktop error report and exit status 1', async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'marvex-web-broken-'));
   const cases = [
@@ -57,6 +72,7 @@ test('broken discs give the desktop error report and exit status 1', async (t) =
     ['damaged.zip', 'PK\u0003\u0004 this is no archive'],
     ['short.bin', 'far too short for a sector'],
     ['empty.iso', ''],
+    ['damaged.chd', 'MComprHD this is no disc image'],
     ['absent.cue', null],
   ];
   try {
