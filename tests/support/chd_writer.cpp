@@ -352,6 +352,7 @@ std::vector<std::uint8_t> header_bytes(const ChdWriteOptions& options, std::uint
                                        std::uint64_t map_offset, std::uint32_t hunk_bytes)
 {
     std::vector<std::uint8_t> header;
+    header.reserve(kHeaderBytes);
     header.insert(header.end(), kTag.begin(), kTag.end());
     append_be(header, kHeaderBytes, 4);
     append_be(header, kVersion, 4);
