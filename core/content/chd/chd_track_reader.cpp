@@ -91,7 +91,18 @@ Result<std::vector<DiscTrack>, ContentError> read_track_sectors(const ChdSource&
         sources[t].emplace(std::move(*another));
     }
     {
-        std::vector<std::jthread> workers;
+        std::vector<std::thread> workers;
+        // Joins every worker started when the block is left, also when starting one throws (the
+        // rule of std::jthread, which the web build's standard library does not have).
+        const struct JoinAll {
+            std::vector<std::thread>& threads;
+            ~JoinAll()
+            {
+                for (std::thread& worker : threads) {
+                    worker.join();
+                }
+            }
+        } join_all{workers};
         for (unsigned t = 0; t < threads; ++t) {
             const auto first = static_cast<std::uint32_t>(std::uint64_t{hunks} * t / threads);
             const auto end = static_cast<std::uint32_t>(std::uint64_t{hunks} * (t + 1) / threads);
