@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
 
+#include "app/check/check_run.hpp"
 #include "app/files/snapshot_files.hpp"
 #include "app/headless/runner.hpp"
 #include "app/map/map_run.hpp"
@@ -66,6 +67,9 @@ Result<int, ErrorReport> run(const Cli& cli)
     const std::filesystem::path& disc = *cli.disc;
     if (cli.map) {
         return run_map(cli, disc);
+    }
+    if (cli.check) {
+        return run_check(cli, disc);
     }
     if (cli.headless || cli.screenshot) {
         return run_headless(cli, disc);

@@ -46,6 +46,10 @@ private:
     [[maybe_unused]] bool m_error_mode_changed = false;
 };
 
+// Whether standard error is a terminal (a console window on Windows), where a progress bar that
+// redraws its line can be shown; a file or a pipe gets none.
+bool standard_error_is_terminal();
+
 // The log's sink on standard error in `mode`, drawing colours by `colours`.
 std::shared_ptr<spdlog::sinks::sink> error_log_sink(spdlog::color_mode mode, ColourMethod colours);
 

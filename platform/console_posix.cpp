@@ -2,6 +2,8 @@
 
 #include <spdlog/sinks/ansicolor_sink.h>
 
+#include <unistd.h>
+
 namespace marvex {
 
 // A POSIX terminal takes UTF-8 and escape sequences as they are, and its arguments are bytes.
@@ -17,6 +19,11 @@ std::vector<std::string> Console::arguments(int argc, char** argv) const
 void Console::hold_on_error(int /*status*/) const
 {
     // A terminal outlives the program; nothing to wait for.
+}
+
+bool standard_error_is_terminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
 }
 
 std::shared_ptr<spdlog::sinks::sink> error_log_sink(spdlog::color_mode mode, ColourMethod /*colours*/)

@@ -112,6 +112,14 @@ void Console::hold_on_error(int status) const
     }
 }
 
+bool standard_error_is_terminal()
+{
+    // Only a console has a console mode; the NUL device, which the C runtime calls a terminal too, and
+    // files and pipes have none.
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 std::shared_ptr<spdlog::sinks::sink> error_log_sink(spdlog::color_mode mode, ColourMethod colours)
 {
     if (colours == ColourMethod::ConsoleApi) {

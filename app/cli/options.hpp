@@ -41,6 +41,12 @@ enum class MapFormat : std::uint8_t {
     Dot,
 };
 
+// `--check-format`: how `--check` prints its report.
+enum class CheckFormat : std::uint8_t {
+    Text,
+    Json,
+};
+
 // Every option of the command line, validated.
 struct Cli {
     std::optional<std::filesystem::path> disc;
@@ -65,6 +71,9 @@ struct Cli {
     std::optional<std::filesystem::path> export_y4m;
     bool map = false; // print the disc's map instead of playing
     MapFormat map_format = MapFormat::Json;
+    bool check = false; // check the disc's sectors and files instead of playing
+    CheckFormat check_format = CheckFormat::Text;
+    std::optional<std::filesystem::path> dat; // the reference list that --check compares with
     std::vector<SaveStateAt> save_state;
     std::optional<std::filesystem::path> load_state;
     // Print what this state file says of itself instead of playing; no disc is needed.

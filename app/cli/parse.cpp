@@ -37,6 +37,8 @@ struct RawValues {
     std::string export_wav;
     std::string export_y4m;
     std::string map_format;
+    std::string check_format;
+    std::string dat;
     std::vector<std::string> save_state;
     std::string load_state;
     std::string state_info;
@@ -137,6 +139,17 @@ void add_options(CLI::App& app, Cli& cli, RawValues& raw)
         ->type_name("<FORMAT>")
         ->default_str("json")
         ->needs(map);
+    CLI::Option* check = app.add_flag("--check", cli.check,
+                                      "Check the disc instead of playing it: every sector's sync, header, "
+                                      "subheader, EDC and ECC, and each track file's size, CRC-32, MD5 and SHA-1 "
+                                      "(exit status 3 when a sector fails or a file does not match --dat)");
+    app.add_option("--check-format", raw.check_format, "How --check reports: text, or json")
+        ->type_name("<FORMAT>")
+        ->default_str("text")
+        ->needs(check);
+    app.add_option("--dat", raw.dat, "Compare the track files with a Logiqx XML DAT file of reference dumps (--check)")
+        ->type_name("<FILE>")
+        ->needs(check);
     app.add_option("--save-state", raw.save_state,
                    "Save the player's state to PATH after host frame FRAME has run, e.g. --save-state 300:a.state "
                    "(headless; repeatable)")
@@ -215,6 +228,16 @@ std::optional<OptionError> convert_values(const CLI::App& app, const RawValues& 
             return OptionError{invalid_value(raw.map_format, "--map-format <FORMAT>", "expected json or dot")};
         }
     }
+    if (cli.check && cli.map) {
+        return OptionError{"--check cannot be used with --map"};
+    }
+    if (app.get_option("--check-format")->count() > 0) {
+        if (raw.check_format == "json") {
+            cli.check_format = CheckFormat::Json;
+        } else if (raw.check_format != "text") {
+            return OptionError{invalid_value(raw.check_format, "--check-format <FORMAT>", "expected text or json")};
+        }
+    }
     for (const std::string& text : raw.remaps) {
         if (!is_valid_utf8(text)) {
             return OptionError{"invalid UTF-8 in the value of '--remap <BUTTON:KEY>'"};
@@ -269,6 +292,9 @@ void assign_paths(const CLI::App& app, const RawValues& raw, Cli& cli)
     if (given("--state-info")) {
         cli.state_info = path_from_utf8(raw.state_info);
     }
+    if (given("--dat")) {
+        cli.dat = path_from_utf8(raw.dat);
+    }
     if (given("--state-dir")) {
         cli.state_dir = path_from_utf8(raw.state_dir);
     }
@@ -301,7 +327,8 @@ ParseOutcome parse_command_line(int argc, const char* const* argv)
     app.get_formatter()->column_width(40);
     app.footer("Window keys: P or Pause pause, N frame advance (paused), Tab fast-forward (held), F5/F9 quick "
                "save/load, F6/F7 slot, F11 or Alt+Enter fullscreen, F12 screenshot, Esc quit.\n"
-               "Exit status: 0 success, 1 error, 2 command-line error.\n"
+               "Exit status: 0 success, 1 error, 2 command-line error, 3 --check found a failing sector or a file "
+               "that does not match the DAT.\n"
                "Environment: SPDLOG_LEVEL (log filter, e.g. debug or marvex=debug), MARVEX_LOG_STYLE "
                "(auto, always, never), NO_COLOR, SDL_GAMECONTROLLERCONFIG (extra gamepad mappings).");
 

@@ -1,31 +1,20 @@
 #include "author/mastering/sector.hpp"
 
 #include "core/common/byte_order.hpp"
-#include "core/common/interactive_command.hpp"
+#include "core/common/cd_sector.hpp"
 #include "core/common/sector_ecc.hpp"
 
 #include <algorithm>
 
 namespace marvex::author {
-namespace {
-
-std::uint8_t bcd(std::uint32_t value)
-{
-    return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
-}
-
-} // namespace
 
 RawSector master_mode2_sector(std::uint32_t lba, Subheader subheader, std::span<const std::uint8_t> data)
 {
     RawSector s{};
     std::copy(xa::kSync.begin(), xa::kSync.end(), s.begin());
-    // The header's address counts sectors from the lead-in: minute, second and the sector within it.
-    const std::uint32_t address = lba + kLeadInSectors;
-    s[12] = bcd(address / kSectorsPerMinute);
-    s[13] = bcd(address / kSectorsPerSecond % 60);
-    s[14] = bcd(address % kSectorsPerSecond);
-    s[15] = 2;
+    const std::array<std::uint8_t, 3> address = cd::header_address(lba);
+    std::copy(address.begin(), address.end(), s.begin() + cd::kHeaderByte);
+    s[xa::kModeByte] = cd::kMode2;
     const std::array<std::uint8_t, 4> sub{subheader.file, subheader.channel, subheader.submode, subheader.coding};
     std::copy(sub.begin(), sub.end(), s.begin() + 16);
     std::copy(sub.begin(), sub.end(), s.begin() + 20);

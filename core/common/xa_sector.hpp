@@ -16,9 +16,11 @@ inline constexpr std::size_t kFileByte = 16;
 inline constexpr std::size_t kChannelByte = 17;
 inline constexpr std::size_t kSubmodeByte = 18;
 inline constexpr std::size_t kCodingByte = 19;
-inline constexpr std::size_t kUserData = 24;      // Mode 2 user data, after the subheader
-inline constexpr std::size_t kMode1UserData = 16; // Mode 1 has no subheader
-inline constexpr std::size_t kForm1Bytes = 2048;  // also a 2,048-byte image's sector
+inline constexpr std::size_t kSubheaderBytes = 4;
+inline constexpr std::size_t kSubheaderCopyByte = 20; // the second copy
+inline constexpr std::size_t kUserData = 24;          // Mode 2 user data, after the subheader
+inline constexpr std::size_t kMode1UserData = 16;     // Mode 1 has no subheader
+inline constexpr std::size_t kForm1Bytes = 2048;      // also a 2,048-byte image's sector
 inline constexpr std::size_t kForm2Bytes = 2324;
 
 // Submode bits.

@@ -5,6 +5,8 @@
 #include "core/content/cue_sheet.hpp"
 #include "core/files/file_read.hpp"
 
+#include <algorithm>
+
 namespace marvex {
 
 namespace {
@@ -41,7 +43,11 @@ Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, co
     if (total > kMaxSheetTotalSize) { // the file grew while it was read
         return fail(ContentError::bad_disc_size(total));
     }
-    return make_track(std::move(*bytes), entry.number);
+    auto track = make_track(std::move(*bytes), entry.number);
+    if (track) {
+        describe_track(*track, entry);
+    }
+    return track;
 }
 
 // The sheet's entries, one per FILE statement.
@@ -60,6 +66,22 @@ Result<std::vector<CueEntry>, ContentError> read_sheet(const std::filesystem::pa
 }
 
 } // namespace
+
+void describe_track(DiscTrack& track, const CueEntry& entry)
+{
+    track.name = entry.file;
+    track.sheet_tracks.clear();
+    std::uint32_t start = 0;
+    for (const CueTrack& sheet_track : entry.tracks) {
+        if (!track.sheet_tracks.empty() && sheet_track.index01) {
+            start = std::clamp(*sheet_track.index01, start, track.sector_count);
+        }
+        track.sheet_tracks.push_back(SheetTrack{sheet_track.number, sheet_track.mode, start});
+    }
+    if (!entry.tracks.empty()) {
+        track.mode = entry.tracks.back().mode;
+    }
+}
 
 Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path)
 {

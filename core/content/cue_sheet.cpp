@@ -18,6 +18,44 @@ std::optional<std::uint8_t> parse_track_number(std::string_view word)
     return value ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*value)) : std::nullopt;
 }
 
+// A TRACK statement's mode word.
+TrackMode track_mode_of(std::string_view word)
+{
+    const std::string upper = ascii_upper(word);
+    if (upper == "AUDIO") {
+        return TrackMode::Audio;
+    }
+    if (upper == "MODE1/2352") {
+        return TrackMode::Mode1;
+    }
+    if (upper == "MODE2/2352") {
+        return TrackMode::Mode2;
+    }
+    return TrackMode::Unknown;
+}
+
+// An INDEX 01 statement's position "MM:SS:FF" as a sector count (75 sectors a second); none for
+// another index, or for a position that is not three decimal numbers with seconds below 60 and
+// frames below 75.
+std::optional<std::uint32_t> index01_of(std::string_view line)
+{
+    const std::optional<std::uint64_t> index = parse_decimal(nth_word(line, 1).value_or(""), 99);
+    const std::string_view time = nth_word(line, 2).value_or("");
+    const std::size_t first = time.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : time.find(':', first + 1);
+    if (index != 1 || second == std::string_view::npos) {
+        return std::nullopt;
+    }
+    // At most 9999 minutes: 9999 x 4500 + 59 x 75 + 74 stays far below 2^32.
+    const auto minutes = parse_decimal(time.substr(0, first), 9999);
+    const auto seconds = parse_decimal(time.substr(first + 1, second - first - 1), 59);
+    const auto frames = parse_decimal(time.substr(second + 1), 74);
+    if (!minutes || !seconds || !frames) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>((*minutes * 60 + *seconds) * 75 + *frames);
+}
+
 // The FILE operand: a quoted name up to the next quote (or the end), else the first word.
 std::string_view file_name_of(std::string_view operand)
 {
@@ -67,7 +105,7 @@ Result<std::vector<CueEntry>, ContentError> parse_cue_sheet(std::string_view tex
                 error = ContentError::cue("empty FILE name");
                 return false;
             }
-            pending = CueEntry{std::string(name), 0};
+            pending = CueEntry{std::string(name), 0, {}};
         } else if (line.size() > 5 && upper.starts_with("TRACK ")) {
             const std::optional<std::uint8_t> number = parse_track_number(nth_word(line, 1).value_or(""));
             if (!number) {
@@ -76,6 +114,12 @@ Result<std::vector<CueEntry>, ContentError> parse_cue_sheet(std::string_view tex
             }
             if (pending) {
                 pending->number = *number;
+                pending->tracks.push_back(CueTrack{*number, track_mode_of(nth_word(line, 2).value_or("")), {}});
+            }
+        } else if (upper.starts_with("INDEX ") && pending && !pending->tracks.empty()) {
+            std::optional<std::uint32_t>& index01 = pending->tracks.back().index01;
+            if (!index01) {
+                index01 = index01_of(line);
             }
         }
         return true;

@@ -62,6 +62,11 @@ std::optional<SectorView> DiscImage::track_sector(const DiscTrack& track, std::u
 
 Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes)
 {
+    return image_from_bytes(std::move(bytes), std::string());
+}
+
+Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes, std::string name)
+{
     const std::uint64_t length = bytes.size();
     if (length == 0) {
         return fail(ContentError::empty());
@@ -83,7 +88,7 @@ Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes
     DiscImage image;
     image.m_kind = raw ? ImageKind::Raw2352 : ImageKind::Iso2048;
     image.m_sector_count = static_cast<std::uint32_t>(sectors);
-    image.m_data = SingleBuffer{std::move(bytes), raw};
+    image.m_data = SingleBuffer{std::move(bytes), raw, std::move(name)};
     return image;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace marvex {
@@ -22,6 +23,7 @@ enum class ImageKind : std::uint8_t {
 struct SingleBuffer {
     std::vector<std::uint8_t> bytes;
     bool raw_sectors = false; // 2352-byte sectors when true, 2048-byte sectors when false
+    std::string name;         // the image file's name (an archive's member name as stored); may be empty
 };
 
 // What a track holds, as its sheet (or container) declares it; Unknown when nothing says.
@@ -32,11 +34,22 @@ enum class TrackMode : std::uint8_t {
     Mode2 = 3, // 2352-byte Mode 2 sectors (CD-ROM XA forms)
 };
 
+// One of a sheet's TRACKs inside its file.
+struct SheetTrack {
+    std::uint8_t number = 0;
+    TrackMode mode = TrackMode::Unknown;
+    std::uint32_t first_sector = 0; // where the track starts in the file's data
+};
+
 struct DiscTrack {
     std::vector<std::uint8_t> data; // length is always a multiple of 2352
     std::uint32_t sector_count = 0;
-    std::uint8_t number = 0; // from the sheet's TRACK statement, 0 when none
-    TrackMode mode = TrackMode::Unknown;
+    std::uint8_t number = 0;             // from the sheet's TRACK statement, 0 when none
+    TrackMode mode = TrackMode::Unknown; // from the same statement
+    std::string name;                    // the track file's name as the sheet writes it; empty when none does
+    // The sheet's TRACKs in this file, in order, starting at ascending sectors (the first at 0); empty
+    // when the sheet names none.
+    std::vector<SheetTrack> sheet_tracks;
 };
 
 using SectorView = std::span<const std::uint8_t>;
@@ -61,7 +74,7 @@ public:
     static std::optional<SectorView> track_sector(const DiscTrack& track, std::uint32_t index);
 
 private:
-    friend Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes);
+    friend Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes, std::string name);
     friend Result<DiscImage, ContentError> image_from_tracks(std::vector<DiscTrack> tracks);
 
     std::vector<DiscTrack> m_tracks;
@@ -71,6 +84,8 @@ private:
 };
 
 // Classifies a whole image file by its length: raw 2352-byte sectors first, then 2048-byte ones.
+// `name` is the file's name, kept for reports.
+Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes, std::string name);
 Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes);
 // One track file; its length must be a multiple of 2352.
 Result<DiscTrack, ContentError> make_track(std::vector<std::uint8_t> data, std::uint8_t number);

@@ -16,7 +16,7 @@ Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path
     if (!bytes) {
         return fail(ContentError::io(std::move(bytes.error().message)));
     }
-    return image_from_bytes(std::move(*bytes));
+    return image_from_bytes(std::move(*bytes), path_utf8(path.filename()));
 }
 
 enum class Route : std::uint8_t { Cue, Zip, Chd, Raw };

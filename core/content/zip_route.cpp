@@ -101,6 +101,7 @@ Result<DiscImage, ContentError> load_sheet_tracks(const ZipArchive& archive, con
         if (!track) {
             return fail(std::move(track.error()));
         }
+        describe_track(*track, entry);
         tracks.push_back(std::move(*track));
     }
     return image_from_tracks(std::move(tracks));
@@ -137,7 +138,7 @@ Result<DiscImage, ContentError> load_from_archive(Result<ZipArchive, ContentErro
     if (!bytes) {
         return fail(std::move(bytes.error()));
     }
-    return image_from_bytes(std::move(*bytes));
+    return image_from_bytes(std::move(*bytes), (*names)[*image]);
 }
 
 } // namespace

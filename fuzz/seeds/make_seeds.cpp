@@ -9,6 +9,7 @@
 #include "fuzz/restore_state_disc.hpp"
 #include "fuzz/seeds/seed_media.hpp"
 #include "tests/support/disc_audio.hpp"
+#include "tests/support/disc_builder.hpp"
 #include "tests/support/picture_files.hpp"
 #include "tests/support/test_sound.hpp"
 #include "tests/support/zip_fixture.hpp"
@@ -644,6 +645,47 @@ std::vector<Seed> restore_state_seeds()
     return {{"state_lead.bin", concat({Bytes{0}, player.save_state()})}};
 }
 
+// fuzz_disc_check: byte 0 even, then a DAT; odd, then a raw image. DATs as collections publish them
+// (a doctype, a header, entities, a sheet and tracks), and a few sectors of each kind, clean and
+// damaged.
+std::vector<Seed> disc_check_seeds()
+{
+    const std::string dat = R"dat(<?xml version="1.0"?>
+<!DOCTYPE datafile PUBLIC "-//Logiqx//DTD ROM Management Datafile//EN" "http://www.logiqx.com/Dats/datafile.dtd">
+<datafile>
+  <header><name>Sony - Playdia</name><version>2027</version></header>
+  <game name="Disc &amp; Co (Japan)">
+    <description>Disc</description>
+    <rom name="Disc (Track 1).bin" size="2352" crc="cbf43926" md5="25f9e794323b453885f5181f1b624d0b"
+         sha1="f7c3bc1d808e04732adf679965ccc34ca7ae3441"/>
+    <rom name="Disc.cue" size="80" crc="00000000"/>
+  </game>
+  <machine name="Other"><rom name="disc.bin" size="2352" crc="CBF43926"/></machine>
+</datafile>
+)dat";
+    const std::vector<std::uint8_t> data(2324, 0x5A);
+    Bytes sectors{1};
+    for (std::uint32_t lba = 0; lba < 3; ++lba) {
+        const author::Subheader sub = lba == 1 ? author::Subheader{1, 1, 0x64, 1} : author::Subheader{1, 0, 0x48, 0};
+        const author::RawSector sector = author::master_mode2_sector(lba, sub, data);
+        sectors.insert(sectors.end(), sector.begin(), sector.end());
+    }
+    const author::RawSector mode1 = test::mode1_sector(3, data);
+    sectors.insert(sectors.end(), mode1.begin(), mode1.end());
+    Bytes damaged = sectors;
+    damaged[1 + 100] ^= 1;            // LBA 0: user data
+    damaged[1 + 2352 + 14] ^= 1;      // LBA 1: header address
+    damaged[1 + 2 * 2352 + 20] ^= 1;  // LBA 2: subheader copy
+    damaged[1 + 3 * 2352 + 2070] = 1; // LBA 3: Mode 1 zero bytes
+    return {
+        {"dat_redump.bin", concat({Bytes{0}, text_bytes(dat)})},
+        {"dat_small.bin", concat({Bytes{0}, text_bytes("<datafile><game name=\"g\"><rom name=\"disc.bin\" "
+                                                       "size=\"1\"/></game></datafile>")})},
+        {"image_clean.bin", sectors},
+        {"image_damaged.bin", damaged},
+    };
+}
+
 // The row decoders' differential target: each picture packet whole (byte 0 even), and its first
 // macroblock row on its own (byte 0 odd: row 0, the 3 bits of byte 38 that the row marker takes
 // skipped, the header's scale and matrices, then the packet from byte 38 on).
@@ -708,6 +750,7 @@ int main(int argc, char** argv)
                                   deflate_zip_seeds(), encoder_zip_seeds(), record_zip_seeds()})},
         {"fuzz_author_inputs", author_seeds()},
         {"fuzz_restore_state", restore_state_seeds()},
+        {"fuzz_disc_check", disc_check_seeds()},
         {"fuzz_chd_load", chd_seeds()},
     };
     for (const auto& [target, seeds] : corpora) {

@@ -103,6 +103,55 @@ INSTANTIATE_TEST_SUITE_P(
                   "cue parse: bad TRACK: track 1x Audio"}),
     [](const testing::TestParamInfo<SheetCase>& param_info) { return std::string(param_info.param.name); });
 
+// The TRACKs of each FILE with their modes and INDEX 01 positions, kept for the disc check; an INDEX
+// that cannot be read is left out and never fails a sheet that loads today.
+TEST(ParseCueSheetTracks, KeepModesAndIndexPositions)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<CueTrack>> tracks; // per entry
+    };
+    const std::vector<Case> cases = {
+        {"modes",
+         "FILE a.bin BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\nTRACK 02 audio\nINDEX 00 00:10:00\n"
+         "INDEX 01 00:12:05\nTRACK 03 MODE1/2352\nINDEX 01 1:02:74\nTRACK 04 MODE1/2048\nTRACK 05\n",
+         {{{1, TrackMode::Mode2, 0},
+           {2, TrackMode::Audio, 12 * 75 + 5},
+           {3, TrackMode::Mode1, 62 * 75 + 74},
+           {4, TrackMode::Unknown, std::nullopt},
+           {5, TrackMode::Unknown, std::nullopt}}}},
+        {"per_file",
+         "FILE a.bin\nTRACK 1 MODE2/2352\nFILE b.bin\nINDEX 01 00:00:01\nFILE c.bin\nTRACK 7 AUDIO\n",
+         {{{1, TrackMode::Mode2, std::nullopt}}, {}, {{7, TrackMode::Audio, std::nullopt}}}},
+        {"first_index01_counts",
+         "FILE a.bin\nTRACK 1 AUDIO\nINDEX 01 00:00:10\nINDEX 01 00:00:20\n",
+         {{{1, TrackMode::Audio, 10}}}},
+        {"unreadable_index_left_out",
+         "FILE a.bin\nTRACK 1 AUDIO\nINDEX 01 00:60:00\nTRACK 2 AUDIO\nINDEX 01 00:00:75\nTRACK 3 AUDIO\n"
+         "INDEX 01 0:0\nTRACK 4 AUDIO\nINDEX 1 -1:00:00\nTRACK 5 AUDIO\nINDEX X 00:00:01\n",
+         {{{1, TrackMode::Audio, std::nullopt},
+           {2, TrackMode::Audio, std::nullopt},
+           {3, TrackMode::Audio, std::nullopt},
+           {4, TrackMode::Audio, std::nullopt},
+           {5, TrackMode::Audio, std::nullopt}}}},
+    };
+    for (const Case& c : cases) {
+        auto result = parse_cue_sheet(c.text);
+        ASSERT_TRUE(result) << c.name << ": " << result.error().to_string();
+        ASSERT_EQ(result->size(), c.tracks.size()) << c.name;
+        for (std::size_t entry = 0; entry < c.tracks.size(); ++entry) {
+            const std::vector<CueTrack>& got = (*result)[entry].tracks;
+            ASSERT_EQ(got.size(), c.tracks[entry].size()) << c.name << " entry " << entry;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].number, c.tracks[entry][i].number) << c.name << " " << entry << "/" << i;
+                EXPECT_EQ(got[i].mode, c.tracks[entry][i].mode) << c.name << " " << entry << "/" << i;
+                EXPECT_EQ(got[i].index01, c.tracks[entry][i].index01) << c.name << " " << entry << "/" << i;
+            }
+        }
+    }
+}
+
 TEST(ParseCueSheetBytes, ToleratesInvalidUtf8)
 {
     // Invalid bytes are neither space nor a crash; they are kept in names as written.

@@ -115,6 +115,46 @@ TEST(LoadCue, SheetWithItsTracks)
     EXPECT_EQ(image->stream_track(), &image->tracks()[1]);
 }
 
+// Each track file keeps the sheet's name for it and its TRACKs: the first from the file's start (its
+// pregap with it), a later one from its INDEX 01, never before the one before it nor past the end.
+TEST(LoadCue, TracksKeepTheirNamesModesAndRanges)
+{
+    TempDir dir;
+    write_file(dir / "d.cue", std::string_view("FILE \"d (Track 1).bin\" BINARY\n TRACK 01 MODE2/2352\n"
+                                               "  INDEX 00 00:00:00\n  INDEX 01 00:00:02\n"
+                                               " TRACK 02 AUDIO\n  INDEX 01 00:00:04\n TRACK 03 AUDIO\n"
+                                               " TRACK 04 AUDIO\n  INDEX 01 00:00:01\n TRACK 05 AUDIO\n"
+                                               "  INDEX 01 00:01:00\nFILE plain.bin BINARY\n"));
+    write_file(dir / "d (Track 1).bin", sector_bytes(10, 2352));
+    write_file(dir / "plain.bin", sector_bytes(1, 2352));
+    write_file(dir / "single.img", sector_bytes(2, 2352));
+    auto image = load_disc_image(dir / "d.cue");
+    ASSERT_TRUE(image) << image.error().to_string();
+    ASSERT_EQ(image->tracks().size(), 2u);
+    const DiscTrack& first = image->tracks()[0];
+    EXPECT_EQ(first.name, "d (Track 1).bin");
+    EXPECT_EQ(first.number, 5);
+    EXPECT_EQ(first.mode, TrackMode::Audio);
+    const std::vector<std::tuple<int, TrackMode, std::uint32_t>> expected = {{1, TrackMode::Mode2, 0},
+                                                                             {2, TrackMode::Audio, 4},
+                                                                             {3, TrackMode::Audio, 4},
+                                                                             {4, TrackMode::Audio, 4},
+                                                                             {5, TrackMode::Audio, 10}};
+    ASSERT_EQ(first.sheet_tracks.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(first.sheet_tracks[i].number, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(first.sheet_tracks[i].mode, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(first.sheet_tracks[i].first_sector, std::get<2>(expected[i])) << i;
+    }
+    const DiscTrack& second = image->tracks()[1];
+    EXPECT_EQ(second.name, "plain.bin");
+    EXPECT_EQ(second.mode, TrackMode::Unknown);
+    EXPECT_TRUE(second.sheet_tracks.empty());
+    auto single = load_disc_image(dir / "single.img");
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->data()->name, "single.img");
+}
+
 TEST(LoadCue, BareSheetNameLooksInTheCurrentDirectory)
 {
     TempDir dir;

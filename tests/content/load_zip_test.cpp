@@ -65,6 +65,11 @@ TEST(LoadZip, SheetWithTracksStoredAndDeflated)
     EXPECT_EQ(image->tracks()[0].data, marked(6, 1));
     EXPECT_EQ(image->tracks()[1].number, 2);
     EXPECT_EQ(image->tracks()[1].data, marked(2, 2));
+    // Named as the sheet names them, with the modes it gives.
+    EXPECT_EQ(image->tracks()[0].name, "Track 01.bin");
+    EXPECT_EQ(image->tracks()[0].mode, TrackMode::Mode2);
+    EXPECT_EQ(image->tracks()[1].name, "track02.bin");
+    EXPECT_EQ(image->tracks()[1].mode, TrackMode::Audio);
 }
 
 // Which member a sheet's FILE name takes, shown by the chosen member's mark.
@@ -140,6 +145,7 @@ TEST(LoadZip, ImageChoiceLongestLast)
         ASSERT_TRUE(image) << image.error().to_string();
         EXPECT_EQ(image->kind(), ImageKind::Iso2048);
         EXPECT_EQ(image->sector_count(), c.chosen + 1) << c.names[c.chosen];
+        EXPECT_EQ(image->data()->name, c.names[c.chosen]); // the member's name as stored
     }
 }
 

@@ -98,6 +98,29 @@ TEST(SectorEcc, EdcIsTheCdRomCrc)
     EXPECT_EQ(sector_edc({}), 0u);
 }
 
+// The EDC taken eight bytes at a time agrees with the CRC's definition, one bit at a time, at every
+// length around the eight-byte steps and at the lengths the sectors use.
+TEST(SectorEcc, EdcAgreesWithTheBitwiseDefinitionAtEveryLength)
+{
+    const Sector bytes = random_sector(5);
+    const auto bitwise = [&](std::size_t length) {
+        std::uint32_t edc = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            edc ^= bytes[i];
+            for (int bit = 0; bit < 8; ++bit) {
+                edc = (edc >> 1) ^ ((edc & 1) != 0 ? 0xD8018001u : 0u);
+            }
+        }
+        return edc;
+    };
+    for (std::size_t length = 0; length <= 2352; length += length < 40 ? 1 : 251) {
+        EXPECT_EQ(sector_edc(std::span<const std::uint8_t>(bytes).first(length)), bitwise(length)) << length;
+    }
+    for (const std::size_t length : {std::size_t{2056}, std::size_t{2064}, std::size_t{2332}}) {
+        EXPECT_EQ(sector_edc(std::span<const std::uint8_t>(bytes).first(length)), bitwise(length)) << length;
+    }
+}
+
 TEST(SectorEcc, ParityMakesEveryCodeWordHoldForBothModes)
 {
     for (const SectorEccMode mode : {SectorEccMode::Mode1, SectorEccMode::Mode2}) {

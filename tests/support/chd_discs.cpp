@@ -1,9 +1,8 @@
 #include "tests/support/chd_discs.hpp"
 
-#include "core/common/byte_order.hpp"
-#include "core/common/sector_ecc.hpp"
 #include "core/common/xa_sector.hpp"
 #include "core/files/file_read.hpp"
+#include "tests/support/disc_builder.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -26,28 +25,19 @@ std::vector<std::uint8_t> sample_sectors(std::size_t first, std::size_t count)
             bytes->begin() + static_cast<std::ptrdiff_t>((first + count) * kSector)};
 }
 
-std::uint8_t bcd(std::uint32_t value)
-{
-    return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
-}
-
-// Mode 1 sectors at `first_lba` on: sync, address, mode 1, 2048 bytes of a pattern, EDC, parity.
+// Mode 1 sectors at `first_lba` on, each with 2048 bytes of a pattern (mode1_sector: sync, address,
+// EDC, parity).
 std::vector<std::uint8_t> mode1_sectors(std::uint32_t first_lba, std::size_t count)
 {
-    std::vector<std::uint8_t> out(count * kSector);
+    std::vector<std::uint8_t> out;
+    out.reserve(count * kSector);
+    std::vector<std::uint8_t> data(xa::kForm1Bytes);
     for (std::size_t i = 0; i < count; ++i) {
-        auto sector = std::span<std::uint8_t, 2352>(out.data() + i * kSector, kSector);
-        std::copy(xa::kSync.begin(), xa::kSync.end(), sector.begin());
-        const auto address = static_cast<std::uint32_t>(first_lba + i + 150);
-        sector[12] = bcd(address / 4500);
-        sector[13] = bcd(address / 75 % 60);
-        sector[14] = bcd(address % 75);
-        sector[15] = 1;
-        for (std::size_t b = 0; b < xa::kForm1Bytes; ++b) {
-            sector[16 + b] = static_cast<std::uint8_t>((b * 7 + i * 13) ^ (b >> 5));
+        for (std::size_t b = 0; b < data.size(); ++b) {
+            data[b] = static_cast<std::uint8_t>((b * 7 + i * 13) ^ (b >> 5));
         }
-        store_le(sector.data() + kMode1EdcOffset, sector_edc(sector.first(kMode1EdcOffset)), 4);
-        write_sector_ecc(sector, SectorEccMode::Mode1);
+        const author::RawSector sector = mode1_sector(static_cast<LBA>(first_lba + i), data);
+        out.insert(out.end(), sector.begin(), sector.end());
     }
     return out;
 }

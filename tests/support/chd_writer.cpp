@@ -351,9 +351,9 @@ std::vector<MapEntry> append_hunks(std::vector<std::uint8_t>& file, const std::v
 std::vector<std::uint8_t> header_bytes(const ChdWriteOptions& options, std::uint64_t logical_bytes,
                                        std::uint64_t map_offset, std::uint32_t hunk_bytes)
 {
-    std::vector<std::uint8_t> header;
-    header.reserve(kHeaderBytes);
-    header.insert(header.end(), kTag.begin(), kTag.end());
+    // Built from the tag rather than inserted into an empty vector: GCC 12 warns falsely
+    // (-Wstringop-overflow) about that insert in the ThreadSanitizer build.
+    std::vector<std::uint8_t> header(kTag.begin(), kTag.end());
     append_be(header, kHeaderBytes, 4);
     append_be(header, kVersion, 4);
     append_be(header, options.codec != "none" ? fourcc(options.codec) : 0, 4);

@@ -1,5 +1,8 @@
 #include "tests/support/disc_builder.hpp"
 
+#include "core/common/byte_order.hpp"
+#include "core/common/cd_sector.hpp"
+#include "core/common/sector_ecc.hpp"
 #include "core/common/xa_sector.hpp"
 
 #include <algorithm>
@@ -14,6 +17,20 @@ Msf msf_for(LBA lba)
         std::abort(); // a fixture mistake: such an LBA cannot be a destination
     }
     return lba_to_msf(lba);
+}
+
+author::RawSector mode1_sector(LBA lba, std::span<const std::uint8_t> data)
+{
+    author::RawSector sector{};
+    std::copy(xa::kSync.begin(), xa::kSync.end(), sector.begin());
+    const std::array<std::uint8_t, 3> address = cd::header_address(lba);
+    std::copy(address.begin(), address.end(), sector.begin() + cd::kHeaderByte);
+    sector[xa::kModeByte] = cd::kMode1;
+    std::copy_n(data.begin(), std::min(data.size(), xa::kForm1Bytes), sector.begin() + xa::kMode1UserData);
+    const std::uint32_t edc = sector_edc(std::span<const std::uint8_t>(sector).first(kMode1EdcOffset));
+    store_le(sector.data() + kMode1EdcOffset, edc, 4);
+    write_sector_ecc(sector, SectorEccMode::Mode1);
+    return sector;
 }
 
 SectorSpec marker_sector(std::uint8_t marker, std::span<const std::uint8_t> rest, std::uint8_t submode)

@@ -54,6 +54,10 @@ SectorSpec sound_sector(std::span<const std::uint8_t> payload, std::uint8_t codi
 // A sector that routing drops: file 0, channel 0, data, marker 0x00.
 SectorSpec blank_sector();
 
+// A raw Mode 1 sector at `lba` with `data` (2,048 bytes, padded with zeros or cut), its EDC, zero
+// bytes and P/Q parity as ECMA-130 gives them.
+author::RawSector mode1_sector(LBA lba, std::span<const std::uint8_t> data);
+
 // Raw 2352-byte Mode 2 sectors, mastered with addresses starting at `first_lba`.
 std::vector<std::uint8_t> master_sectors(std::span<const SectorSpec> sectors, LBA first_lba = 0);
 
