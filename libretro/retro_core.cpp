@@ -37,6 +37,7 @@ bool RetroCore::load(const char* path)
         return false;
     }
     m_player = std::move(fresh);
+    m_screen_shown.reset();
     m_loaded = true;
     m_log->info("Loaded {}", display_path(disc));
     return true;
@@ -55,6 +56,7 @@ void RetroCore::report_error(const ErrorReport& error)
 void RetroCore::unload()
 {
     m_player = Player{};
+    m_screen_shown.reset();
     m_loaded = false;
     m_stopped = false;
 }
@@ -72,11 +74,15 @@ void RetroCore::run(const FrontendCallbacks& frontend)
                         m_player.host_frames());
         }
     }
-    // Frontends keep the last picture's address to draw it again (paused, screenshots, the menu);
-    // a restored state or a reset gives the player a new frame buffer, so the picture they are
-    // handed lives in the core's own buffer, which never moves.
-    const std::vector<std::uint32_t>& picture = m_player.frame_buffer().pixels;
-    std::copy(picture.begin(), picture.end(), m_screen.begin());
+    // Frontends keep the last picture's address to draw it again (paused, screenshots, the menu),
+    // also after a restored state or a reset has changed the player's frame buffer; so the picture
+    // they are handed lives in the core's own buffer, which never moves. It is copied again only
+    // when the frame buffer has changed: most host frames show no new picture.
+    if (m_screen_shown != m_player.frames()) {
+        const std::vector<std::uint32_t>& picture = m_player.frame_buffer().pixels;
+        std::copy(picture.begin(), picture.end(), m_screen.begin());
+        m_screen_shown = m_player.frames();
+    }
     frontend.video_refresh(m_screen.data(), kPictureWidth, kPictureHeight, kPictureWidth * sizeof(std::uint32_t));
     send_sound(frontend);
 }
@@ -129,6 +135,7 @@ bool RetroCore::load_state(std::span<const std::uint8_t> in)
         report_error(ErrorReport::wrap("load state", restored.error().to_string()));
         return false;
     }
+    m_screen_shown.reset();
     // The state says whether the disc had ended: a host frame that reaches the end stops there.
     m_stopped = m_player.end_reached();
     return true;
@@ -138,6 +145,7 @@ void RetroCore::restart()
 {
     if (m_loaded) {
         m_player.restart();
+        m_screen_shown.reset();
         m_stopped = false;
     }
 }

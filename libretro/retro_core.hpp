@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ private:
     PlayerLogRoute m_player_log;
     Player m_player;
     std::vector<std::uint32_t> m_screen = std::vector<std::uint32_t>(kPicturePixels, 0); // handed to the frontend
+    // The player's count of pictures shown when m_screen was copied from its frame buffer; none
+    // when a load, reset or restored state may have changed the frame buffer since.
+    std::optional<std::uint64_t> m_screen_shown;
     bool m_loaded = false;
     bool m_stopped = false; // the disc ended: no more steps
 };

@@ -3,6 +3,7 @@
 #include "core/player/player.hpp"
 #include "core/player/snapshot/snapshot_format.hpp"
 #include "tests/libretro/core_frontend.hpp"
+#include "tests/support/disc_builder.hpp"
 #include "tests/support/picture_disc.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -253,6 +254,43 @@ TEST(LibretroSaveState, LastPictureStaysWhereTheFrontendHasIt)
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), address));
     core.reset();
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), address));
+}
+
+// A choice at LBA 2: A leads to the sample disc's first picture at LBA 10, any other button to its
+// twelfth at LBA 40; blank sectors between and after them.
+std::filesystem::path two_branch_path()
+{
+    static const TempDir dir;
+    static const std::filesystem::path disc = [] {
+        const auto pictures = picture_sectors_from_image(kSlideshow.parent_path() / "slideshow.bin", 12);
+        std::vector<SectorSpec> sectors(80, blank_sector());
+        std::array<Msf, kDestinationCount> destinations{};
+        destinations.fill(msf_for(40));
+        destinations[5] = msf_for(10);
+        sectors[2] = command_sector(0x44, destinations);
+        std::copy(pictures[0].begin(), pictures[0].end(), sectors.begin() + 10);
+        std::copy(pictures[11].begin(), pictures[11].end(), sectors.begin() + 40);
+        return write_raw_disc(dir, sectors);
+    }();
+    return disc;
+}
+
+// After 12 host frames each branch of the choice has shown one picture, so the two runs have shown
+// as many pictures, but other ones: the host frame after restoring the state of one branch in the
+// other (a frame that shows no new picture) shows the state's picture, not the one shown last.
+TEST(LibretroSaveState, RestoredPictureShowsWhereAsManyPicturesWereShown)
+{
+    CoreFrontend core;
+    ASSERT_TRUE(core.load(two_branch_path()));
+    const std::vector<Output> first = run_frames(core, {{3, PlaydiaButton::A}}, 0, 12);
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(core.serialize(state));
+    core.reset();
+    const std::vector<Output> other = run_frames(core, {{3, PlaydiaButton::B}}, 0, 12);
+    ASSERT_NE(first.back().picture, first.front().picture) << "the branch shows its picture";
+    ASSERT_NE(first.back().picture, other.back().picture);
+    ASSERT_TRUE(core.unserialize(state));
+    EXPECT_EQ(run_frames(core, {}, 12, 1)[0].picture, first.back().picture);
 }
 
 // The frontend's buffer may hold anything before: the state is the same bytes, padded with zeros.
