@@ -6,7 +6,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('../web/tests/chromium');
 const { serve } = require('../web/tests/static-server');
 
 const dist = path.resolve(process.argv[2]);
@@ -15,15 +15,7 @@ const playSeconds = 10;
 
 function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'marvex-bench-'));
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-    '--autoplay-policy=no-user-gesture-required',
-  ];
-  if (process.getuid?.() === 0) {
-    args.push('--no-sandbox');
-  }
-  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true });
+  return launchChromium(profile);
 }
 
 // User and system CPU seconds of a process and everything it started.

@@ -12,7 +12,7 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium');
 const { serve } = require('./static-server');
 const { crc32, readPpm } = require('./images');
 
@@ -86,15 +86,7 @@ async function runUntil(frame) {
 before(async () => {
   server = await serve(dist);
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-    '--autoplay-policy=no-user-gesture-required',
-  ];
-  if (process.getuid?.() === 0) {
-    args.push('--no-sandbox');
-  }
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true });
+  browser = await launchChromium(profile);
   page = await browser.newPage();
   page.on('pageerror', (error) => pageErrors.push(String(error)));
   // A gamepad the tests move: window.fakePad, when set, is the one gamepad connected.
