@@ -1,6 +1,7 @@
 #include "app/check/check_report.hpp"
 
 #include "core/common/cd_sector.hpp"
+#include "core/content/cue_sheet.hpp"
 
 #include <fmt/format.h>
 
@@ -32,17 +33,8 @@ std::string msf_text(LBA lba)
 
 std::string_view track_mode_text(TrackMode mode)
 {
-    switch (mode) {
-    case TrackMode::Audio:
-        return "AUDIO";
-    case TrackMode::Mode1:
-        return "MODE1/2352";
-    case TrackMode::Mode2:
-        return "MODE2/2352";
-    case TrackMode::Unknown:
-        break;
-    }
-    return "unknown";
+    const std::string_view word = cue_mode_word(mode);
+    return word.empty() ? "unknown" : word;
 }
 
 std::string hex_text(std::span<const std::uint8_t> bytes)

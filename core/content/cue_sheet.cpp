@@ -22,14 +22,10 @@ std::optional<std::uint8_t> parse_track_number(std::string_view word)
 TrackMode track_mode_of(std::string_view word)
 {
     const std::string upper = ascii_upper(word);
-    if (upper == "AUDIO") {
-        return TrackMode::Audio;
-    }
-    if (upper == "MODE1/2352") {
-        return TrackMode::Mode1;
-    }
-    if (upper == "MODE2/2352") {
-        return TrackMode::Mode2;
+    for (const TrackMode mode : {TrackMode::Audio, TrackMode::Mode1, TrackMode::Mode2}) {
+        if (upper == cue_mode_word(mode)) {
+            return mode;
+        }
     }
     return TrackMode::Unknown;
 }
@@ -83,6 +79,21 @@ template <class LineFn> void for_each_line(std::string_view text, LineFn&& fn)
 }
 
 } // namespace
+
+std::string_view cue_mode_word(TrackMode mode)
+{
+    switch (mode) {
+    case TrackMode::Audio:
+        return "AUDIO";
+    case TrackMode::Mode1:
+        return "MODE1/2352";
+    case TrackMode::Mode2:
+        return "MODE2/2352";
+    case TrackMode::Unknown:
+        break;
+    }
+    return {};
+}
 
 Result<std::vector<CueEntry>, ContentError> parse_cue_sheet(std::string_view text)
 {

@@ -24,6 +24,10 @@ struct CueEntry {
     std::vector<CueTrack> tracks = {}; // every TRACK after this FILE, in order
 };
 
+// The word a TRACK statement gives for a track's mode ("AUDIO", "MODE1/2352", "MODE2/2352"); empty
+// for Unknown. The sheet's reader takes these words (in any case) and reports print them.
+std::string_view cue_mode_word(TrackMode mode);
+
 // Parses a sheet's text (UTF-8) into one entry per FILE statement; only FILE and TRACK count for
 // loading. A track's mode and INDEX 01 are kept for reports; an INDEX the reader cannot read is left
 // out rather than failing the sheet.
