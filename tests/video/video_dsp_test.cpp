@@ -6,6 +6,8 @@
 #include "core/video/ak8000/picture.hpp"
 #include "core/video/colour.hpp"
 #include "core/video/video_dsp.hpp"
+#include "core/video/x86/block_avx2.hpp"
+#include "core/video/x86/block_sums_avx2.hpp"
 #include "core/video/x86/video_dsp_x86.hpp"
 #include "tests/support/picture_disc.hpp"
 #include "tests/support/picture_encoder.hpp"
@@ -38,7 +40,7 @@ struct Candidate {
     VideoDsp dsp;
 };
 
-// The per-architecture tables this processor can run.
+// The per-architecture tables this processor can run, the one in use last.
 std::vector<Candidate> runnable_candidates()
 {
     std::vector<Candidate> candidates;
@@ -47,7 +49,16 @@ std::vector<Candidate> runnable_candidates()
         VideoDsp dsp;
         init_video_dsp_portable(dsp);
         x86::init_video_dsp_x86(dsp);
-        candidates.push_back({"avx2", dsp});
+        if (dsp.decode_row != ak8000::x86::decode_row_avx2) {
+            // With FMA the row decoder sums basis images, and hands pictures outside the range where
+            // that is exact to the AVX2 one, which is compared on its own as well.
+            VideoDsp fallback = dsp;
+            fallback.decode_row = ak8000::x86::decode_row_avx2;
+            candidates.push_back({"avx2", fallback});
+            candidates.push_back({"avx2 with fma", dsp});
+        } else {
+            candidates.push_back({"avx2", dsp});
+        }
     }
 #endif
     return candidates;
@@ -218,17 +229,40 @@ std::vector<CodedBlock> row_blocks(RowKind kind, std::mt19937& random)
     return blocks;
 }
 
-Quantisers random_quantisers(std::mt19937& random, bool largest)
+// How a generated row's quantisers are drawn: any header bytes; the largest there are; any matrices
+// with a scale of at most 4, which real pictures resemble; or the largest uniform steps (28 x 151)
+// for which the summing row decoder finds its sums exact, where its range ends.
+enum class QuantiserRange { Any, Largest, Small, SumsEdge };
+
+Quantisers random_quantisers(std::mt19937& random, QuantiserRange range)
 {
     std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> small_scale(1, 4);
     std::array<std::uint8_t, 16> luma{};
     std::array<std::uint8_t, 16> chroma{};
+    const auto entry = [&]() -> std::uint8_t {
+        switch (range) {
+        case QuantiserRange::Largest:
+            return 255;
+        case QuantiserRange::SumsEdge:
+            return 28;
+        default:
+            return static_cast<std::uint8_t>(byte(random));
+        }
+    };
     for (int k = 0; k < 16; ++k) {
-        luma[k] = static_cast<std::uint8_t>(largest ? 255 : byte(random));
-        chroma[k] = static_cast<std::uint8_t>(largest ? 255 : byte(random));
+        luma[k] = entry();
+        chroma[k] = entry();
     }
-    const auto scale = static_cast<std::uint8_t>(largest ? 255 : std::max(1, byte(random)));
-    return ak8000::make_quantisers(scale, luma, chroma);
+    int scale = 255;
+    if (range == QuantiserRange::Any) {
+        scale = std::max(1, byte(random));
+    } else if (range == QuantiserRange::Small) {
+        scale = small_scale(random);
+    } else if (range == QuantiserRange::SumsEdge) {
+        scale = 151;
+    }
+    return ak8000::make_quantisers(static_cast<std::uint8_t>(scale), luma, chroma);
 }
 
 void compare_decode_row(const VideoDsp& portable, const VideoDsp& candidate)
@@ -243,7 +277,13 @@ void compare_decode_row(const VideoDsp& portable, const VideoDsp& candidate)
         for (const unsigned lead : leads) {
             ++trial;
             const int row = trial % kMacroblockRows;
-            const Quantisers quantisers = random_quantisers(random, kind == RowKind::Extreme);
+            // Extreme rows take the largest quantisers and the edge of the summing decoder's range in
+            // turn, the others any quantisers and small ones.
+            const bool second = trial % 2 == 0;
+            const QuantiserRange range = kind == RowKind::Extreme
+                                             ? (second ? QuantiserRange::SumsEdge : QuantiserRange::Largest)
+                                             : (second ? QuantiserRange::Small : QuantiserRange::Any);
+            const Quantisers quantisers = random_quantisers(random, range);
             const auto blocks = row_blocks(kind, random);
             const Planes start = random_planes(random);
             const auto escapes = trial % 2 ? test::EscapeUse::Always : test::EscapeUse::WhenNeeded;
@@ -271,7 +311,8 @@ void compare_decode_row(const VideoDsp& portable, const VideoDsp& candidate)
     for (int garbage = 0; garbage < 40; ++garbage) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(8 + 97 * garbage));
         std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<std::uint8_t>(byte(random)); });
-        comparison.expect_same(BitReader(bytes), garbage % kMacroblockRows, random_quantisers(random, false),
+        const QuantiserRange range = garbage % 2 ? QuantiserRange::Any : QuantiserRange::Small;
+        comparison.expect_same(BitReader(bytes), garbage % kMacroblockRows, random_quantisers(random, range),
                                garbage_start, "random bytes " + std::to_string(garbage));
     }
 
@@ -316,6 +357,51 @@ TEST(GroupedCodeLookup, EveryRowDecoderReadsWhatTheOneCodeReferenceReads)
         compare_decode_row(test::reference_video_dsp(), table.dsp);
     }
 }
+
+#if MARVEX_VIDEO_AVX2
+// The summing row decoder's range: the edge the row comparisons use lies inside it, the next scale
+// outside, and the largest quantisers far outside (those pictures go to the AVX2 row decoder).
+TEST(SummingRowDecoder, TakesThePicturesWhoseSumsDoublesHoldExactly)
+{
+    std::mt19937 random(3);
+    const Quantisers edge = random_quantisers(random, QuantiserRange::SumsEdge);
+    EXPECT_TRUE(ak8000::x86::sums_are_exact(edge.luma_step));
+    std::array<std::uint8_t, 16> matrix{};
+    matrix.fill(28);
+    EXPECT_FALSE(ak8000::x86::sums_are_exact(ak8000::make_quantisers(152, matrix, matrix).luma_step));
+    EXPECT_FALSE(ak8000::x86::sums_are_exact(random_quantisers(random, QuantiserRange::Largest).luma_step));
+    for (int trial = 0; trial < 20; ++trial) {
+        const Quantisers small = random_quantisers(random, QuantiserRange::Small);
+        EXPECT_TRUE(ak8000::x86::sums_are_exact(small.luma_step) && ak8000::x86::sums_are_exact(small.chroma_step))
+            << "trial " << trial;
+    }
+}
+
+// A block whose sums need more than 53 bits: levels at the ends of the escape range in scan order,
+// the largest quantisers (every step 65,025). Summed in double precision its luma sample (0, 1) would
+// come out 552,712, one below what the transform gives; every table decodes what the reference does.
+TEST(SummingRowDecoder, PicturesOutsideItsRangeStillDecodeExactly)
+{
+    constexpr std::array<int, 16> kScanLevels{511,  511,  511, 511, 511, -146, 173, -315,
+                                              -34, -410, -303, -18, -10, 386,  -337, -188};
+    test::PictureContent content;
+    content.scale = 255;
+    content.luma_q.fill(255);
+    content.chroma_q.fill(255);
+    for (unsigned n = 0; n < 16; ++n) {
+        content.block(0, 0, 0)[ak8000::kZigzag[n]] = kScanLevels[n];
+    }
+    const auto packet = test::encode_picture(content);
+    Planes expected;
+    ASSERT_TRUE(decode_picture(packet, expected, test::reference_video_dsp()));
+    EXPECT_EQ(expected.luma[1], 552713);
+    for (const Candidate& candidate : runnable_candidates()) {
+        Planes actual;
+        ASSERT_TRUE(decode_picture(packet, actual, candidate.dsp)) << candidate.name;
+        EXPECT_EQ(first_difference(expected.luma, actual.luma), -1) << candidate.name;
+    }
+}
+#endif
 
 // ---- transform ----
 

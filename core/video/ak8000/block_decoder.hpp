@@ -34,23 +34,33 @@ inline constexpr std::uint64_t kMaxBlockBits = 16 * kEscapeBits;
 
 enum class EndChecks { Needed, NotNeeded };
 
-// The run and level that follow an escape code at the top of `window`; the reader moves past all
-// 20 bits (the caller has checked that they lie inside the data).
-[[gnu::always_inline]] inline void read_escape(BitReader& reader, std::uint64_t window, unsigned& run,
-                                               std::int32_t& value)
+// The run and level that follow an escape code at the top of `window` (the caller moves the reader
+// past all 20 bits).
+[[gnu::always_inline]] inline void read_escape(std::uint64_t window, unsigned& run, std::int32_t& value)
 {
     constexpr unsigned kRunEnd = kEscapeCodeBits + kEscapeRunBits; // bits 6 to 9 of the window
     constexpr std::int32_t kSignBit = 1 << (kEscapeLevelBits - 1);
     run = static_cast<unsigned>((window >> (64 - kRunEnd)) & ((1u << kEscapeRunBits) - 1));
     const auto raw = static_cast<std::int32_t>((window >> (64 - kEscapeBits)) & ((1u << kEscapeLevelBits) - 1));
     value = (raw ^ kSignBit) - kSignBit; // 10-bit two's complement, without a branch
-    reader.skip_short(kEscapeBits);
 }
 
-// How codes are looked up: one at a time, or in groups of short codes first (code_group_table.hpp)
-// with one code at a time for what the groups do not cover. Both read exactly the same; the first is
-// kept as the reference the grouped reading is checked against.
-enum class CodeLookup { OneAtATime, Grouped };
+// How codes are looked up: one at a time, or in groups of up to three (or two) short codes first
+// (code_group_table.hpp) with one code at a time for what the groups do not cover. All read exactly
+// the same; the first is kept as the reference the grouped readings are checked against.
+enum class CodeLookup { OneAtATime, Grouped, Pairs };
+
+// Moves the reader past a code. The grouped readings run only where a block's codes and the
+// reader's top-up margin lie inside the data (read_block_codes), so they top the window up after
+// every code without testing whether it needs it: one unpredictable branch fewer per code.
+template <CodeLookup Lookup> [[gnu::always_inline]] inline void step(BitReader& reader, unsigned bits)
+{
+    if constexpr (Lookup == CodeLookup::OneAtATime) {
+        reader.skip_short(bits);
+    } else {
+        reader.skip_short_and_top_up(bits);
+    }
+}
 
 // Reads one block's codes, calling set(scan position, value) for each coefficient, and returns
 // in `coded` one bit per scan position that was set. A group may also call set(position, 0) for a
@@ -66,16 +76,17 @@ template <EndChecks Checks, CodeLookup Lookup, class Set>
     for (;;) {
         // The window holds at least 32 bits: enough for the longest field (a 20-bit escape).
         const std::uint64_t window = reader.peek64();
-        if constexpr (Lookup == CodeLookup::Grouped) {
-            const GroupEntry group = kGroupTable[window >> (64 - kGroupWindowBits)];
+        if constexpr (Lookup != CodeLookup::OneAtATime) {
+            constexpr bool kPairs = Lookup == CodeLookup::Pairs;
+            const GroupEntry group = (kPairs ? kPairTable : kGroupTable)[window >> (64 - kGroupWindowBits)];
             const unsigned advance = group_advance(group);
             if (n + advance <= 15) [[likely]] {
-                for (unsigned c = 0; c < kGroupCodes; ++c) {
+                for (unsigned c = 0; c < (kPairs ? kPairCodes : kGroupCodes); ++c) {
                     set(n + group_place(group, c), group_level(group, c));
                 }
                 mask |= group_mask(group) << n;
                 n += advance;
-                reader.skip_short(group_bits(group));
+                step<Lookup>(reader, group_bits(group));
                 if (group_ends_block(group)) {
                     break;
                 }
@@ -93,12 +104,12 @@ template <EndChecks Checks, CodeLookup Lookup, class Set>
             const bool negative = (window >> (64 - bits)) & 1;
             value = negative ? -entry.level : entry.level;
             run = entry.run;
-            reader.skip_short(bits);
+            step<Lookup>(reader, bits);
         } else if (entry.length == kEndOfBlockBits) {
             if (kChecked && kEndOfBlockBits > reader.remaining()) {
                 return fail(PictureError::EndOfData);
             }
-            reader.skip_short(kEndOfBlockBits);
+            step<Lookup>(reader, kEndOfBlockBits);
             break;
         } else if (entry.length == 0) [[unlikely]] {
             return fail(PictureError::InvalidCode);
@@ -106,7 +117,8 @@ template <EndChecks Checks, CodeLookup Lookup, class Set>
             if (kChecked && kEscapeBits > reader.remaining()) {
                 return fail(PictureError::EndOfData);
             }
-            read_escape(reader, window, run, value);
+            read_escape(window, run, value);
+            step<Lookup>(reader, kEscapeBits);
         }
         n += run;
         if (n >= 15) {
@@ -128,7 +140,9 @@ template <EndChecks Checks, CodeLookup Lookup, class Set>
 template <CodeLookup Lookup, class Set>
 [[gnu::always_inline]] inline Result<void, PictureError> read_block_codes(BitReader& reader, unsigned& coded, Set&& set)
 {
-    if (reader.remaining() >= kMaxBlockBits) [[likely]] {
+    constexpr std::uint64_t kUnchecked =
+        kMaxBlockBits + (Lookup == CodeLookup::OneAtATime ? 0 : BitReader::kTopUpMarginBits);
+    if (reader.remaining() >= kUnchecked) [[likely]] {
         return read_codes<EndChecks::NotNeeded, Lookup>(reader, coded, set);
     }
     return read_codes<EndChecks::Needed, CodeLookup::OneAtATime>(reader, coded, set);

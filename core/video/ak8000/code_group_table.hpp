@@ -58,7 +58,8 @@ constexpr std::int32_t group_level(GroupEntry entry, unsigned code)
 
 namespace detail {
 
-constexpr GroupEntry build_group_entry(std::uint32_t index)
+// The entry for window `index` holding at most `limit` codes (1 to kGroupCodes).
+constexpr GroupEntry build_group_entry(std::uint32_t index, unsigned limit)
 {
     unsigned used = 0;    // bits taken so far
     unsigned advance = 0; // scan positions taken so far
@@ -77,7 +78,7 @@ constexpr GroupEntry build_group_entry(std::uint32_t index)
             ends = true;
             break;
         }
-        if (codes == kGroupCodes || code.level == 0 || code.length + 1u > left) {
+        if (codes == limit || code.level == 0 || code.length + 1u > left) {
             break;
         }
         const unsigned place = advance + code.run;
@@ -104,11 +105,11 @@ constexpr GroupEntry build_group_entry(std::uint32_t index)
     return entry;
 }
 
-constexpr std::array<GroupEntry, kGroupTableSize> build_group_table()
+constexpr std::array<GroupEntry, kGroupTableSize> build_group_table(unsigned limit)
 {
     std::array<GroupEntry, kGroupTableSize> table{};
     for (std::uint32_t i = 0; i < kGroupTableSize; ++i) {
-        table[i] = build_group_entry(i);
+        table[i] = build_group_entry(i, limit);
     }
     return table;
 }
@@ -116,7 +117,12 @@ constexpr std::array<GroupEntry, kGroupTableSize> build_group_table()
 } // namespace detail
 
 // Built once, at compile time, from the one-code lookup.
-inline constexpr std::array<GroupEntry, kGroupTableSize> kGroupTable = detail::build_group_table();
+inline constexpr std::array<GroupEntry, kGroupTableSize> kGroupTable = detail::build_group_table(kGroupCodes);
+
+// The same with at most two codes an entry, for a reader whose every code place costs enough that
+// the third place, seldom used, costs more than the lookups it saves.
+inline constexpr unsigned kPairCodes = 2;
+inline constexpr std::array<GroupEntry, kGroupTableSize> kPairTable = detail::build_group_table(kPairCodes);
 
 // "11" "0" (+1) "11" "1" (-1) "01" (end of block), then the first bits of what follows.
 inline constexpr GroupEntry kGroupExample = kGroupTable[0b11011101u << (kGroupWindowBits - 8)];

@@ -66,6 +66,16 @@ public:
     // skip() for a field of at most 32 bits (the window always holds more).
     void skip_short(unsigned n) { consume(n); }
 
+    // skip_short() followed by a top-up without a test, for a caller that has checked that at
+    // least kTopUpMarginBits remain: the eight bytes the top-up loads then lie inside the data.
+    static constexpr std::uint64_t kTopUpMarginBits = 128;
+    void skip_short_and_top_up(unsigned n)
+    {
+        m_window <<= n;
+        m_valid -= n;
+        top_up();
+    }
+
     // The window's bits end at byte m_next_byte, so the position is 8 x m_next_byte - m_valid.
     std::uint64_t position() const { return 8 * m_next_byte - m_valid; }
     std::uint64_t remaining() const
@@ -95,13 +105,18 @@ private:
     void refill()
     {
         if (m_data.size() >= 8 && m_next_byte <= m_data.size() - 8) {
-            const std::uint64_t word = load_big_endian64(m_data.data() + m_next_byte);
-            m_window |= word >> m_valid;        // m_valid < 32 here
-            m_next_byte += (63 - m_valid) >> 3; // whole bytes that fitted
-            m_valid |= 56;                      // = m_valid + 8 x those bytes
+            top_up();
         } else {
             refill_near_end();
         }
+    }
+    // The whole bytes that fit after the valid bits, from eight that lie inside the data.
+    void top_up()
+    {
+        const std::uint64_t word = load_big_endian64(m_data.data() + m_next_byte);
+        m_window |= word >> m_valid;        // m_valid < 64 here
+        m_next_byte += (63 - m_valid) >> 3; // whole bytes that fitted
+        m_valid |= 56;                      // = m_valid + 8 x those bytes
     }
     void refill_near_end()
     {

@@ -16,5 +16,10 @@ inline bool has_avx2()
     return __builtin_cpu_supports("avx2");
 }
 
+inline bool has_fma()
+{
+    return __builtin_cpu_supports("fma");
+}
+
 } // namespace marvex::x86
 #endif
