@@ -382,7 +382,7 @@ TEST(SummingRowDecoder, TakesThePicturesWhoseSumsDoublesHoldExactly)
 // come out 552,712, one below what the transform gives; every table decodes what the reference does.
 TEST(SummingRowDecoder, PicturesOutsideItsRangeStillDecodeExactly)
 {
-    constexpr std::array<int, 16> kScanLevels{511,  511,  511, 511, 511, -146, 173, -315,
+    constexpr std::array<int, 16> kScanLevels{511, 511,  511,  511, 511, -146, 173,  -315,
                                               -34, -410, -303, -18, -10, 386,  -337, -188};
     test::PictureContent content;
     content.scale = 255;

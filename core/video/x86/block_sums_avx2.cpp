@@ -48,7 +48,7 @@ struct ScaledImages {
 };
 
 [[gnu::always_inline, gnu::target("avx2,fma")]] inline void scale_images(const std::array<std::int32_t, 16>& steps,
-                                                                          ScaledImages& scaled)
+                                                                         ScaledImages& scaled)
 {
     for (unsigned n = 0; n < 16; ++n) {
         const double step = static_cast<double>(steps[kZigzag[n]]);
@@ -115,7 +115,7 @@ decode_block_sums(BitReader& reader, std::int32_t& predictor, std::int32_t dc_st
     scale_images(quantisers.chroma_step, chroma_images);
     const std::int32_t luma_dc = quantisers.luma_step[0];
     const std::int32_t chroma_dc = quantisers.chroma_step[0];
-    BitReader local = reader; // kept in registers for the row
+    BitReader local = reader;        // kept in registers for the row
     std::int32_t luma_predictor = 0; // all three start from 0 at every row marker
     std::int32_t cb_predictor = 0;
     std::int32_t cr_predictor = 0;
@@ -130,8 +130,10 @@ decode_block_sums(BitReader& reader, std::int32_t& predictor, std::int32_t dc_st
         // The six blocks in stream order.
         ok = decode_block_sums<true, kLuma>(local, luma_predictor, luma_dc, luma_images, scan, luma, error) &&
              decode_block_sums<false, kLuma>(local, luma_predictor, luma_dc, luma_images, scan, luma + 4, error) &&
-             decode_block_sums<false, kLuma>(local, luma_predictor, luma_dc, luma_images, scan, luma + 4 * kLuma, error) &&
-             decode_block_sums<false, kLuma>(local, luma_predictor, luma_dc, luma_images, scan, luma + 4 * kLuma + 4, error) &&
+             decode_block_sums<false, kLuma>(local, luma_predictor, luma_dc, luma_images, scan, luma + 4 * kLuma,
+                                             error) &&
+             decode_block_sums<false, kLuma>(local, luma_predictor, luma_dc, luma_images, scan, luma + 4 * kLuma + 4,
+                                             error) &&
              decode_block_sums<true, kChroma>(local, cb_predictor, chroma_dc, chroma_images, scan, cb, error) &&
              decode_block_sums<true, kChroma>(local, cr_predictor, chroma_dc, chroma_images, scan, cr, error);
         luma += 8;
