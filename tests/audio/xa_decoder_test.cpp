@@ -232,6 +232,61 @@ TEST(XaDecoder, HistoryAcrossMonoThenStereo)
     EXPECT_EQ(out[before + 1], 7680);
 }
 
+// The decoding rule written out plainly, unit by unit: unit u of group g has its parameter byte at
+// u + (u AND 4), its sample j in the low (even u) or high (odd u) nibble of byte 16 + 4j + u / 2; in
+// stereo the even units are the left channel and the odd ones the right.
+void decode_plainly(const std::vector<std::uint8_t>& sector, bool stereo, AdpcmHistory& history,
+                    std::vector<std::int16_t>& left, std::vector<std::int16_t>& right)
+{
+    constexpr std::int32_t kFilters[4][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}};
+    for (std::size_t g = 0; g < 18; ++g) {
+        const std::uint8_t* group = sector.data() + 128 * g;
+        for (std::size_t u = 0; u < 8; ++u) {
+            const std::uint8_t parameter = group[u + (u & 4)];
+            const int range = parameter & 15;
+            const int shift = range <= 12 ? 12 - range : 0;
+            const std::int32_t* k = kFilters[(parameter >> 4) & 3];
+            const std::size_t channel = stereo ? u & 1 : 0;
+            ChannelHistory& h = history.channels[channel];
+            for (std::size_t j = 0; j < 28; ++j) {
+                const std::uint8_t byte = group[16 + 4 * j + u / 2];
+                const int nibble = (u % 2 == 0 ? byte & 15 : byte >> 4);
+                const std::int32_t prediction = (h.s1 * k[0] + h.s2 * k[1] + 32) / 64;
+                const std::int32_t sample =
+                    std::clamp((nibble >= 8 ? nibble - 16 : nibble) * (1 << shift) + prediction, -32768, 32767);
+                (channel == 0 ? left : right).push_back(static_cast<std::int16_t>(sample));
+                h.s2 = h.s1;
+                h.s1 = sample;
+            }
+        }
+    }
+}
+
+// Random sectors, each unit with its own filter and range, decoded one after another in mono and
+// stereo: every sample, on both channels, is what the plain rule gives.
+TEST(XaDecoder, RandomSectorsDecodeByThePlainRule)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    AdpcmHistory history;
+    AdpcmHistory plain;
+    for (int sector = 0; sector < 24; ++sector) {
+        const bool stereo = sector % 3 != 2;
+        std::vector<std::uint8_t> bytes(2304);
+        std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<std::uint8_t>(byte(random)); });
+        std::vector<std::int16_t> left;
+        std::vector<std::int16_t> right;
+        decode_plainly(bytes, stereo, plain, left, right);
+        XaWorkBuffers work;
+        const std::size_t count = decode_xa_adpcm(bytes, stereo, history, work);
+        ASSERT_EQ(count, left.size()) << "sector " << sector;
+        for (std::size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(work.left[i], left[i]) << "sector " << sector << ", left sample " << i;
+            ASSERT_EQ(work.right[i], stereo ? right[i] : left[i]) << "sector " << sector << ", right sample " << i;
+        }
+    }
+}
+
 // Output i of a 37,800 Hz sector sits at source position i x 37800 / 44100 = 6i/7.
 TEST(XaResample, LinearInterpolationTruncatesTowardZero)
 {
