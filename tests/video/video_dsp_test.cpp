@@ -361,7 +361,7 @@ TEST(GroupedCodeLookup, EveryRowDecoderReadsWhatTheOneCodeReferenceReads)
 #if MARVEX_VIDEO_AVX2
 // The summing row decoder's range: the edge the row comparisons use lies inside it, the next scale
 // outside, and the largest quantisers far outside (those pictures go to the AVX2 row decoder).
-TEST(SummingRowDecoder, TakesThePicturesWhoseSumsDoublesHoldExactly)
+TEST(SummingRowDecoder, TakesThePicturesWhoseSumsADoubleHoldsExactly)
 {
     std::mt19937 random(3);
     const Quantisers edge = random_quantisers(random, QuantiserRange::SumsEdge);

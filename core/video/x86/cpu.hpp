@@ -1,5 +1,6 @@
 #pragma once
-// Whether this build has the AVX2 code of the picture path, and whether the processor can run it.
+// Whether this build has the AVX2 code of the picture path, and whether the processor can run it
+// (AVX2, and FMA for the summing row decoder).
 // The AVX2 code is compiled on x86-64 with GCC or Clang through target attributes, so the rest of
 // the program keeps the baseline instruction set.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
