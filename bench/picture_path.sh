@@ -8,7 +8,8 @@
 # copied with every picture packet's start code broken, so that each of its pictures fails its start
 # check and nothing else changes. marvex's cost per picture is a whole headless run of the disc minus
 # a run of the copy (medians of RUNS runs each, the two taking turns), divided by the pictures shown,
-# in wall time and in CPU time (user and system time of all the program's threads, to the millisecond).
+# in wall time and in CPU time (user and system time of all the program's threads, to the microsecond,
+# bench/lib/time_run.py).
 # Each crop is also written as a baseline 4:2:0 JPEG with cjpeg at the quality whose size is nearest
 # the disc's mean picture size, and tjbench times its decoding to RGB. Prints both costs per picture,
 # their ratio, and the headless speed of the disc against its real time (its host frames at 30 a
@@ -128,21 +129,13 @@ frames=$(( sectors * 2 / 5 + 30 ))
 seconds=$(awk -v f="$frames" 'BEGIN { printf "%.2f", f / 30 }')
 
 # --- marvex: whole runs of both discs ------------------------------------------------------------
-# run DISC: prints the wall time and the CPU time (user and system, all threads) in seconds; the DONE
-# line goes to $work/DISC.done. The broken disc ends with status 1 ("no video frames decoded"). The
-# CPU time is the shell's `times` for the run's subshell: the program's own, to the millisecond.
+# run DISC: prints the wall time and the CPU time (user and system, all threads) of one run in
+# seconds, to the microsecond (bench/lib/time_run.py: the program's own times, without a shell's
+# start-up in them); the DONE line goes to $work/DISC.done. The broken disc ends with status 1 ("no
+# video frames decoded").
 run() {
-  local start end cpu
-  start=$(date +%s%N)
-  cpu=$( ("$marvex" --headless --frames "$frames" "$work/$1.cue" > "$work/$1.out" 2>/dev/null || [ "$1" = broken ]
-    times) | tail -n 1)
-  end=$(date +%s%N)
+  python3 bench/lib/time_run.py "$work/$1.out" "$marvex" --headless --frames "$frames" "$work/$1.cue"
   grep '^DONE' "$work/$1.out" > "$work/$1.done"
-  # `times` prints the children's user and system time as 0m0.062s 0m0.008s.
-  awk -v a="$start" -v b="$end" -v cpu="$cpu" 'BEGIN {
-    split(cpu, t, " "); total = 0
-    for (i = 1; i <= 2; ++i) { split(t[i], ms, /[ms]/); total += ms[1] * 60 + ms[2] }
-    printf "%.4f %.4f\n", (b - a) / 1e9, total }'
 }
 . bench/lib/median.sh
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
