@@ -30,8 +30,11 @@ DecodedPicture decode_to_frame(std::span<const std::uint8_t> packet, Planes& pla
 class DecodeWorker {
 public:
     // The player's lookahead reader hands over no more packets while this many are handed over and
-    // not yet taken: enough for the worker and a waiting player to have one each, and one in reserve.
-    static constexpr std::size_t kMaxPending = 3;
+    // not yet taken. The worker and a player that finds its own packet being decoded both take
+    // waiting packets, so a dense run of pictures keeps both busy only with a few in reserve: six
+    // cut a headless run of 456 photographs from 33.9 to 32.3 ms (1.56 to 1.64 processors busy,
+    // the same CPU time), for at most six packets (1.5 MB) held.
+    static constexpr std::size_t kMaxPending = 6;
 
     DecodeWorker() = default;
     // Neither the worker nor the packets are part of a copy or a move: a new object takes only the
