@@ -7,60 +7,56 @@
 namespace marvex {
 namespace {
 
-// The signed 4-bit sample j of unit u within one 128-byte sound group.
-std::int32_t unit_nibble(const std::uint8_t* group, std::size_t unit, std::size_t j)
-{
-    const std::uint8_t byte = group[xa_sample_byte(unit, j)];
-    const std::uint8_t nibble = (unit % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
-    return nibble >= 8 ? static_cast<std::int32_t>(nibble) - 16 : static_cast<std::int32_t>(nibble);
-}
+// One unit's decoding: the filter and shift of its parameter byte, and its channel's history.
+struct UnitDecoder {
+    UnitDecoder(const std::uint8_t* group, std::size_t unit, const ChannelHistory& start)
+        : filter(kXaFilters[xa_filter_index(group[xa_parameter_offset(unit)])]),
+          shift(xa_shift(group[xa_parameter_offset(unit)])), history(start)
+    {
+    }
 
-// Decodes the 28 samples of one sound unit: predict from the channel's history, add the scaled
-// nibble, clamp, update the history. `dest` receives samples at dest[0..27].
+    // The next sample from a 4-bit field (0 to 15, two's complement): predict from the history, add
+    // the scaled nibble, clamp, move the history on.
+    std::int32_t next(std::uint8_t field)
+    {
+        const std::int32_t nibble = field >= 8 ? std::int32_t{field} - 16 : std::int32_t{field};
+        const std::int32_t sample = xa_sample(nibble, shift, xa_prediction(history, filter));
+        history.s2 = history.s1;
+        history.s1 = sample;
+        return sample;
+    }
+
+    const XaFilter& filter;
+    int shift;
+    ChannelHistory history;
+};
+
+// Decodes the 28 samples of one sound unit into dest[0..27], its channel's history carried on.
 void decode_unit(const std::uint8_t* group, std::size_t unit, ChannelHistory& history, std::int16_t* dest)
 {
-    const std::uint8_t parameter = group[xa_parameter_offset(unit)];
-    const XaFilter& filter = kXaFilters[xa_filter_index(parameter)];
-    const int shift = xa_shift(parameter);
-    ChannelHistory h = history;
+    UnitDecoder decoder(group, unit, history);
     for (std::size_t j = 0; j < kXaSamplesPerUnit; ++j) {
-        const std::int32_t sample = xa_sample(unit_nibble(group, unit, j), shift, xa_prediction(h, filter));
-        dest[j] = static_cast<std::int16_t>(sample);
-        h.s2 = h.s1;
-        h.s1 = sample;
+        const std::uint8_t byte = group[xa_sample_byte(unit, j)];
+        dest[j] = static_cast<std::int16_t>(decoder.next(unit % 2 == 0 ? byte & 0x0F : byte >> 4));
     }
-    history = h;
+    history = decoder.history;
 }
 
-// Decodes a stereo group's units u (left, even) and u + 1 (right, odd) together: the same arithmetic
-// as decode_unit on each, with the two channels' sample-to-sample chains interleaved so that the
-// processor works on both at once. Both units' sample j lie in one byte (left low nibble, right high).
+// Decodes a stereo group's units u (left, even) and u + 1 (right, odd) together, with the two
+// channels' sample-to-sample chains interleaved so that the processor works on both at once. Both
+// units' sample j lie in one byte (left low nibble, right high).
 void decode_unit_pair(const std::uint8_t* group, std::size_t unit, ChannelHistory& left_history,
                       ChannelHistory& right_history, std::int16_t* left_dest, std::int16_t* right_dest)
 {
-    const std::uint8_t left_parameter = group[xa_parameter_offset(unit)];
-    const std::uint8_t right_parameter = group[xa_parameter_offset(unit + 1)];
-    const XaFilter& left_filter = kXaFilters[xa_filter_index(left_parameter)];
-    const XaFilter& right_filter = kXaFilters[xa_filter_index(right_parameter)];
-    const int left_shift = xa_shift(left_parameter);
-    const int right_shift = xa_shift(right_parameter);
-    ChannelHistory left = left_history;
-    ChannelHistory right = right_history;
+    UnitDecoder left(group, unit, left_history);
+    UnitDecoder right(group, unit + 1, right_history);
     for (std::size_t j = 0; j < kXaSamplesPerUnit; ++j) {
         const std::uint8_t byte = group[xa_sample_byte(unit, j)];
-        const std::int32_t low = byte & 0x0F;
-        const std::int32_t high = byte >> 4;
-        const std::int32_t l = xa_sample(low >= 8 ? low - 16 : low, left_shift, xa_prediction(left, left_filter));
-        const std::int32_t r = xa_sample(high >= 8 ? high - 16 : high, right_shift, xa_prediction(right, right_filter));
-        left_dest[j] = static_cast<std::int16_t>(l);
-        right_dest[j] = static_cast<std::int16_t>(r);
-        left.s2 = left.s1;
-        left.s1 = l;
-        right.s2 = right.s1;
-        right.s1 = r;
+        left_dest[j] = static_cast<std::int16_t>(left.next(byte & 0x0F));
+        right_dest[j] = static_cast<std::int16_t>(right.next(byte >> 4));
     }
-    left_history = left;
-    right_history = right;
+    left_history = left.history;
+    right_history = right.history;
 }
 
 } // namespace
