@@ -82,6 +82,16 @@ Result<void, FileError> folder_takes_new_files(const std::filesystem::path& fold
 // Windows, whose file names do not differ by letter case, the same text in any case.
 bool same_path_text(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// A read-only view of the first `size` bytes (above 0) of an open file, shared with the system's
+// cache of the file: nothing is read until a page of it is touched. Released with `unmap`.
+Result<const std::uint8_t*, FileError> map_read_only(int fd, std::uint64_t size);
+void unmap(const std::uint8_t* begin, std::uint64_t size);
+
+// A POSIX system lets a mapped file be cut short under its mappings, and a read past its new end then
+// stops the process with SIGBUS; Windows refuses to cut a mapped file. From this call on, such a read
+// prints `message` to standard error and exits with status 1 instead. The message is kept.
+void report_mapped_file_cut_short(std::string message);
+
 // Asks the system to back `size` bytes at `begin`, not yet touched, with huge pages; advice only, and
 // nothing where the system has no such advice.
 void advise_huge_pages(void* begin, std::size_t size);

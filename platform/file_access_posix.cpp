@@ -1,13 +1,12 @@
 #include "platform/file_access.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <limits>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace marvex::host_file {
 
@@ -122,6 +121,60 @@ Result<void, FileError> folder_takes_new_files(const std::filesystem::path& fold
         return fail(file_error_from_errno(errno));
     }
     return {};
+}
+
+Result<const std::uint8_t*, FileError> map_read_only(int fd, std::uint64_t size)
+{
+    if (size == 0 || size > std::numeric_limits<std::size_t>::max()) {
+        return fail(file_error_from_errno(EINVAL));
+    }
+    void* begin = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (begin == MAP_FAILED) {
+        return fail(file_error_from_errno(errno));
+    }
+    return static_cast<const std::uint8_t*>(begin);
+}
+
+void unmap(const std::uint8_t* begin, std::uint64_t size)
+{
+    ::munmap(const_cast<std::uint8_t*>(begin), static_cast<std::size_t>(size));
+}
+
+namespace {
+
+// Set once, before any mapping is read; the handler reads the text through the plain pointer and
+// length, as it may call nothing but the system's signal-safe functions.
+std::string g_cut_short_message;
+const char* g_cut_short_text = nullptr;
+std::size_t g_cut_short_length = 0;
+
+extern "C" void on_mapped_read_fault(int /*signal*/)
+{
+    std::size_t written = 0;
+    while (written < g_cut_short_length) {
+        const ssize_t n = ::write(STDERR_FILENO, g_cut_short_text + written, g_cut_short_length - written);
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ::_exit(1);
+}
+
+} // namespace
+
+void report_mapped_file_cut_short(std::string message)
+{
+    if (g_cut_short_text != nullptr) {
+        return;
+    }
+    g_cut_short_message = std::move(message);
+    g_cut_short_text = g_cut_short_message.c_str();
+    g_cut_short_length = g_cut_short_message.size();
+    struct sigaction action {};
+    action.sa_handler = on_mapped_read_fault;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, nullptr);
 }
 
 void advise_huge_pages([[maybe_unused]] void* begin, [[maybe_unused]] std::size_t size)

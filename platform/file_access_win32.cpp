@@ -229,6 +229,35 @@ Result<void, FileError> folder_takes_new_files(const std::filesystem::path& fold
     return {};
 }
 
+Result<const std::uint8_t*, FileError> map_read_only(int fd, std::uint64_t size)
+{
+    if (size == 0 || size > std::numeric_limits<std::size_t>::max()) {
+        return fail(file_error_from_errno(EINVAL));
+    }
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    const HANDLE mapping = ::CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr) {
+        return fail(file_error_from_windows(::GetLastError()));
+    }
+    void* begin = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(mapping); // the view keeps the mapping open
+    if (begin == nullptr) {
+        return fail(file_error_from_windows(error));
+    }
+    return static_cast<const std::uint8_t*>(begin);
+}
+
+void unmap(const std::uint8_t* begin, std::uint64_t /*size*/)
+{
+    ::UnmapViewOfFile(begin);
+}
+
+void report_mapped_file_cut_short(std::string /*message*/)
+{
+    // Windows refuses to cut a file short while a view of it is mapped: no read can fall past its end.
+}
+
 void advise_huge_pages(void* /*begin*/, std::size_t /*size*/)
 {
     // Windows grants large pages only to processes holding a privilege: the buffer keeps small pages.

@@ -4,6 +4,7 @@
 #include "core/common/path_names.hpp"
 #include "core/content/loader.hpp"
 #include "core/map/disc_map.hpp"
+#include "platform/file_access.hpp"
 
 #include <cstdio>
 
@@ -11,7 +12,11 @@ namespace marvex {
 
 Result<int, ErrorReport> run_map(const Cli& cli, const std::filesystem::path& disc)
 {
-    auto image = load_disc_image(disc);
+    // The map reads a few bytes of each sector once, so the image is mapped rather than read whole; a
+    // file cut short while it is mapped ends the run with an error report instead of a crash.
+    host_file::report_mapped_file_cut_short(format_error_report(
+        ErrorReport::wrap("load disc", ContentError::io("a disc file was cut short while it was read").to_string())));
+    auto image = load_disc_image(disc, ImageAccess::Mapped);
     if (!image) {
         return fail(ErrorReport::wrap("load disc", image.error().to_string()));
     }

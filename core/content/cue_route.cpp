@@ -3,6 +3,7 @@
 #include "core/common/path_names.hpp"
 #include "core/common/utf8_text.hpp"
 #include "core/content/cue_sheet.hpp"
+#include "core/content/loader.hpp"
 #include "core/files/file_read.hpp"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ std::filesystem::path track_file_path(const std::filesystem::path& base, const C
 }
 
 // Reads one track file named by the sheet; `total` is the byte count of the tracks read so far.
-Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, const CueEntry& entry,
+Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, const CueEntry& entry, ImageAccess access,
                                            std::uint64_t& total)
 {
     // Shown as joined, with the name as written.
@@ -35,7 +36,7 @@ Result<DiscTrack, ContentError> read_track(const std::filesystem::path& base, co
     if (total + file->size() > kMaxSheetTotalSize) {
         return fail(ContentError::bad_disc_size(total + file->size()));
     }
-    auto bytes = file->read_all();
+    auto bytes = read_file_bytes(*file, access);
     if (!bytes) {
         return fail(ContentError::io(std::move(bytes.error().message)));
     }
@@ -83,7 +84,7 @@ void describe_track(DiscTrack& track, const CueEntry& entry)
     }
 }
 
-Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path)
+Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path, ImageAccess access)
 {
     auto entries = read_sheet(path);
     if (!entries) {
@@ -94,7 +95,7 @@ Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path
     std::vector<DiscTrack> tracks;
     std::uint64_t total = 0;
     for (const CueEntry& entry : *entries) {
-        auto track = read_track(base, entry, total);
+        auto track = read_track(base, entry, access, total);
         if (!track) {
             return fail(std::move(track.error()));
         }

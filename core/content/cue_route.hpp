@@ -14,7 +14,8 @@ namespace marvex {
 // huge file named many times. The ZIP route applies it to a sheet inside an archive too.
 inline constexpr std::uint64_t kMaxSheetTotalSize = std::uint64_t{2} << 30;
 
-Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path);
+Result<DiscImage, ContentError> load_cue_image(const std::filesystem::path& path,
+                                               ImageAccess access = ImageAccess::Read);
 
 struct CueEntry;
 // Gives a track file read for `entry` the sheet's name for it and its TRACKs: the mode of the last

@@ -60,12 +60,12 @@ std::optional<SectorView> DiscImage::track_sector(const DiscTrack& track, std::u
     return SectorView(track.data).subspan(static_cast<std::size_t>(end - xa::kSectorBytes), xa::kSectorBytes);
 }
 
-Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes)
+Result<DiscImage, ContentError> image_from_bytes(ImageBytes bytes)
 {
     return image_from_bytes(std::move(bytes), std::string());
 }
 
-Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes, std::string name)
+Result<DiscImage, ContentError> image_from_bytes(ImageBytes bytes, std::string name)
 {
     const std::uint64_t length = bytes.size();
     if (length == 0) {
@@ -92,7 +92,7 @@ Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes
     return image;
 }
 
-Result<DiscTrack, ContentError> make_track(std::vector<std::uint8_t> data, std::uint8_t number)
+Result<DiscTrack, ContentError> make_track(ImageBytes data, std::uint8_t number)
 {
     const std::uint64_t length = data.size();
     if (length % xa::kSectorBytes != 0 || length / xa::kSectorBytes > UINT32_MAX) {

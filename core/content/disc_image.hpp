@@ -2,6 +2,7 @@
 #include "core/common/result.hpp"
 #include "core/common/xa_sector.hpp"
 #include "core/content/content_error.hpp"
+#include "core/content/image_bytes.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -20,8 +21,15 @@ enum class ImageKind : std::uint8_t {
     CueTracks = 2,
 };
 
+// How a load reaches the bytes of the files it reads.
+enum class ImageAccess : std::uint8_t {
+    Read,   // each file read whole into memory: the image is the files' contents at load time
+    Mapped, // a raw image and a sheet's track files mapped read-only, for one pass over a large image
+            // that touches a few bytes a sector (the disc map); archives and CHDs are read as always
+};
+
 struct SingleBuffer {
-    std::vector<std::uint8_t> bytes;
+    ImageBytes bytes;
     bool raw_sectors = false; // 2352-byte sectors when true, 2048-byte sectors when false
     std::string name;         // the image file's name (an archive's member name as stored); may be empty
 };
@@ -42,7 +50,7 @@ struct SheetTrack {
 };
 
 struct DiscTrack {
-    std::vector<std::uint8_t> data; // length is always a multiple of 2352
+    ImageBytes data; // length is always a multiple of 2352
     std::uint32_t sector_count = 0;
     std::uint8_t number = 0;             // from the sheet's TRACK statement, 0 when none
     TrackMode mode = TrackMode::Unknown; // from the same statement
@@ -54,7 +62,7 @@ struct DiscTrack {
 
 using SectorView = std::span<const std::uint8_t>;
 
-// A loaded disc, wholly in memory and immutable once built.
+// A loaded disc, immutable once built: wholly in memory, or mapped from its files (ImageAccess).
 class DiscImage {
 public:
     ImageKind kind() const { return m_kind; }
@@ -74,7 +82,7 @@ public:
     static std::optional<SectorView> track_sector(const DiscTrack& track, std::uint32_t index);
 
 private:
-    friend Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes, std::string name);
+    friend Result<DiscImage, ContentError> image_from_bytes(ImageBytes bytes, std::string name);
     friend Result<DiscImage, ContentError> image_from_tracks(std::vector<DiscTrack> tracks);
 
     std::vector<DiscTrack> m_tracks;
@@ -85,10 +93,10 @@ private:
 
 // Classifies a whole image file by its length: raw 2352-byte sectors first, then 2048-byte ones.
 // `name` is the file's name, kept for reports.
-Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes, std::string name);
-Result<DiscImage, ContentError> image_from_bytes(std::vector<std::uint8_t> bytes);
+Result<DiscImage, ContentError> image_from_bytes(ImageBytes bytes, std::string name);
+Result<DiscImage, ContentError> image_from_bytes(ImageBytes bytes);
 // One track file; its length must be a multiple of 2352.
-Result<DiscTrack, ContentError> make_track(std::vector<std::uint8_t> data, std::uint8_t number);
+Result<DiscTrack, ContentError> make_track(ImageBytes data, std::uint8_t number);
 // A track-list image; an empty list is `Cue("no tracks")`.
 Result<DiscImage, ContentError> image_from_tracks(std::vector<DiscTrack> tracks);
 

@@ -10,9 +10,13 @@ namespace marvex {
 namespace {
 
 // The raw route: the file is the image.
-Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path)
+Result<DiscImage, ContentError> load_raw_image(const std::filesystem::path& path, ImageAccess access)
 {
-    auto bytes = read_whole_file(path);
+    auto file = RegularFile::open(path);
+    if (!file) {
+        return fail(ContentError::io(std::move(file.error().message)));
+    }
+    auto bytes = read_file_bytes(*file, access);
     if (!bytes) {
         return fail(ContentError::io(std::move(bytes.error().message)));
     }
@@ -39,11 +43,27 @@ Route route_of(const std::filesystem::path& path)
 
 } // namespace
 
-Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& path)
+Result<ImageBytes, FileError> read_file_bytes(const RegularFile& file, ImageAccess access)
+{
+    if (access == ImageAccess::Mapped) {
+        auto mapped = file.map_all();
+        if (!mapped) {
+            return fail(std::move(mapped.error()));
+        }
+        return ImageBytes(std::make_shared<const MappedFile>(std::move(*mapped)));
+    }
+    auto bytes = file.read_all();
+    if (!bytes) {
+        return fail(std::move(bytes.error()));
+    }
+    return ImageBytes(std::move(*bytes));
+}
+
+Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& path, ImageAccess access)
 {
     switch (route_of(path)) {
     case Route::Cue:
-        return load_cue_image(path);
+        return load_cue_image(path, access);
     case Route::Zip:
         return load_zip_image(path);
     case Route::Chd:
@@ -51,7 +71,7 @@ Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& pat
     case Route::Raw:
         break;
     }
-    return load_raw_image(path);
+    return load_raw_image(path, access);
 }
 
 Result<std::vector<std::filesystem::path>, ContentError> disc_input_files(const std::filesystem::path& path)

@@ -153,6 +153,48 @@ Result<std::vector<std::uint8_t>, FileError> RegularFile::read_all() const
     }
 }
 
+MappedFile::MappedFile(MappedFile&& other) noexcept : m_begin(other.m_begin), m_size(other.m_size)
+{
+    other.m_begin = nullptr;
+    other.m_size = 0;
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_size != 0) {
+            host_file::unmap(m_begin, m_size);
+        }
+        m_begin = other.m_begin;
+        m_size = other.m_size;
+        other.m_begin = nullptr;
+        other.m_size = 0;
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_size != 0) {
+        host_file::unmap(m_begin, m_size);
+    }
+}
+
+Result<MappedFile, FileError> RegularFile::map_all() const
+{
+    if (m_size == 0) {
+        return MappedFile();
+    }
+    if (m_size > SIZE_MAX) {
+        return fail(out_of_memory(m_size));
+    }
+    auto begin = host_file::map_read_only(m_fd, m_size);
+    if (!begin) {
+        return fail(std::move(begin.error()));
+    }
+    return MappedFile(*begin, static_cast<std::size_t>(m_size));
+}
+
 Result<std::vector<std::uint8_t>, FileError> read_whole_file(const std::filesystem::path& path)
 {
     auto file = RegularFile::open(path);

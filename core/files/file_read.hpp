@@ -13,6 +13,27 @@
 
 namespace marvex {
 
+// A read-only mapping of a whole file (see RegularFile::map_all); unmapped when destroyed. An empty
+// file maps to no bytes without asking the system.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    std::span<const std::uint8_t> bytes() const { return {m_begin, m_size}; }
+
+private:
+    friend class RegularFile;
+    MappedFile(const std::uint8_t* begin, std::size_t size) : m_begin(begin), m_size(size) {}
+
+    const std::uint8_t* m_begin = nullptr;
+    std::size_t m_size = 0;
+};
+
 // An open regular file. Opening never blocks (a FIFO is refused before anything is read from it).
 class RegularFile {
 public:
@@ -27,6 +48,11 @@ public:
     std::uint64_t size() const { return m_size; }
     // Reads from the start to the end of the file.
     Result<std::vector<std::uint8_t>, FileError> read_all() const;
+    // Maps the file's first `size()` bytes read-only: pages are read from the file when first touched,
+    // so a pass over a few bytes of each sector of a large image costs a fraction of reading it whole.
+    // The mapping shows the file as it is when read, not as it was when mapped; where a file can be
+    // cut short under a mapping, see host_file::report_mapped_file_cut_short.
+    Result<MappedFile, FileError> map_all() const;
     // Reads up to `out.size()` bytes at `offset` (fewer only at the end of the file); the position
     // that `read_all` reads from is not moved.
     Result<std::size_t, FileError> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;

@@ -97,6 +97,54 @@ TEST(LoadRaw, UnreadablePathsAreIo)
 }
 #endif
 
+// What a load gave, sector by sector, or its error.
+std::string load_outcome(const fs::path& path, ImageAccess access)
+{
+    auto image = load_disc_image(path, access);
+    if (!image) {
+        return image.error().to_string();
+    }
+    std::string text = std::to_string(static_cast<int>(image->kind())) + " " + std::to_string(image->sector_count());
+    for (LBA lba = 0; const auto sector = image->sector(lba); ++lba) {
+        text.append(sector->begin(), sector->end());
+    }
+    for (const DiscTrack& track : image->tracks()) {
+        text += " track " + std::to_string(track.number) + " " + track.name + " " + std::to_string(track.sector_count);
+        text.append(track.data.begin(), track.data.end());
+    }
+    return text;
+}
+
+// A mapped load (the disc map's) gives the image and the errors that reading whole gives, by every
+// route that maps and by the ones that read anyway.
+TEST(LoadMapped, GivesWhatReadingWholeGives)
+{
+    TempDir dir;
+    write_file(dir / "raw.bin", sector_bytes(4, 2352));
+    write_file(dir / "iso.iso", sector_bytes(3, 2048));
+    write_file(dir / "empty.bin", std::string_view{});
+    write_file(dir / "odd.bin", std::vector<std::uint8_t>(2353, 0));
+    write_file(dir / "game.cue", std::string_view("FILE \"game 1.bin\" BINARY\n  TRACK 01 MODE2/2352\n"
+                                                  "FILE game2.bin BINARY\n  TRACK 02 AUDIO\n"));
+    write_file(dir / "game 1.bin", sector_bytes(3, 2352));
+    write_file(dir / "game2.bin", sector_bytes(5, 2352));
+    write_file(dir / "lost.cue", std::string_view("FILE lost.bin BINARY\n  TRACK 01 MODE2/2352\n"));
+    write_file(dir / "empty.cue", std::string_view("FILE empty.bin BINARY\n  TRACK 01 MODE2/2352\n"));
+    write_file(dir / "disc.zip", test::build_zip({test::stored_member("disc.bin", sector_bytes(2, 2352))}));
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {{"raw.bin", true},   {"iso.iso", true},    {"game.cue", true},
+                 {"disc.zip", true},  {"empty.bin", false}, {"odd.bin", false},
+                 {"lost.cue", false}, {"empty.cue", false}, {"missing.bin", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string read = load_outcome(dir / c.name, ImageAccess::Read);
+        EXPECT_EQ(load_outcome(dir / c.name, ImageAccess::Mapped), read);
+        EXPECT_EQ(read.size() > 2048, c.loads) << read; // a loaded image carries its sectors
+    }
+}
+
 TEST(LoadCue, SheetWithItsTracks)
 {
     TempDir dir;

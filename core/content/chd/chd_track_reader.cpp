@@ -38,7 +38,7 @@ void place_hunk(const Layout& layout, std::uint32_t hunk, std::span<const std::u
             continue; // a padding frame
         }
         const std::uint8_t* from = bytes.data() + i * kFrameBytes;
-        std::uint8_t* to = track.data.data() + within * kFrameSectorBytes;
+        std::uint8_t* to = track.data.held().data() + within * kFrameSectorBytes;
         std::copy_n(from, kFrameSectorBytes, to);
         if (track.mode == TrackMode::Audio) {
             for (std::size_t b = 0; b < kFrameSectorBytes; b += 2) {
@@ -75,7 +75,7 @@ Result<std::vector<DiscTrack>, ContentError> read_track_sectors(const ChdSource&
         made.number = track.number;
         made.mode = raw_track_mode(track.type);
         made.sector_count = track.frames;
-        made.data.resize(std::size_t{track.frames} * kFrameSectorBytes);
+        made.data.held().resize(std::size_t{track.frames} * kFrameSectorBytes);
     }
     const Layout layout{header, starts, out};
     const std::uint64_t per_hunk = header.frames_per_hunk();
