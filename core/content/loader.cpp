@@ -45,12 +45,12 @@ Route route_of(const std::filesystem::path& path)
 
 Result<ImageBytes, FileError> read_file_bytes(const RegularFile& file, ImageAccess access)
 {
-    if (access == ImageAccess::Mapped) {
-        auto mapped = file.map_all();
-        if (!mapped) {
-            return fail(std::move(mapped.error()));
+    // A file that cannot be mapped (a file system without mappings) or that shows no size (some of
+    // the system's own files, which only reading reaches) is read whole instead: the same bytes.
+    if (access == ImageAccess::Mapped && file.size() > 0) {
+        if (auto mapped = file.map_all()) {
+            return ImageBytes(std::make_shared<const MappedFile>(std::move(*mapped)));
         }
-        return ImageBytes(std::make_shared<const MappedFile>(std::move(*mapped)));
     }
     auto bytes = file.read_all();
     if (!bytes) {

@@ -15,7 +15,8 @@ namespace marvex {
 Result<DiscImage, ContentError> load_disc_image(const std::filesystem::path& path,
                                                 ImageAccess access = ImageAccess::Read);
 
-// An open file's bytes as `access` reaches them: read whole, or mapped read-only.
+// An open file's bytes as `access` reaches them: read whole, or mapped read-only where the system
+// can map the file (read whole where it cannot).
 Result<ImageBytes, FileError> read_file_bytes(const RegularFile& file, ImageAccess access);
 
 // The files that `load_disc_image` reads for this path, by the same route: a sheet and its track

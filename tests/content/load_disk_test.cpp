@@ -131,13 +131,18 @@ TEST(LoadMapped, GivesWhatReadingWholeGives)
     write_file(dir / "lost.cue", std::string_view("FILE lost.bin BINARY\n  TRACK 01 MODE2/2352\n"));
     write_file(dir / "empty.cue", std::string_view("FILE empty.bin BINARY\n  TRACK 01 MODE2/2352\n"));
     write_file(dir / "disc.zip", test::build_zip({test::stored_member("disc.bin", sector_bytes(2, 2352))}));
-    const struct {
+    struct Case {
         const char* name;
         bool loads;
-    } cases[] = {{"raw.bin", true},   {"iso.iso", true},    {"game.cue", true},
-                 {"disc.zip", true},  {"empty.bin", false}, {"odd.bin", false},
-                 {"lost.cue", false}, {"empty.cue", false}, {"missing.bin", false}};
-    for (const auto& c : cases) {
+    };
+    std::vector<Case> cases = {{"raw.bin", true},   {"iso.iso", true},    {"game.cue", true},
+                               {"disc.zip", true},  {"empty.bin", false}, {"odd.bin", false},
+                               {"lost.cue", false}, {"empty.cue", false}, {"missing.bin", false}};
+#if !defined(_WIN32)
+    // A file of the system's that shows no size, and that only reading reaches.
+    cases.push_back({"/proc/self/cmdline", false});
+#endif
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string read = load_outcome(dir / c.name, ImageAccess::Read);
         EXPECT_EQ(load_outcome(dir / c.name, ImageAccess::Mapped), read);
