@@ -89,7 +89,8 @@ void unmap(const std::uint8_t* begin, std::uint64_t size);
 
 // A POSIX system lets a mapped file be cut short under its mappings, and a read past its new end then
 // stops the process with SIGBUS; Windows refuses to cut a mapped file. From this call on, such a read
-// prints `message` to standard error and exits with status 1 instead. The message is kept.
+// prints `message` to standard error and exits with status 1 instead. The first call's message is
+// the one kept.
 void report_mapped_file_cut_short(std::string message);
 
 // Asks the system to back `size` bytes at `begin`, not yet touched, with huge pages; advice only, and

@@ -185,9 +185,6 @@ Result<MappedFile, FileError> RegularFile::map_all() const
     if (m_size == 0) {
         return MappedFile();
     }
-    if (m_size > SIZE_MAX) {
-        return fail(out_of_memory(m_size));
-    }
     auto begin = host_file::map_read_only(m_fd, m_size);
     if (!begin) {
         return fail(std::move(begin.error()));
